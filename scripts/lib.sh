@@ -1,0 +1,93 @@
+# Shared functions of ./zir. Sourced, not run.
+
+ZIR_PACKAGES=(cmake ninja-build g++ libgtest-dev libgmock-dev
+  g++-mingw-w64-i686 mingw-w64-i686-dev
+  wine wine32:i386 xvfb xauth imagemagick)
+
+zir_log() { printf '\033[1m[zir]\033[0m %s\n' "$*" >&2; }
+
+zir_missing_packages() {
+  local p missing=()
+  for p in "${ZIR_PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  printf '%s\n' "${missing[@]}"
+}
+
+zir_setup() {
+  local missing
+  missing=$(zir_missing_packages)
+  if [ -z "$missing" ]; then return 0; fi
+  zir_log "installing: $(echo $missing)"
+  local sudo=""
+  [ "$(id -u)" = 0 ] || sudo="sudo"
+  export DEBIAN_FRONTEND=noninteractive
+  if ! dpkg --print-foreign-architectures | grep -qx i386; then
+    $sudo dpkg --add-architecture i386
+  fi
+  $sudo apt-get update -q
+  # shellcheck disable=SC2086
+  $sudo apt-get install -y -q --no-install-recommends $missing </dev/null
+}
+
+zir_jobs() { nproc 2>/dev/null || echo 2; }
+
+# Several people (or agents) can build side by side: ZIR_BUILD_DIR and ZIR_DIST_DIR move the trees.
+ZIR_BUILD="${ZIR_BUILD_DIR:-$ROOT/build}"
+ZIR_DIST="${ZIR_DIST_DIR:-$ROOT/dist/ZIR}"
+
+zir_build() {
+  local sanitize="${ZIR_SANITIZE:-ON}"
+  cmake -S . -B "$ZIR_BUILD/native" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DZIR_SANITIZE="$sanitize" -DZIR_DIST="$ZIR_DIST" >/dev/null
+  cmake -S . -B "$ZIR_BUILD/win32" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-i686.cmake" -DZIR_DIST="$ZIR_DIST" >/dev/null
+  cmake --build "$ZIR_BUILD/win32" -j "$(zir_jobs)"
+  cmake --build "$ZIR_BUILD/win32" --target dist
+  cmake --build "$ZIR_BUILD/native" -j "$(zir_jobs)"
+}
+
+# --- Wine bench: one Xvfb and one fresh prefix per run, both ended on exit ---------------------------
+
+ZIR_XVFB_PID=""
+zir_bench_up() {
+  local n
+  for n in $(seq 91 140); do
+    [ -e "/tmp/.X${n}-lock" ] || [ -e "/tmp/.X11-unix/X${n}" ] || break
+  done
+  Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
+  ZIR_XVFB_PID=$!
+  local i
+  for i in $(seq 1 100); do
+    [ -e "/tmp/.X11-unix/X${n}" ] && break
+    sleep 0.05
+  done
+  export DISPLAY=":$n"
+  export WINEPREFIX="$ZIR_BUILD/wineprefix"
+  export WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  export LC_ALL=ru_RU.UTF-8
+  rm -rf "$WINEPREFIX"
+  zir_log "new Wine prefix in $WINEPREFIX, display $DISPLAY"
+  wineboot -i >/dev/null 2>&1 || true
+  wineserver -w 2>/dev/null || true
+  trap zir_bench_down EXIT
+}
+
+zir_bench_down() {
+  if [ -n "${WINEPREFIX:-}" ]; then wineserver -k 2>/dev/null || true; fi
+  if [ -n "$ZIR_XVFB_PID" ]; then kill "$ZIR_XVFB_PID" 2>/dev/null || true; wait "$ZIR_XVFB_PID" 2>/dev/null || true; fi
+  ZIR_XVFB_PID=""
+}
+
+zir_test() {
+  zir_bench_up
+  export ZIR_DIST
+  # Unit tests may run side by side; the end-to-end tests share one prefix and take a lock.
+  ctest --test-dir "$ZIR_BUILD/native" --output-on-failure -j 2 "$@"
+}
+
+zir_demo() {
+  zir_bench_up
+  export ZIR_DIST
+  "$ZIR_BUILD/native/tests/e2e/zir_demo" "$@"
+}

@@ -1,0 +1,31 @@
+// Conversions at the edges: UTF-8 inside, UTF-16 towards Win32 wide calls and ffdshow, the ANSI code page
+// (single-byte) for the text files the scripts and the user share with the manager.
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace zir {
+
+std::u16string Utf8ToUtf16(std::string_view utf8);   // invalid sequences become U+FFFD
+std::string Utf16ToUtf8(std::u16string_view utf16);   // lone surrogates become U+FFFD
+bool IsValidUtf8(std::string_view s);
+
+// The process's ANSI code page (1251 for the default Russian texts). The Win32 entry sets it from GetACP();
+// tests set it directly. Code pages 1251 and 1252 convert by built-in tables; any other one goes through
+// the converter installed by the platform layer (or falls back to 1252's table).
+unsigned AnsiCodePage();
+void SetAnsiCodePage(unsigned cp);
+struct AnsiConverter {
+  virtual ~AnsiConverter() = default;
+  virtual std::string ToUtf8(std::string_view bytes, unsigned cp) = 0;
+  virtual std::string FromUtf8(std::string_view utf8, unsigned cp, bool* lossy) = 0;
+};
+void SetAnsiConverter(AnsiConverter* converter);
+
+std::string AnsiToUtf8(std::string_view bytes, unsigned cp);
+std::string AnsiToUtf8(std::string_view bytes);  // process code page
+// Characters the code page lacks become '?', and *lossy (if given) is set.
+std::string Utf8ToAnsi(std::string_view utf8, unsigned cp, bool* lossy = nullptr);
+std::string Utf8ToAnsi(std::string_view utf8, bool* lossy = nullptr);
+
+}  // namespace zir

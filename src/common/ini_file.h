@@ -1,0 +1,66 @@
+// Private-profile (INI) files, read and written the way the Windows profile API does it: sections and keys
+// match without regard to letter case, blanks around keys and values are dropped, a value in matching
+// quotes loses them, a line without "=" is not a key. The file is kept as it is except for the line a
+// write changes; a write replaces the file atomically, so a failed write never damages it.
+//
+// Files are single-byte text in the ANSI code page; values cross this class as UTF-8.
+#pragma once
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/filesystem.h"
+
+namespace zir {
+
+// The parsed text of one INI file; pure, no I/O. Lines are kept verbatim.
+class IniText {
+ public:
+  IniText() = default;
+  explicit IniText(const std::string& bytes);
+  std::optional<std::string> Get(const std::string& section, const std::string& key) const;  // raw bytes
+  void Set(const std::string& section, const std::string& key, const std::string& value);  // raw bytes
+  void Remove(const std::string& section, const std::string& key);
+  void RemoveSection(const std::string& section);
+  std::vector<std::string> Keys(const std::string& section) const;
+  std::vector<std::string> Sections() const;
+  bool HasSection(const std::string& section) const;
+  std::string Bytes() const;  // CR LF line ends
+ private:
+  struct Line { std::string text; std::string section; std::string key; bool isKey = false; bool isHeader = false; };
+  std::vector<Line> lines_;
+  static std::string ValueOf(const std::string& line);
+};
+
+class IniFile {
+ public:
+  IniFile(FileSystem& fs, std::string path);
+  const std::string& Path() const { return path_; }
+  void SetPath(std::string path);
+
+  // Reads see the file as it is on disk now (re-read when its stamp changed).
+  std::string ReadString(const std::string& section, const std::string& key, const std::string& def);
+  int64_t ReadInt(const std::string& section, const std::string& key, int64_t def);  // lenient
+  double ReadDecimal(const std::string& section, const std::string& key, double def);  // lenient
+  bool ReadBool(const std::string& section, const std::string& key, bool def);  // "0" false, else lenient int != 0
+  bool HasKey(const std::string& section, const std::string& key);
+  std::vector<std::string> Keys(const std::string& section);
+  std::vector<std::string> Sections();
+
+  bool WriteString(const std::string& section, const std::string& key, const std::string& value);
+  bool WriteInt(const std::string& section, const std::string& key, int64_t value);
+  bool WriteBool(const std::string& section, const std::string& key, bool value);  // 0 / 1
+  bool RemoveKey(const std::string& section, const std::string& key);   // "writing no value"
+  bool RemoveSection(const std::string& section);
+
+ private:
+  const IniText& Load();
+  FileSystem& fs_;
+  std::string path_;
+  IniText text_;
+  FileStamp stamp_;
+  bool loaded_ = false;
+};
+
+}  // namespace zir
