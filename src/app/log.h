@@ -24,7 +24,8 @@ class Log {
 
   // The text of one line as Line() would append it; pure, for tests and for the writer itself.
   enum class Prev { None, NoMeasure, At };
-  static std::string Format(Prev prev, int64_t prevMs, int64_t nowMs, const std::string& text,
+  // `intervalMs` is the time since the previous line (used only when prev is At).
+  static std::string Format(Prev prev, int64_t intervalMs, int64_t nowLocalMs, const std::string& text,
                             const Translator& tr);
 
  private:
@@ -34,7 +35,7 @@ class Log {
   const Translator* tr_ = nullptr;
   std::string path_;
   Prev prev_ = Prev::None;
-  int64_t prevMs_ = 0;
+  int64_t prevMono_ = 0;  // intervals come from the monotonic clock, so a clock change cannot distort them
 };
 
 }  // namespace zir

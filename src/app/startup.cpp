@@ -1,0 +1,239 @@
+#include "app/startup.h"
+
+#include "common/codepage.h"
+#include "common/text.h"
+
+namespace zir {
+
+const char kSupportForumUrl[] = "http://forum.zir-team.com/";
+
+namespace {
+const char kZirKey[] = "Software\\ZIR-Team\\ZIR";
+const char kReinstall[] = "\r\nPlease reinstall ZIR.";
+template <typename F>
+void Call(const F& f) {
+  if (f) f();
+}
+}  // namespace
+
+Startup::Startup(StartupHost& host, FileSystem& fs, Registry& reg, Log& log, MessageBoxes& boxes, Reporter& reporter,
+                 SettingsFiles& settings, const Translator& tr, AppState& state, StartupSteps& steps)
+    : host_(host), fs_(fs), reg_(reg), log_(log), boxes_(boxes), reporter_(reporter), settings_(settings), tr_(tr),
+      st_(state), steps_(steps) {}
+
+bool Startup::Fail(const std::string& message) {
+  // Shown before any language is loaded, so never translated.
+  boxes_.Show(message, mb::kOk | mb::kIconError);
+  st_.closing = true;
+  return false;
+}
+
+bool Startup::LocateFolders() {
+  st_.programFilesFolder = host_.ProgramFilesFolder();
+  uint32_t type = 1;
+  if (auto v = reg_.ReadDword(RegRoot::LocalMachine, kZirKey, "SettingsFolderType")) type = *v;
+  else if (auto u = reg_.ReadDword(RegRoot::CurrentUser, kZirKey, "SettingsFolderType")) type = *u;
+  StartupHost::Folder base = host_.AppDataBase(type == 1);
+  StartupHost::Folder docs = host_.DocumentsFolder();
+  std::string basePath = base.ansi;
+  st_.documentsFolder = docs.ansi;
+  st_.appDataPathText = "AppDataPath: " + basePath + " (ANSI)";
+  if (!fs_.DirExists(basePath)) {
+    // The 8-bit form lost characters outside the code page: the short 8.3 form reaches the same folder
+    // through any 8-bit program the manager starts.
+    basePath = base.shortForm.empty() ? base.wide : base.shortForm;
+    st_.documentsFolder = docs.shortForm.empty() ? docs.wide : docs.shortForm;
+    st_.appDataPathText += "\r\nAppDataPath: " + basePath + " (UTF8)";
+  }
+  st_.appDataBase = basePath;
+  st_.folders.settingsRoot = WithSlash(WithSlash(basePath) + SettingsRootName(st_.version));
+  return true;
+}
+
+void Startup::CopyMissing(const std::string& from, const std::string& to) {
+  for (const std::string& name : fs_.ListFiles(from)) {
+    std::string target = to + name;
+    if (!fs_.FileExists(target)) fs_.CopyFile(from + name, target, true);  // a failed copy stays missing
+  }
+}
+
+void Startup::SeedFolders() {
+  const Folders& f = st_.folders;
+  for (const char* name : {"AVS", "Logs", "temp"}) {
+    std::string dir = f.settingsRoot + name;
+    if (!fs_.DirExists(dir)) fs_.CreateDir(dir);
+  }
+  for (std::string name : {"Settings", "Profiles"}) {
+    std::string source = f.Resources() + name + "\\";
+    std::string target = f.settingsRoot + name + "\\";
+    if (!fs_.DirExists(target)) {
+      if (name == "Profiles" && steps_.profileSetSubfolder) {
+        std::string sub = steps_.profileSetSubfolder();
+        if (!sub.empty() && fs_.DirExists(source + sub)) source = WithSlash(source + sub);
+      }
+      if (!st_.closing) {
+        fs_.CreateDir(target);
+        CopyMissing(source, target);
+      }
+      if (name == "Settings") settings_.ReopenSettingsIni(f.Settings() + "settings.ini");
+    } else if (name == "Settings") {
+      CopyMissing(source, target);
+    }
+    if (name == "Profiles" && steps_.profileScan) steps_.profileScan(f.ProfileCfg(), target);
+  }
+}
+
+std::string Startup::ErrorLogQuestion(const Translator& tr) {
+  return tr.Tr("В журнале предыдущего сеанса работы ZIR-менеджера зарегистрированы ошибки.") + " " +
+         tr.Tr("Рекомендуется сообщить о них разработчикам на форум поддержки ZIR: ") + kSupportForumUrl + "\r\n" +
+         tr.Tr("Вам нужно найти подходящую тему на форуме, скопировать туда содержимое журнала и описать "
+               "подробности ошибки.") +
+         "\r\n" + tr.Tr("Окно с журналом Вы видите на экране") + ": LastErrorLog.txt" + "\r\n\r\n" +
+         tr.Tr("Перейти на форум поддержки ZIR?");
+}
+
+bool Startup::Run() {
+  // 1. Single instance: a second start ends silently.
+  if (!host_.AcquireSingleInstance()) {
+    st_.closing = true;
+    return false;
+  }
+  // 2-3. Version hook and current folder.
+  st_.folders.program = WithSlash(host_.ProgramFolder());
+  host_.SetCurrentFolder(st_.folders.program);
+  // 4-6. Folders, VirtualStore, version texts.
+  st_.version = MakeVersionTexts(host_.FileVersion());
+  st_.exeDate = "(" + host_.ExeDateText() + ")";
+  LocateFolders();
+  if (!st_.programFilesFolder.empty()) {
+    // Files an older install left redirected by the system's virtualisation would shadow the real ones.
+    auto folderName = [](const std::string& p) { return FileNameOf(ParentDir(WithSlash(p) + "x")); };
+    std::string store = JoinPath(ParentDir(st_.appDataBase), "Local\\VirtualStore\\" +
+                                 folderName(st_.programFilesFolder) + "\\" + folderName(st_.folders.program));
+    if (fs_.DirExists(store)) fs_.DeleteTree(store);
+  }
+  // 7-8. Settings root and Logs.
+  const std::string& root = st_.folders.settingsRoot;
+  if (!fs_.DirExists(root)) fs_.CreateDir(root);
+  if (!fs_.DirExists(root)) return Fail("Cannot create folder " + root + kReinstall);
+  std::string logs = root + "Logs";
+  if (!fs_.DirExists(logs)) fs_.CreateDir(logs);
+  if (!fs_.DirExists(logs)) return Fail("Cannot create folder " + logs + kReinstall);
+  // 9. Write-rights test through the previous log.
+  std::string logPath = st_.folders.Logs() + "Log.txt";
+  if (fs_.FileExists(logPath)) {
+    std::string bytes;
+    fs_.ReadFile(logPath, bytes);
+    st_.previousLog = AnsiToUtf8(bytes);
+    fs_.DeleteFile(logPath);
+    if (fs_.FileExists(logPath)) return Fail("You have not rights to write to folder " + logs + kReinstall);
+  }
+  // 10. Every run starts with an empty Logs folder.
+  for (const std::string& name : fs_.ListFiles(st_.folders.Logs())) fs_.DeleteFile(st_.folders.Logs() + name);
+  // 11. The new log.
+  log_.SetPath(logPath);
+  log_.Line("Start: ZIRMgr " + st_.version.manager + " (" + st_.version.build + ") starts...");
+  log_.Line(st_.appDataPathText);
+  log_.Line("Start: read settings file settings.ini");
+  // 12. settings.ini (the shipped copy until the settings root is seeded) and the language.
+  std::string settingsIni = st_.folders.Settings() + "settings.ini";
+  if (!fs_.FileExists(settingsIni)) settingsIni = st_.folders.Resources() + "Settings\\settings.ini";
+  settings_.Open(settingsIni, st_.folders.Settings(), host_.ExeBaseName());
+  reporter_.SetManagerIni(&settings_.Manager());
+  ReadEarlySettings(settings_, st_.settings);
+  log_.Line("Start: load language file - " + st_.settings.lngFile);
+  if (steps_.loadLanguage) steps_.loadLanguage(st_.settings.lngFile);
+  // 13. AviSynth versions table.
+  std::string versions;
+  if (fs_.ReadFile(st_.folders.Resources() + "Avisynth\\versions.txt", versions)) st_.avisynthVersions = AnsiToUtf8(versions);
+  // 14. ffdshow's first use.
+  Line("проверка установленного фреймсервера Avisynth");
+  if (steps_.ffdshowFirstUseCheck && !steps_.ffdshowFirstUseCheck()) st_.closing = true;
+  // 15. Errors of the previous run.
+  if (!st_.closing && st_.previousLog.find("; Error: ") != std::string::npos) {
+    std::string errPath = st_.folders.Logs() + "LastErrorLog.txt";
+    fs_.WriteFile(errPath, Utf8ToAnsi(st_.previousLog));
+    host_.OpenInNotepad(errPath);
+    int answer = boxes_.Show(ErrorLogQuestion(tr_), mb::kYesNo | mb::kIconExclamation | mb::kTopmost);
+    if (answer == mb::kIdYes) host_.OpenUrl(kSupportForumUrl);
+  }
+  // 16-17.
+  Line("очистка папки Logs");
+  Call(steps_.resetWatcher);
+  Line("определение процессора и числа потоков");
+  Call(steps_.detectCpu);
+  // 18. Folders of the settings root.
+  Line("подготовка папок ZIRMgr");
+  SeedFolders();
+  // 19. The manager's own settings.
+  if (!st_.closing) {
+    log_.Line("Start: " + T("чтение файла настроек") + " " + host_.ExeBaseName() + ".ini");
+    ReadManagerSettings(settings_, st_.settings);
+  }
+  // 20-21.
+  Line("определение числа и параметров видеоадаптеров");
+  Call(steps_.detectAdapters);
+  std::vector<std::string> args = host_.Arguments();
+  if (!args.empty()) {
+    if (EqualsNoCase(args[0], "/CopyProfilesAndExit")) st_.closing = true;
+    else if (EqualsNoCase(args[0], "/x64")) st_.x64Mode = true;
+  }
+  // 22.
+  if (st_.closing) {
+    Line("закрытие ZIRMgr");
+    return false;
+  }
+  // 23-27.
+  Line("определение числа и параметров мониторов");
+  Call(steps_.enumerateMonitors);
+  Line("отключение записи LNG-файла при включенном контроле учетных записей");
+  Line("изменение приоритета ZIR-менеджера");
+  host_.SetHighPriority();
+  Line("регистрация горячих клавиш в системе");
+  Call(steps_.registerHotKeys);
+  st_.effectiveScale = EffectiveScale(host_.ScreenPixelsPerInch(), st_.settings.scaleFactor);
+  // 28.
+  bool closingAt28 = false;
+  if (!st_.closing) {
+    Call(steps_.environmentCheck);
+    Line("актуализация состояния автостарта ZIRMgr в реестре");
+    Call(steps_.autostartUpdate);
+    closingAt28 = st_.closing;
+  }
+  // 29.
+  Line("еще работа с реестром");
+  Call(steps_.ffdshowRegistrySetup);
+  Call(steps_.reclockRead);
+  Call(steps_.userIdentifier);
+  Call(steps_.reclockSpeeds);
+  ReadCascadedSettings(settings_, st_.settings);
+  settings_.Manager().WriteString("main", "Timer", "ON");
+  // 30-31.
+  Line("формирование меню");
+  Call(steps_.buildMenu);
+  if (closingAt28) {
+    Line("закрытие ZIRMgr");
+    return false;
+  }
+  Line("обновление файла настроек settings.ini");
+  Call(steps_.syncMenuSwitches);
+  Call(steps_.writeHwZuvadavovad);
+  // 32-33.
+  log_.Line("Start: " + T("оформление окна ") + "\"" + T("О программе") + "\"");
+  Call(steps_.layoutAbout);
+  st_.settings.checkForUpdates = settings_.Manager().ReadBool("main", "CheckForUpdates", true);
+  st_.settings.multiPlayersSupport = settings_.Manager().ReadBool("main", "MultiPlayersSupport", true);
+  if (steps_.startUpdateCheck) steps_.startUpdateCheck(st_.settings.checkForUpdates);
+  // 34-35.
+  Line("включение режима ожидания ffdShow");
+  Call(steps_.watcherIdle);
+  Line("подготовка к работе завершена");
+  log_.ResetInterval();
+  Call(steps_.enableTimer1);
+  Call(steps_.forgetFrameSample);
+  Call(steps_.remoteSetup);
+  Call(steps_.returnToWaiting);
+  return true;
+}
+
+}  // namespace zir

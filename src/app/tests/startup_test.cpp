@@ -1,0 +1,210 @@
+#include "app/startup.h"
+
+#include <gtest/gtest.h>
+
+#include "common/codepage.h"
+#include "platform/memory_filesystem.h"
+#include "platform/memory_registry.h"
+
+namespace zir {
+namespace {
+
+struct FakeHost : StartupHost {
+  bool mutexFree = true;
+  std::vector<std::string> args;
+  std::vector<std::string> opened, urls;
+  std::string roaming = "C:\\users\\u\\AppData\\Roaming", common = "C:\\ProgramData";
+  std::string roamingShort;
+  bool AcquireSingleInstance() override { return mutexFree; }
+  std::string ProgramFolder() override { return "C:\\Program Files\\ZIR\\"; }
+  std::string ExeBaseName() override { return "ZIRMgr"; }
+  std::vector<int> FileVersion() override { return {3, 1, 0, 7}; }
+  std::string ExeDateText() override { return "12.12.26"; }
+  std::string ProgramFilesFolder() override { return "C:\\Program Files"; }
+  Folder AppDataBase(bool r) override {
+    return r ? Folder{roaming, roaming, roamingShort} : Folder{common, common, common};
+  }
+  Folder DocumentsFolder() override { return {"C:\\users\\u\\Documents", "C:\\users\\u\\Documents", ""}; }
+  void SetCurrentFolder(const std::string&) override {}
+  void OpenInNotepad(const std::string& p) override { opened.push_back(p); }
+  void OpenUrl(const std::string& u) override { urls.push_back(u); }
+  void SetHighPriority() override {}
+  int ScreenPixelsPerInch() override { return 96; }
+  std::vector<std::string> Arguments() override { return args; }
+};
+
+struct FakeBoxes : MessageBoxes {
+  std::vector<std::string> shown;
+  int answer = mb::kIdNo;
+  int Show(const std::string& text, unsigned) override {
+    shown.push_back(text);
+    return answer;
+  }
+};
+
+class StartupTest : public ::testing::Test {
+ protected:
+  StartupTest() {
+    SetAnsiCodePage(1251);
+    fs.AddDir("C:\\users\\u\\AppData\\Roaming");
+    fs.AddDir("C:\\ProgramData");
+    fs.AddFile(kProg + "Resources\\Settings\\settings.ini", "[main]\r\nLNGFile=Russian\r\n");
+    fs.AddFile(kProg + "Resources\\Settings\\ZIRMgr.ini", "[main]\r\nScaleFactor=100\r\n");
+    fs.AddFile(kProg + "Resources\\Profiles\\1280x720.ini", "[main]\r\n");
+    fs.AddFile(kProg + "Resources\\Avisynth\\versions.txt", "2.6\r\n");
+    fs.AddDir(kProg + "ProfileCfg");
+  }
+  bool RunOnce() {
+    MemoryFileSystem& f = fs;
+    Log log(f, clock);
+    Reporter reporter(log, boxes);
+    SettingsFiles settings(f);
+    state = AppState();
+    Startup s(host, f, reg, log, boxes, reporter, settings, tr, state, steps);
+    return s.Run();
+  }
+  std::string LogText() { return AnsiToUtf8(fs.Content(kRoot + "Logs\\Log.txt")); }
+
+  const std::string kProg = "C:\\Program Files\\ZIR\\";
+  const std::string kRoot = "C:\\users\\u\\AppData\\Roaming\\ZIR 3.1\\";
+  MemoryFileSystem fs;
+  MemoryRegistry reg;
+  ManualClock clock{FromLocalTime({2026, 12, 12, 10, 0, 0, 0})};
+  FakeHost host;
+  FakeBoxes boxes;
+  IdentityTranslator tr;
+  StartupSteps steps;
+  AppState state;
+};
+
+TEST_F(StartupTest, FirstStartSeedsTheSettingsRoot) {
+  int scans = 0;
+  steps.profileScan = [&](const std::string& cfg, const std::string& dir) {
+    ++scans;
+    EXPECT_EQ(cfg, kProg + "ProfileCfg\\");
+    EXPECT_EQ(dir, kRoot + "Profiles\\");
+  };
+  ASSERT_TRUE(RunOnce());
+  for (const char* d : {"Settings", "Profiles", "AVS", "Logs", "temp"}) EXPECT_TRUE(fs.DirExists(kRoot + d)) << d;
+  EXPECT_TRUE(fs.FileExists(kRoot + "Settings\\settings.ini"));
+  EXPECT_TRUE(fs.FileExists(kRoot + "Profiles\\1280x720.ini"));
+  EXPECT_EQ(scans, 1);
+  std::string log = LogText();
+  EXPECT_EQ(log.rfind("10:00:00.000; Start: ZIRMgr 3.1 (7) starts...", 0), 0u) << log;
+  EXPECT_NE(log.find("AppDataPath: C:\\users\\u\\AppData\\Roaming (ANSI)"), std::string::npos);
+  EXPECT_NE(log.find("Start: подготовка к работе завершена"), std::string::npos);
+  EXPECT_NE(log.find("Start: чтение файла настроек ZIRMgr.ini"), std::string::npos);
+  EXPECT_EQ(fs.Content(kRoot + "Settings\\ZIRMgr.ini").find("Timer=ON") != std::string::npos, true);
+  EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST_F(StartupTest, LaterStartCopiesOnlyMissingSettingsAndNeverReseedsProfiles) {
+  ASSERT_TRUE(RunOnce());
+  fs.WriteFile(kRoot + "Settings\\settings.ini", "[main]\r\nLNGFile=English\r\n");
+  fs.DeleteFile(kRoot + "Profiles\\1280x720.ini");
+  fs.AddFile(kProg + "Resources\\Settings\\hotkey.ini", "[main]\r\n");
+  ASSERT_TRUE(RunOnce());
+  EXPECT_EQ(fs.Content(kRoot + "Settings\\settings.ini"), "[main]\r\nLNGFile=English\r\n");
+  EXPECT_TRUE(fs.FileExists(kRoot + "Settings\\hotkey.ini"));
+  EXPECT_FALSE(fs.FileExists(kRoot + "Profiles\\1280x720.ini"));
+  EXPECT_EQ(state.settings.lngFile, "English");
+}
+
+TEST_F(StartupTest, ProfileSetFromTheSelectedReferenceFolder) {
+  fs.AddFile(kProg + "Resources\\Profiles\\Ref 2\\gpu\\ref.ini", "[main]\r\n");
+  steps.profileSetSubfolder = [] { return std::string("Ref 2\\gpu\\"); };
+  ASSERT_TRUE(RunOnce());
+  EXPECT_TRUE(fs.FileExists(kRoot + "Profiles\\ref.ini"));
+  EXPECT_FALSE(fs.FileExists(kRoot + "Profiles\\1280x720.ini"));
+}
+
+TEST_F(StartupTest, SecondInstanceEndsSilently) {
+  host.mutexFree = false;
+  EXPECT_FALSE(RunOnce());
+  EXPECT_TRUE(state.closing);
+  EXPECT_FALSE(fs.DirExists(kRoot));
+  EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST_F(StartupTest, CopyProfilesAndExitOnlyAsFirstArgument) {
+  host.args = {"/COPYPROFILESANDEXIT"};
+  EXPECT_FALSE(RunOnce());
+  EXPECT_TRUE(fs.FileExists(kRoot + "Profiles\\1280x720.ini"));
+  EXPECT_NE(LogText().find("Start: закрытие ZIRMgr"), std::string::npos);
+  EXPECT_EQ(LogText().find("Start: определение числа и параметров мониторов"), std::string::npos);
+  host.args = {"/x64", "/CopyProfilesAndExit"};
+  EXPECT_TRUE(RunOnce());
+  EXPECT_TRUE(state.x64Mode);
+}
+
+TEST_F(StartupTest, SettingsFolderTypeMachineWinsOverUser) {
+  reg.WriteDword(RegRoot::CurrentUser, "Software\\ZIR-Team\\ZIR", "SettingsFolderType", 2);
+  ASSERT_TRUE(RunOnce());
+  EXPECT_TRUE(fs.DirExists("C:\\ProgramData\\ZIR 3.1\\Settings"));
+  reg.WriteDword(RegRoot::LocalMachine, "Software\\ZIR-Team\\ZIR", "SettingsFolderType", 1);
+  ASSERT_TRUE(RunOnce());
+  EXPECT_TRUE(fs.DirExists(kRoot + "Settings"));
+}
+
+TEST_F(StartupTest, UnreachableAnsiPathFallsBackToTheShortForm) {
+  host.roaming = "C:\\users\\???\\AppData\\Roaming";
+  host.roamingShort = "C:\\users\\AB~1\\AppData\\Roaming";
+  fs.AddDir(host.roamingShort);
+  ASSERT_TRUE(RunOnce());
+  EXPECT_TRUE(fs.DirExists("C:\\users\\AB~1\\AppData\\Roaming\\ZIR 3.1\\Logs"));
+  std::string log = AnsiToUtf8(fs.Content("C:\\users\\AB~1\\AppData\\Roaming\\ZIR 3.1\\Logs\\Log.txt"));
+  EXPECT_NE(log.find("(ANSI)\r\nAppDataPath: C:\\users\\AB~1\\AppData\\Roaming (UTF8)"), std::string::npos);
+}
+
+TEST_F(StartupTest, FolderFailuresEndWithUntranslatedMessages) {
+  fs.SetReadOnly("C:\\users\\u\\AppData\\Roaming");
+  EXPECT_FALSE(RunOnce());
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown[0], "Cannot create folder " + kRoot + "\r\nPlease reinstall ZIR.");
+  fs.SetReadOnly("C:\\users\\u\\AppData\\Roaming", false);
+  fs.AddDir(kRoot);
+  fs.SetReadOnly(kRoot);
+  EXPECT_FALSE(RunOnce());
+  EXPECT_EQ(boxes.shown.back(), "Cannot create folder " + kRoot + "Logs\r\nPlease reinstall ZIR.");
+  fs.SetReadOnly(kRoot, false);
+  fs.AddFile(kRoot + "Logs\\Log.txt", "old");
+  fs.SetReadOnly(kRoot + "Logs\\Log.txt");
+  EXPECT_FALSE(RunOnce());
+  EXPECT_EQ(boxes.shown.back(), "You have not rights to write to folder " + kRoot + "Logs\r\nPlease reinstall ZIR.");
+  EXPECT_EQ(fs.Content(kRoot + "Logs\\Log.txt"), "old");
+}
+
+TEST_F(StartupTest, PreviousErrorsAreShownAndOffered) {
+  ASSERT_TRUE(RunOnce());
+  fs.AppendFile(kRoot + "Logs\\Log.txt", Utf8ToAnsi("\r\n1:00:00.000; Error: что-то"));
+  fs.AddFile(kRoot + "Logs\\stale.txt", "x");
+  boxes.answer = mb::kIdYes;
+  ASSERT_TRUE(RunOnce());
+  EXPECT_NE(AnsiToUtf8(fs.Content(kRoot + "Logs\\LastErrorLog.txt")).find("; Error: что-то"), std::string::npos);
+  EXPECT_FALSE(fs.FileExists(kRoot + "Logs\\stale.txt"));
+  ASSERT_EQ(host.opened.size(), 1u);
+  EXPECT_EQ(host.opened[0], kRoot + "Logs\\LastErrorLog.txt");
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown[0].rfind("В журнале предыдущего сеанса работы ZIR-менеджера зарегистрированы ошибки. ", 0), 0u);
+  EXPECT_EQ(host.urls, std::vector<std::string>{kSupportForumUrl});
+  // The next run's previous log has no error line: no question.
+  ASSERT_TRUE(RunOnce());
+  EXPECT_EQ(boxes.shown.size(), 1u);
+  EXPECT_FALSE(fs.FileExists(kRoot + "Logs\\LastErrorLog.txt"));
+}
+
+TEST_F(StartupTest, StepsRunInOrder) {
+  std::vector<std::string> order;
+  steps.loadLanguage = [&](const std::string& l) { order.push_back("language:" + l); };
+  steps.detectCpu = [&] { order.push_back("cpu"); };
+  steps.profileScan = [&](const std::string&, const std::string&) { order.push_back("scan"); };
+  steps.ffdshowRegistrySetup = [&] { order.push_back("registry"); };
+  steps.buildMenu = [&] { order.push_back("menu"); };
+  steps.enableTimer1 = [&] { order.push_back("timer1"); };
+  steps.returnToWaiting = [&] { order.push_back("waiting"); };
+  ASSERT_TRUE(RunOnce());
+  EXPECT_EQ(order, (std::vector<std::string>{"language:Russian", "cpu", "scan", "registry", "menu", "timer1", "waiting"}));
+}
+
+}  // namespace
+}  // namespace zir

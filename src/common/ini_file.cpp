@@ -1,0 +1,277 @@
+#include "common/ini_file.h"
+
+#include "common/codepage.h"
+#include "common/text.h"
+
+namespace zir {
+
+namespace {
+
+// Case folding on single-byte text: ASCII, and the Cyrillic letters of Windows-1251.
+std::string FoldAnsi(std::string_view s) {
+  std::string r(s);
+  for (char& ch : r) {
+    unsigned char c = static_cast<unsigned char>(ch);
+    if (c >= 'A' && c <= 'Z') c = static_cast<unsigned char>(c + 32);
+    else if (AnsiCodePage() == 1251 && c >= 0xC0 && c <= 0xDF) c = static_cast<unsigned char>(c + 32);
+    else if (AnsiCodePage() == 1251 && c == 0xA8) c = 0xB8;
+    ch = static_cast<char>(c);
+  }
+  return r;
+}
+
+bool IsCommentLine(const std::string& trimmed) { return !trimmed.empty() && trimmed[0] == ';'; }
+
+}  // namespace
+
+IniText::IniText(const std::string& bytes) {
+  std::string section;
+  for (auto& raw : SplitLines(bytes)) {
+    Line line;
+    line.text = raw;
+    std::string t = Trim(raw);
+    if (!t.empty() && t[0] == '[') {
+      size_t close = t.find(']');
+      section = FoldAnsi(Trim(t.substr(1, close == std::string::npos ? std::string::npos : close - 1)));
+      line.isHeader = true;
+      line.section = section;
+    } else {
+      line.section = section;
+      size_t eq = t.find('=');
+      if (eq != std::string::npos && !IsCommentLine(t)) {
+        std::string key = Trim(t.substr(0, eq));
+        if (!key.empty()) {
+          line.isKey = true;
+          line.key = FoldAnsi(key);
+        }
+      }
+    }
+    lines_.push_back(std::move(line));
+  }
+}
+
+std::string IniText::ValueOf(const std::string& line) {
+  std::string v = Trim(line.substr(line.find('=') + 1));
+  if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+    v = v.substr(1, v.size() - 2);
+  return v;
+}
+
+std::optional<std::string> IniText::Get(const std::string& section, const std::string& key) const {
+  std::string s = FoldAnsi(section), k = FoldAnsi(key);
+  for (const Line& l : lines_)
+    if (l.isKey && l.section == s && l.key == k) return ValueOf(l.text);
+  return std::nullopt;
+}
+
+void IniText::Set(const std::string& section, const std::string& key, const std::string& value) {
+  std::string s = FoldAnsi(section), k = FoldAnsi(key);
+  // Values are single-line: a line break would split the key in two.
+  std::string v;
+  for (char c : value) v += (c == '\r' || c == '\n') ? ' ' : c;
+  for (Line& l : lines_) {
+    if (l.isKey && l.section == s && l.key == k) {
+      std::string t = Trim(l.text);
+      l.text = Trim(t.substr(0, t.find('='))) + "=" + v;
+      return;
+    }
+  }
+  Line nl;
+  nl.text = key + "=" + v;
+  nl.section = s;
+  nl.key = k;
+  nl.isKey = true;
+  // After the last key (or the header) of the section's first block.
+  int insertAt = -1;
+  bool inBlock = false;
+  for (size_t i = 0; i < lines_.size(); ++i) {
+    const Line& l = lines_[i];
+    if (l.isHeader) {
+      if (inBlock) break;
+      if (l.section == s) { inBlock = true; insertAt = static_cast<int>(i); }
+      continue;
+    }
+    if (inBlock && !Trim(l.text).empty()) insertAt = static_cast<int>(i);
+  }
+  if (insertAt < 0 && s.empty()) {
+    lines_.insert(lines_.begin(), nl);
+    return;
+  }
+  if (insertAt < 0) {
+    Line header;
+    header.text = "[" + section + "]";
+    header.section = s;
+    header.isHeader = true;
+    lines_.push_back(header);
+    lines_.push_back(nl);
+    return;
+  }
+  lines_.insert(lines_.begin() + insertAt + 1, nl);
+}
+
+void IniText::Remove(const std::string& section, const std::string& key) {
+  std::string s = FoldAnsi(section), k = FoldAnsi(key);
+  std::vector<Line> kept;
+  for (Line& l : lines_)
+    if (!(l.isKey && l.section == s && l.key == k)) kept.push_back(std::move(l));
+  lines_ = std::move(kept);
+}
+
+void IniText::RemoveSection(const std::string& section) {
+  std::string s = FoldAnsi(section);
+  std::vector<Line> kept;
+  for (Line& l : lines_)
+    if (l.section != s || (s.empty() && !l.isKey && !l.isHeader)) kept.push_back(std::move(l));
+  lines_ = std::move(kept);
+}
+
+std::vector<std::string> IniText::Keys(const std::string& section) const {
+  std::string s = FoldAnsi(section);
+  std::vector<std::string> out;
+  std::vector<std::string> seen;
+  for (const Line& l : lines_) {
+    if (!l.isKey || l.section != s) continue;
+    bool dup = false;
+    for (auto& k : seen) dup = dup || k == l.key;
+    if (dup) continue;
+    seen.push_back(l.key);
+    std::string t = Trim(l.text);
+    out.push_back(Trim(t.substr(0, t.find('='))));
+  }
+  return out;
+}
+
+std::vector<std::string> IniText::Sections() const {
+  std::vector<std::string> out, seen;
+  for (const Line& l : lines_) {
+    if (!l.isHeader) continue;
+    bool dup = false;
+    for (auto& k : seen) dup = dup || k == l.section;
+    if (dup) continue;
+    seen.push_back(l.section);
+    std::string t = Trim(l.text);
+    size_t close = t.find(']');
+    out.push_back(Trim(t.substr(1, close == std::string::npos ? std::string::npos : close - 1)));
+  }
+  return out;
+}
+
+bool IniText::HasSection(const std::string& section) const {
+  std::string s = FoldAnsi(section);
+  for (const Line& l : lines_)
+    if (l.isHeader && l.section == s) return true;
+  return false;
+}
+
+std::string IniText::Bytes() const {
+  std::string out;
+  for (const Line& l : lines_) {
+    out += l.text;
+    out += "\r\n";
+  }
+  return out;
+}
+
+// ---------------------------------------------------------------------------------------------------
+
+IniFile::IniFile(FileSystem& fs, std::string path) : fs_(fs), path_(std::move(path)) {}
+
+void IniFile::SetPath(std::string path) {
+  path_ = std::move(path);
+  loaded_ = false;
+}
+
+const IniText& IniFile::Load() {
+  FileStamp now = fs_.Stamp(path_);
+  if (loaded_ && now == stamp_) return text_;
+  std::string bytes;
+  if (now.size >= 0 && fs_.ReadFile(path_, bytes)) {
+    text_ = IniText(bytes);
+  } else {
+    text_ = IniText();
+  }
+  stamp_ = now;
+  loaded_ = true;
+  return text_;
+}
+
+std::string IniFile::ReadString(const std::string& section, const std::string& key, const std::string& def) {
+  auto v = Load().Get(Utf8ToAnsi(section), Utf8ToAnsi(key));
+  return v ? AnsiToUtf8(*v) : def;
+}
+
+int64_t IniFile::ReadInt(const std::string& section, const std::string& key, int64_t def) {
+  auto v = Load().Get(Utf8ToAnsi(section), Utf8ToAnsi(key));
+  if (!v || Trim(*v).empty()) return def;
+  return ParseIntLenient(*v);
+}
+
+double IniFile::ReadDecimal(const std::string& section, const std::string& key, double def) {
+  auto v = Load().Get(Utf8ToAnsi(section), Utf8ToAnsi(key));
+  if (!v || Trim(*v).empty()) return def;
+  return ParseDecimalLenient(*v);
+}
+
+bool IniFile::ReadBool(const std::string& section, const std::string& key, bool def) {
+  auto v = Load().Get(Utf8ToAnsi(section), Utf8ToAnsi(key));
+  if (!v || Trim(*v).empty()) return def;
+  return ParseIntLenient(*v) != 0;
+}
+
+bool IniFile::HasKey(const std::string& section, const std::string& key) {
+  return Load().Get(Utf8ToAnsi(section), Utf8ToAnsi(key)).has_value();
+}
+
+std::vector<std::string> IniFile::Keys(const std::string& section) {
+  std::vector<std::string> out;
+  for (auto& k : Load().Keys(Utf8ToAnsi(section))) out.push_back(AnsiToUtf8(k));
+  return out;
+}
+
+std::vector<std::string> IniFile::Sections() {
+  std::vector<std::string> out;
+  for (auto& k : Load().Sections()) out.push_back(AnsiToUtf8(k));
+  return out;
+}
+
+bool IniFile::WriteString(const std::string& section, const std::string& key, const std::string& value) {
+  Load();
+  IniText next = text_;
+  next.Set(Utf8ToAnsi(section), Utf8ToAnsi(key), Utf8ToAnsi(value));
+  if (!fs_.ReplaceFile(path_, next.Bytes())) return false;
+  text_ = std::move(next);
+  stamp_ = fs_.Stamp(path_);
+  return true;
+}
+
+bool IniFile::WriteInt(const std::string& section, const std::string& key, int64_t value) {
+  return WriteString(section, key, std::to_string(value));
+}
+
+bool IniFile::WriteBool(const std::string& section, const std::string& key, bool value) {
+  return WriteString(section, key, value ? "1" : "0");
+}
+
+bool IniFile::RemoveKey(const std::string& section, const std::string& key) {
+  Load();
+  if (!text_.Get(Utf8ToAnsi(section), Utf8ToAnsi(key))) return true;
+  IniText next = text_;
+  next.Remove(Utf8ToAnsi(section), Utf8ToAnsi(key));
+  if (!fs_.ReplaceFile(path_, next.Bytes())) return false;
+  text_ = std::move(next);
+  stamp_ = fs_.Stamp(path_);
+  return true;
+}
+
+bool IniFile::RemoveSection(const std::string& section) {
+  Load();
+  if (!text_.HasSection(Utf8ToAnsi(section))) return true;
+  IniText next = text_;
+  next.RemoveSection(Utf8ToAnsi(section));
+  if (!fs_.ReplaceFile(path_, next.Bytes())) return false;
+  text_ = std::move(next);
+  stamp_ = fs_.Stamp(path_);
+  return true;
+}
+
+}  // namespace zir

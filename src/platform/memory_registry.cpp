@@ -1,0 +1,46 @@
+#include "platform/memory_registry.h"
+
+#include "common/text.h"
+
+namespace zir {
+
+std::string MemoryRegistry::Norm(const std::string& s) {
+  std::string k = ToLowerUtf8(s);
+  while (!k.empty() && k.back() == '\\') k.pop_back();
+  return k;
+}
+
+bool MemoryRegistry::KeyExists(RegRoot root, const std::string& key) {
+  return keys_.count({static_cast<int>(root), Norm(key)}) > 0;
+}
+
+std::optional<RegValue> MemoryRegistry::Read(RegRoot root, const std::string& key, const std::string& name) {
+  auto it = keys_.find({static_cast<int>(root), Norm(key)});
+  if (it == keys_.end()) return std::nullopt;
+  auto v = it->second.find(Norm(name));
+  if (v == it->second.end()) return std::nullopt;
+  return v->second.second;
+}
+
+bool MemoryRegistry::Write(RegRoot root, const std::string& key, const std::string& name, const RegValue& value) {
+  keys_[{static_cast<int>(root), Norm(key)}][Norm(name)] = {name, value};
+  return true;
+}
+
+bool MemoryRegistry::DeleteValue(RegRoot root, const std::string& key, const std::string& name) {
+  auto it = keys_.find({static_cast<int>(root), Norm(key)});
+  if (it == keys_.end()) return false;
+  return it->second.erase(Norm(name)) > 0;
+}
+
+std::vector<std::string> MemoryRegistry::ValueNames(RegRoot root, const std::string& key) {
+  std::vector<std::string> out;
+  auto it = keys_.find({static_cast<int>(root), Norm(key)});
+  if (it == keys_.end()) return out;
+  for (auto& [k, v] : it->second) out.push_back(v.first);
+  return out;
+}
+
+void MemoryRegistry::AddKey(RegRoot root, const std::string& key) { keys_[{static_cast<int>(root), Norm(key)}]; }
+
+}  // namespace zir
