@@ -1,0 +1,415 @@
+#include "emulator/model/decoder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+
+#include "common/codepage.h"
+#include "emulator/model/bmp.h"
+#include "emulator/model/osd_dump.h"
+
+namespace zir::emu {
+
+namespace {
+
+std::string Hex(const std::string& bytes, size_t limit = 4096) {
+  static const char* digits = "0123456789ABCDEF";
+  std::string out;
+  const size_t n = std::min(bytes.size(), limit);
+  out.reserve(n * 2);
+  for (size_t i = 0; i < n; ++i) {
+    const auto b = static_cast<unsigned char>(bytes[i]);
+    out += digits[b >> 4];
+    out += digits[b & 15];
+  }
+  if (bytes.size() > limit) out += "...";
+  return out;
+}
+
+const char* CodeName(int64_t c) {
+  switch (c) {
+    case code::kSelect: return "select";
+    case code::kSet: return "set";
+    case code::kGet: return "get";
+    case code::kState: return "state";
+    case code::kPosition: return "position";
+    case code::kSeek: return "seek";
+    case code::kGrab: return "grab";
+    case code::kOsdX: return "osd-x";
+    case code::kOsdY: return "osd-y";
+    case code::kFps: return "fps";
+    case code::kOsdShow: return "osd-show";
+    case code::kOsdFrames: return "osd-frames";
+    case code::kOsdClear: return "osd-clear";
+    default: return "unknown";
+  }
+}
+
+bool ReadOnlyParam(int id) { return id == param::kFrame || id == param::kDuration; }
+
+// "12", "-3": whole-token integers only.
+bool ParseInt(const std::string& s, int64_t& out) {
+  if (s.empty()) return false;
+  size_t used = 0;
+  try {
+    out = std::stoll(s, &used, 10);
+  } catch (...) {
+    return false;
+  }
+  return used == s.size();
+}
+
+bool ParseNumber(const std::string& s, double& out) {
+  if (s.empty()) return false;
+  size_t used = 0;
+  try {
+    out = std::stod(s, &used);
+  } catch (...) {
+    return false;
+  }
+  return used == s.size() && std::isfinite(out);
+}
+
+}  // namespace
+
+Decoder::Decoder(const DecoderConfig& config, Clock& clock, FileSystem& fs, ReplySink& replies, Journal& journal)
+    : config_(config), clock_(clock), fs_(fs), replies_(replies), journal_(journal), video_(config.video),
+      avs_(journal) {
+  transport_ = std::make_unique<Playback>(clock_, video_.fps, video_.durationSec, video_.startSec, video_.playing);
+  ints_[param::kDecoderKind] = config_.decoderKind;
+  ints_[param::kAvsOrder] = config_.avsOrder;
+}
+
+int64_t Decoder::GetParam(int id) {
+  if (id == param::kFrame) return transport_->Frame();
+  if (id == param::kDuration) return static_cast<int64_t>(std::floor(transport_->DurationSec()));
+  const auto it = ints_.find(id);
+  return it == ints_.end() ? 0 : it->second;
+}
+
+std::string Decoder::GetText(int id) const {
+  const auto it = texts_.find(id);
+  return it == texts_.end() ? std::string() : it->second;
+}
+
+void Decoder::SetParam(int id, int64_t value) {
+  const int64_t old = GetParam(id);
+  ints_[id] = value;
+  if (id == param::kAvsOn) avs_.Switch(value != 0);
+  // Each rising edge of the save switch, while the OSD is on, makes the next frame write the dump.
+  if (id == param::kOsdSave && old == 0 && value != 0 && GetParam(param::kOsdOn) == 1) dumpPending_ = true;
+}
+
+void Decoder::SetText(int id, const std::string& text) {
+  texts_[id] = text;
+  if (id == param::kAvsScript) avs_.SetScript(text);
+}
+
+std::string Decoder::DecodeText(const std::string& bytes) const {
+  if (config_.textMode == TextMode::Utf16) {
+    std::u16string units;
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+      const char16_t u = static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                               (static_cast<unsigned char>(bytes[i + 1]) << 8));
+      if (u == 0) break;
+      units += u;
+    }
+    return Utf16ToUtf8(units);
+  }
+  const std::string narrow = bytes.substr(0, bytes.find('\0'));
+  return config_.ansiCodePage ? AnsiToUtf8(narrow, config_.ansiCodePage) : AnsiToUtf8(narrow);
+}
+
+int64_t Decoder::OnRemote(int64_t c, int64_t arg) {
+  Fields f{{"name", CodeName(c)}, {"code", std::to_string(c)}, {"arg", std::to_string(arg)}};
+  int64_t reply = 0;
+  switch (c) {
+    case code::kSelect:
+      selected_ = static_cast<int>(arg);
+      f.emplace_back("param", std::to_string(selected_));
+      reply = 1;
+      break;
+    case code::kSet:
+      f.emplace_back("param", std::to_string(selected_));
+      if (selected_ < 0) {
+        f.emplace_back("result", "no-param");
+      } else if (ReadOnlyParam(selected_)) {
+        f.emplace_back("result", "read-only");
+      } else {
+        f.emplace_back("old", std::to_string(GetParam(selected_)));
+        SetParam(selected_, arg);
+        reply = 1;
+      }
+      break;
+    case code::kGet:
+      f.emplace_back("param", std::to_string(arg));
+      reply = GetParam(static_cast<int>(arg));
+      break;
+    case code::kState:
+      reply = static_cast<int64_t>(transport_->State());
+      break;
+    case code::kPosition:
+      reply = static_cast<int64_t>(std::floor(transport_->PositionSec()));
+      break;
+    case code::kSeek:
+      transport_->Seek(static_cast<double>(arg));
+      avs_.OnSeek();
+      f.emplace_back("frame", std::to_string(transport_->Frame()));
+      reply = 1;
+      break;
+    case code::kGrab:
+      RequestGrab(f);
+      reply = 1;
+      break;
+    case code::kOsdX:
+      osd_.x = static_cast<int>(arg);
+      reply = 1;
+      break;
+    case code::kOsdY:
+      osd_.y = static_cast<int>(arg);
+      reply = 1;
+      break;
+    case code::kFps:
+      reply = static_cast<int64_t>(std::llround(transport_->Rate() * 1000.0));
+      break;
+    case code::kOsdShow:
+      reply = 1;
+      break;
+    case code::kOsdFrames:
+      osd_.frames = static_cast<int>(arg);
+      reply = 1;
+      break;
+    case code::kOsdClear:
+      osd_.visible = false;
+      osd_.text.clear();
+      reply = 1;
+      break;
+    default:
+      break;
+  }
+  f.emplace_back("reply", std::to_string(reply));
+  journal_.Write("remote", f);
+  return reply;
+}
+
+void Decoder::RequestGrab(Fields& f) {
+  if (GetParam(param::kGrabNow) == 0 || GetParam(param::kGrabArm) == 0) {
+    f.emplace_back("result", "grab-off");
+    return;
+  }
+  grabPending_ = true;
+  f.emplace_back("result", "pending");
+}
+
+int64_t Decoder::OnCopyData(uint64_t sender, uint64_t record, const std::string& bytes) {
+  Fields f{{"rec", std::to_string(record)}, {"from", FormatHandle(sender)}, {"bytes", std::to_string(bytes.size())}};
+  int64_t reply = 1;
+  switch (record) {
+    case kCopyPutText: {
+      const std::string text = DecodeText(bytes);
+      f.insert(f.begin(), {"name", "puttext"});
+      f.emplace_back("param", std::to_string(selected_));
+      f.emplace_back("enc", config_.textMode == TextMode::Utf16 ? "utf16" : "ansi");
+      f.emplace_back("text", text);
+      f.emplace_back("raw", Hex(bytes));
+      if (selected_ < 0) {
+        f.emplace_back("result", "no-param");
+        reply = 0;
+      } else {
+        SetText(selected_, text);
+      }
+      break;
+    }
+    case kCopyGetText: {
+      const std::string text = selected_ < 0 ? std::string() : GetText(selected_);
+      f.insert(f.begin(), {"name", "gettext"});
+      f.emplace_back("param", std::to_string(selected_));
+      f.emplace_back("reply", text);
+      // The answer goes by a copy-data message of its own to the window named in wParam, while the
+      // asker is still waiting in its SendMessage.
+      if (sender == 0 || !replies_.SendText(sender, kCopyGetText, Utf8ToUtf16(text))) {
+        f.emplace_back("result", "not-delivered");
+        reply = 0;
+      }
+      break;
+    }
+    case kCopyShowText: {
+      const std::string text = DecodeText(bytes);
+      f.insert(f.begin(), {"name", "showtext"});
+      f.emplace_back("x", std::to_string(osd_.x));
+      f.emplace_back("y", std::to_string(osd_.y));
+      f.emplace_back("frames", std::to_string(osd_.frames));
+      f.emplace_back("enc", config_.textMode == TextMode::Utf16 ? "utf16" : "ansi");
+      f.emplace_back("text", text);
+      f.emplace_back("raw", Hex(bytes));
+      osd_.text = text;
+      osd_.visible = true;
+      osdShownMs_ = clock_.MonotonicMs();
+      break;
+    }
+    default:
+      f.insert(f.begin(), {"name", "unknown"});
+      f.emplace_back("raw", Hex(bytes));
+      reply = 0;
+      break;
+  }
+  journal_.Write("copydata", f);
+  return reply;
+}
+
+int64_t Decoder::OnSourceFileName(uint64_t sender, int64_t arg) {
+  Fields f{{"name", "filename"}, {"from", FormatHandle(sender)}, {"arg", std::to_string(arg)},
+           {"reply", video_.file}};
+  int64_t reply = 1;
+  if (sender == 0 || !replies_.SendText(sender, kMsgSourceFileName, Utf8ToUtf16(video_.file))) {
+    f.emplace_back("result", "not-delivered");
+    reply = 0;
+  }
+  journal_.Write("msg22", f);
+  return reply;
+}
+
+OsdText Decoder::CurrentOsd() {
+  if (osd_.visible && osd_.frames > 0) {
+    const double shownSec = static_cast<double>(clock_.MonotonicMs() - osdShownMs_) / 1000.0;
+    if (shownSec * transport_->Rate() >= osd_.frames) osd_.visible = false;
+  }
+  return osd_;
+}
+
+void Decoder::Tick() {
+  // Grabs and dumps happen on a decoded frame, so a paused or stopped player delivers nothing.
+  if (transport_->State() != PlayState::Playing) return;
+  if (grabPending_) DeliverGrab();
+  if (dumpPending_) DeliverOsdDump();
+}
+
+void Decoder::DeliverGrab() {
+  grabPending_ = false;
+  const int64_t frame = transport_->Frame();
+  std::string folder = GetText(param::kGrabFolder);
+  Fields f{{"what", "grab"}, {"frame", std::to_string(frame)}};
+  if (folder.empty()) {
+    f.emplace_back("result", "no-folder");
+    journal_.Write("event", f);
+    return;
+  }
+  if (folder.back() != '\\' && folder.back() != '/') folder += '\\';
+  char number[32];
+  std::snprintf(number, sizeof number, "%06lld", static_cast<long long>(frame));
+  const std::string path = folder + GetText(param::kGrabPrefix) + number + ".bmp";
+  const bool ok = fs_.WriteFile(path, MakeFrameBmp(video_.width, video_.height, frame));
+  f.emplace_back("file", path);
+  f.emplace_back("size", std::to_string(video_.width) + "x" + std::to_string(video_.height));
+  f.emplace_back("result", ok ? "written" : "write-failed");
+  journal_.Write("event", f);
+}
+
+void Decoder::DeliverOsdDump() {
+  dumpPending_ = false;
+  if (GetParam(param::kOsdOn) != 1) return;
+  const std::string path = GetText(param::kOsdSaveFile);
+  Fields f{{"what", "osd-dump"}, {"file", path}, {"format", GetText(param::kOsdFormat)}};
+  if (path.empty()) {
+    f.emplace_back("result", "no-file");
+    journal_.Write("event", f);
+    return;
+  }
+  OsdValues v;
+  v.width = video_.width;
+  v.height = video_.height;
+  v.fps = transport_->Rate();
+  v.sarNum = video_.sarNum;
+  v.sarDen = video_.sarDen;
+  v.outputFps = transport_->Rate();
+  const bool ok = fs_.WriteFile(path, FormatOsdDump(GetText(param::kOsdFormat), v));
+  f.emplace_back("result", ok ? "written" : "write-failed");
+  journal_.Write("event", f);
+}
+
+void Decoder::NewFile(const std::string& path) {
+  video_.file = path;
+  transport_ = std::make_unique<Playback>(clock_, transport_->Rate(), transport_->DurationSec(), 0, true);
+  grabPending_ = dumpPending_ = false;
+  osd_ = OsdText{};
+}
+
+ControlResult Decoder::Control(const std::string& command) {
+  std::istringstream in(command);
+  std::string verb;
+  in >> verb;
+  std::string rest;
+  std::getline(in, rest);
+  const size_t first = rest.find_first_not_of(" \t");
+  rest = first == std::string::npos ? std::string() : rest.substr(first);
+  while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t' || rest.back() == '\r' || rest.back() == '\n'))
+    rest.pop_back();
+  std::istringstream args(rest);
+  std::string a, b;
+  args >> a >> b;
+
+  ControlResult r;
+  r.ok = true;
+  r.value = 1;
+  double d = 0;
+  int64_t n = 0, m = 0;
+  if (verb == "pause") {
+    transport_->Pause();
+  } else if (verb == "resume" || verb == "play") {
+    transport_->Resume();
+  } else if (verb == "stop") {
+    transport_->Stop();
+  } else if (verb == "seek" && ParseNumber(a, d)) {
+    transport_->Seek(d);
+    avs_.OnSeek();
+  } else if (verb == "rate" && ParseNumber(a, d) && d > 0) {
+    transport_->SetRate(d);
+    video_.fps = d;
+  } else if (verb == "duration" && ParseNumber(a, d) && d >= 0) {
+    transport_->SetDuration(d);
+    video_.durationSec = d;
+  } else if (verb == "size" && a.find('x') != std::string::npos &&
+             ParseInt(a.substr(0, a.find('x')), n) && ParseInt(a.substr(a.find('x') + 1), m) && n > 0 && m > 0) {
+    video_.width = static_cast<int>(n);
+    video_.height = static_cast<int>(m);
+  } else if (verb == "sar" && a.find('/') != std::string::npos &&
+             ParseInt(a.substr(0, a.find('/')), n) && ParseInt(a.substr(a.find('/') + 1), m)) {
+    video_.sarNum = static_cast<int>(n);
+    video_.sarDen = static_cast<int>(m);
+  } else if (verb == "file" && !rest.empty()) {
+    NewFile(rest);
+    r.action = ShellAction::RemoteReopen;
+  } else if (verb == "get" && ParseInt(a, n)) {
+    r.value = GetParam(static_cast<int>(n));
+  } else if (verb == "set" && ParseInt(a, n) && ParseInt(b, m)) {
+    SetParam(static_cast<int>(n), m);
+  } else if (verb == "text" && ParseInt(a, n)) {
+    const size_t at = rest.find_first_of(" \t");
+    SetText(static_cast<int>(n), at == std::string::npos ? std::string() : rest.substr(at + 1));
+  } else if (verb == "state") {
+    r.value = static_cast<int64_t>(transport_->State());
+  } else if (verb == "frame") {
+    r.value = transport_->Frame();
+  } else if (verb == "ping") {
+  } else if (verb == "close") {
+    r.action = ShellAction::Close;
+  } else if (verb == "remote" && (a == "on" || a == "off" || a == "reopen")) {
+    r.action = a == "on" ? ShellAction::RemoteOn : a == "off" ? ShellAction::RemoteOff : ShellAction::RemoteReopen;
+  } else if (verb == "video" && (a == "hide" || a == "show")) {
+    r.action = a == "hide" ? ShellAction::HideVideo : ShellAction::ShowVideo;
+  } else {
+    r = ControlResult{};
+    r.error = "unknown or malformed command";
+  }
+  Fields f{{"cmd", command}, {"result", r.ok ? "ok" : "error"}, {"value", std::to_string(r.value)}};
+  if (r.ok) {
+    f.emplace_back("state", std::to_string(static_cast<int>(transport_->State())));
+    f.emplace_back("position", FormatShortDecimal(transport_->PositionSec()));
+    f.emplace_back("frame", std::to_string(transport_->Frame()));
+  }
+  journal_.Write("control", f);
+  return r;
+}
+
+}  // namespace zir::emu

@@ -1,0 +1,140 @@
+// The emulated player with ffdshow inside: the brain of ffdemu.exe and the in-process fake of the
+// decoder for unit tests. It answers the remote requests (codes of the remote message, the copy-data
+// records, message 22) the way ffdshow does towards the manager, keeps ffdshow's parameter store, runs the
+// transport and the frame counter, writes frame grabs and OSD dumps, and journals every request.
+// The window shell (win32/) only moves messages in and out.
+#pragma once
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "emulator/model/avs_filter.h"
+#include "emulator/model/journal.h"
+#include "emulator/model/playback.h"
+#include "platform/clock.h"
+#include "platform/filesystem.h"
+
+namespace zir::emu {
+
+// Request codes of the remote message (wParam).
+namespace code {
+constexpr int kSelect = 0, kSet = 1, kGet = 3, kState = 6, kPosition = 8, kSeek = 13, kGrab = 18,
+              kOsdX = 19, kOsdY = 20, kFps = 24, kOsdShow = 27, kOsdFrames = 28, kOsdClear = 29;
+}
+// Copy-data records (dwData) and the source-file-name message.
+constexpr uint32_t kCopyPutText = 9, kCopyGetText = 13, kCopyShowText = 19;
+constexpr uint32_t kMsgSourceFileName = 22;
+
+// Parameter identifiers with a meaning inside the emulator.
+namespace param {
+constexpr int kDecoderKind = 7, kFrame = 14, kDuration = 38;
+constexpr int kAvsOn = 1251, kAvsOrder = 1252, kAvsScript = 1254;
+constexpr int kOsdOn = 1501, kOsdSave = 1546, kOsdSaveFile = 1547, kOsdFormat = 3530;
+constexpr int kGrabFolder = 2004, kGrabPrefix = 2005, kGrabArm = 2008, kGrabNow = 2013;
+}
+constexpr int kVideoDecoderKind = 513;
+
+struct VideoSpec {
+  std::string file = "C:\\Video\\sample.mkv";
+  int width = 1280;
+  int height = 720;
+  double fps = 23.976;
+  int sarNum = 1;
+  int sarDen = 1;
+  double durationSec = 5400;
+  double startSec = 0;
+  bool playing = true;
+};
+
+// How copy-data texts (records 9 and 19) are read: ffdshow's Unicode build takes UTF-16, the ANSI build
+// takes bytes of the system code page up to the first zero byte. Replies are UTF-16 in both.
+enum class TextMode { Utf16, Ansi };
+
+struct DecoderConfig {
+  VideoSpec video;
+  TextMode textMode = TextMode::Utf16;
+  unsigned ansiCodePage = 0;  // 0: the process's code page
+  int decoderKind = kVideoDecoderKind;
+  int avsOrder = 3;
+};
+
+// Sends a reply text to the window that asked (WM_COPYDATA in the shell).
+class ReplySink {
+ public:
+  virtual ~ReplySink() = default;
+  virtual bool SendText(uint64_t toWindow, uint32_t record, const std::u16string& text) = 0;
+};
+
+struct OsdText {
+  int x = 0;
+  int y = 0;
+  int frames = 0;
+  std::string text;
+  bool visible = false;
+};
+
+// What a control command asks of the window shell beyond the model.
+enum class ShellAction { None, Close, RemoteOn, RemoteOff, RemoteReopen, HideVideo, ShowVideo };
+
+struct ControlResult {
+  bool ok = false;
+  int64_t value = 0;  // the answer of "get"/"state"/"frame", 1 for other accepted commands
+  ShellAction action = ShellAction::None;
+  std::string error;
+};
+
+class Decoder {
+ public:
+  Decoder(const DecoderConfig& config, Clock& clock, FileSystem& fs, ReplySink& replies, Journal& journal);
+
+  // The remote message: wParam = code, lParam = argument; the result is the message's reply.
+  int64_t OnRemote(int64_t code, int64_t arg);
+  // WM_COPYDATA: sender = wParam, record = dwData, bytes = the cbData bytes at lpData.
+  int64_t OnCopyData(uint64_t sender, uint64_t record, const std::string& bytes);
+  // Message 22: the source file name goes back to wParam's window.
+  int64_t OnSourceFileName(uint64_t sender, int64_t arg);
+  // Called by the shell every few milliseconds: delivers pending grabs and OSD dumps while frames flow.
+  void Tick();
+  // Test-tool commands (see emulator/README.md).
+  ControlResult Control(const std::string& command);
+
+  Playback& Transport() { return *transport_; }
+  const VideoSpec& Video() const { return video_; }
+  TextMode Text() const { return config_.textMode; }
+  OsdText CurrentOsd();
+  const AvsFilter& Avs() const { return avs_; }
+
+  int64_t GetParam(int id);
+  std::string GetText(int id) const;
+  void SetParam(int id, int64_t value);
+  void SetText(int id, const std::string& text);
+
+ private:
+  std::string DecodeText(const std::string& bytes) const;
+  void RequestGrab(Fields& f);
+  void DeliverGrab();
+  void DeliverOsdDump();
+  void NewFile(const std::string& path);
+
+  DecoderConfig config_;
+  Clock& clock_;
+  FileSystem& fs_;
+  ReplySink& replies_;
+  Journal& journal_;
+  VideoSpec video_;
+  std::unique_ptr<Playback> transport_;
+  AvsFilter avs_;
+
+  std::map<int, int64_t> ints_;
+  std::map<int, std::string> texts_;
+  int selected_ = -1;
+
+  bool grabPending_ = false;
+  bool dumpPending_ = false;
+
+  OsdText osd_;
+  int64_t osdShownMs_ = 0;
+};
+
+}  // namespace zir::emu

@@ -1,0 +1,122 @@
+#include "emulator/model/options.h"
+
+#include <cmath>
+
+namespace zir::emu {
+
+namespace {
+
+bool ToInt(const std::string& s, int& out) {
+  if (s.empty()) return false;
+  size_t used = 0;
+  try {
+    const long v = std::stol(s, &used, 10);
+    out = static_cast<int>(v);
+  } catch (...) {
+    return false;
+  }
+  return used == s.size();
+}
+
+bool ToNumber(const std::string& s, double& out) {
+  if (s.empty()) return false;
+  size_t used = 0;
+  try {
+    out = std::stod(s, &used);
+  } catch (...) {
+    return false;
+  }
+  return used == s.size() && std::isfinite(out);
+}
+
+// "1280x720"
+bool ToSize(const std::string& s, int& w, int& h) {
+  const size_t x = s.find_first_of("xX");
+  return x != std::string::npos && ToInt(s.substr(0, x), w) && ToInt(s.substr(x + 1), h) && w > 0 && h > 0;
+}
+
+// "64/45" or "64:45"
+bool ToRatio(const std::string& s, int& n, int& d) {
+  const size_t at = s.find_first_of("/:");
+  return at != std::string::npos && ToInt(s.substr(0, at), n) && ToInt(s.substr(at + 1), d) && n >= 0 && d >= 0;
+}
+
+}  // namespace
+
+std::string EmuUsage() {
+  return "ffdemu [--file PATH] [--size WxH] [--rate FPS] [--sar N/D] [--duration SEC] [--start SEC]\n"
+         "       [--paused|--playing] [--text utf16|ansi] [--codepage N] [--kind N] [--avs-order N]\n"
+         "       [--journal PATH] [--window WxH] [--title TEXT] [--mark-x64]\n";
+}
+
+std::string DefaultTitle(const EmuOptions& o) {
+  if (!o.title.empty()) return o.title;
+  const std::string& f = o.decoder.video.file;
+  const size_t slash = f.find_last_of("\\/");
+  return "ffdemu - " + (slash == std::string::npos ? f : f.substr(slash + 1));
+}
+
+bool ParseEmuOptions(const std::vector<std::string>& args, EmuOptions& o, std::string& error) {
+  VideoSpec& v = o.decoder.video;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& opt = args[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= args.size()) return false;
+      out = args[++i];
+      return true;
+    };
+    std::string s;
+    bool ok = true;
+    if (opt == "--help" || opt == "-h" || opt == "/?") {
+      o.help = true;
+    } else if (opt == "--paused") {
+      v.playing = false;
+    } else if (opt == "--playing") {
+      v.playing = true;
+    } else if (opt == "--mark-x64") {
+      o.markX64 = true;
+    } else if (!value(s)) {
+      ok = false;
+    } else if (opt == "--file") {
+      v.file = s;
+    } else if (opt == "--size") {
+      ok = ToSize(s, v.width, v.height);
+    } else if (opt == "--rate") {
+      ok = ToNumber(s, v.fps) && v.fps > 0;
+    } else if (opt == "--sar") {
+      ok = ToRatio(s, v.sarNum, v.sarDen);
+    } else if (opt == "--duration") {
+      ok = ToNumber(s, v.durationSec) && v.durationSec >= 0;
+    } else if (opt == "--start") {
+      ok = ToNumber(s, v.startSec) && v.startSec >= 0;
+    } else if (opt == "--text") {
+      if (s == "utf16" || s == "unicode") o.decoder.textMode = TextMode::Utf16;
+      else if (s == "ansi" || s == "8bit") o.decoder.textMode = TextMode::Ansi;
+      else ok = false;
+    } else if (opt == "--codepage") {
+      int cp = 0;
+      ok = ToInt(s, cp) && cp >= 0;
+      o.decoder.ansiCodePage = static_cast<unsigned>(cp);
+    } else if (opt == "--kind") {
+      ok = ToInt(s, o.decoder.decoderKind);
+    } else if (opt == "--avs-order") {
+      ok = ToInt(s, o.decoder.avsOrder);
+    } else if (opt == "--journal") {
+      o.journal = s;
+    } else if (opt == "--window") {
+      ok = ToSize(s, o.windowWidth, o.windowHeight);
+    } else if (opt == "--title") {
+      o.title = s;
+    } else {
+      error = "unknown option: " + opt;
+      return false;
+    }
+    if (!ok) {
+      error = "bad or missing value for " + opt;
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace zir::emu
