@@ -2,6 +2,9 @@
 
 #include <cstdint>
 
+#include "common/codepage.h"
+#include "common/text.h"
+
 namespace zir {
 
 namespace {
@@ -223,6 +226,21 @@ bool HasCyrillic(const std::string& s) {
 
 std::vector<SourceText> CyrillicLiterals(const std::string& source, const std::string& fileName) {
   return Scanner(source, fileName).Run();
+}
+
+std::vector<SourceText> CyrillicCaptions(const std::string& bytes, const std::string& fileName) {
+  std::vector<SourceText> out;
+  std::string text = IsValidUtf8(bytes) ? bytes : AnsiToUtf8(bytes, 1251);
+  int n = 0;
+  for (const std::string& raw : SplitLines(text)) {
+    ++n;
+    std::string line = raw.substr(0, raw.find("//"));
+    std::vector<std::string> fields = Split(line, ';');
+    if (fields.size() < 2) continue;
+    std::string caption = Trim(fields[1]);
+    if (HasCyrillic(caption)) out.push_back({fileName, n, caption});
+  }
+  return out;
 }
 
 }  // namespace zir

@@ -15,6 +15,9 @@ struct SourceText {
 // Literals of one C++ source text. Comments and character literals are skipped; a literal on a line
 // that carries the marker "NOTRANSLATE" (a comment) is left out.
 std::vector<SourceText> CyrillicLiterals(const std::string& source, const std::string& fileName);
+// Captions of a declaration file (the menu configuration file, method files): the second ";" field of each
+// line, before any "//" comment. The file is ANSI (1251) unless it is valid UTF-8.
+std::vector<SourceText> CyrillicCaptions(const std::string& bytes, const std::string& fileName);
 bool HasCyrillic(const std::string& utf8);
 
 }  // namespace zir

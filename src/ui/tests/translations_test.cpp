@@ -33,7 +33,8 @@ std::string ReadWhole(const fsys::path& p) {
 const fsys::path kRoot = fsys::path(ZIR_SOURCE_DIR);
 const fsys::path kLanguageDir = kRoot / "data" / "Language";
 
-// The program's Russian texts: literals of src/**/*.cpp|h outside tests folders.
+// The program's Russian texts: literals of src/**/*.cpp|h outside tests folders, and the captions of the
+// shipped menu and method declarations.
 std::vector<SourceText> ProgramTexts() {
   std::vector<SourceText> out;
   std::vector<fsys::path> files;
@@ -49,6 +50,21 @@ std::vector<SourceText> ProgramTexts() {
   std::sort(files.begin(), files.end());
   for (const fsys::path& rel : files) {
     std::vector<SourceText> texts = CyrillicLiterals(ReadWhole(kRoot / rel), rel.generic_string());
+    out.insert(out.end(), texts.begin(), texts.end());
+  }
+  // Captions shipped as data: the menu configuration file and the method declarations.
+  std::vector<fsys::path> data;
+  if (fsys::is_directory(kRoot / "data")) {
+    for (const auto& e : fsys::recursive_directory_iterator(kRoot / "data")) {
+      if (!e.is_regular_file()) continue;
+      fsys::path rel = fsys::relative(e.path(), kRoot);
+      std::string parent = rel.parent_path().filename().string();
+      if (rel.extension() == ".config" || parent == "ProfileCfg" || parent == "ProfileCfgAll") data.push_back(rel);
+    }
+  }
+  std::sort(data.begin(), data.end());
+  for (const fsys::path& rel : data) {
+    std::vector<SourceText> texts = CyrillicCaptions(ReadWhole(kRoot / rel), rel.generic_string());
     out.insert(out.end(), texts.begin(), texts.end());
   }
   return out;
@@ -138,6 +154,21 @@ TEST(SourceTexts, LiteralsAsTheCompilerSeesThem) {
   EXPECT_EQ(t[0].line, 2);
   EXPECT_EQ(t[1].line, 3);
   EXPECT_EQ(t[3].line, 6);
+}
+
+TEST(SourceTexts, CaptionsOfDeclarationLines) {
+  SetAnsiCodePage(1251);
+  std::string bytes = Utf8ToAnsi(
+      "ExAlgo#1;Алгоритм // подсказка\r\n"
+      "-11;11. Быстрый;default\r\n"
+      "---\r\n"
+      "Exit;Exit\r\n"
+      "// Комментарий;строка\r\n");
+  std::vector<SourceText> t = CyrillicCaptions(bytes, "ZIRMgr.config");
+  ASSERT_EQ(t.size(), 2u);
+  EXPECT_EQ(t[0].text, "Алгоритм");
+  EXPECT_EQ(t[1].text, "11. Быстрый");
+  EXPECT_EQ(t[1].line, 2);
 }
 
 }  // namespace
