@@ -1,5 +1,7 @@
 #include "ui/language.h"
 
+#include <cstdint>
+
 #include "app/log.h"
 #include "common/codepage.h"
 #include "common/ini_file.h"
@@ -12,6 +14,8 @@ namespace {
 
 constexpr char kEmptyMarker[] = "//empty string";
 constexpr char kLanguageKey[] = "Language";
+// Far beyond any translation of the manager's texts: a larger file is not a language file.
+constexpr int64_t kMaxFileBytes = 4 * 1024 * 1024;
 
 bool IsSpaceOrControl(char c) { return static_cast<unsigned char>(c) <= 0x20; }
 
@@ -147,6 +151,10 @@ bool Language::Load(const std::string& fileName) {
   if (Trim(fileName).empty()) return false;
   std::string path = JoinPath(dir_, fileName);
   std::string bytes;
+  if (fs_.Stamp(path).size > kMaxFileBytes) {
+    LogLine("Language file too large, ignored: " + path + "; the texts stay in Russian");
+    return false;
+  }
   if (!fs_.FileExists(path) || !fs_.ReadFile(path, bytes)) {
     if (!EqualsNoCase(fileName, kLanguageRussian))
       LogLine("Language file not found: " + path + "; the texts stay in Russian");
@@ -228,6 +236,7 @@ std::vector<LanguageChoice> Language::ListFiles() {
   for (const std::string& name : fs_.ListFiles(dir_)) {
     std::string path = JoinPath(dir_, name);
     std::string bytes;
+    if (fs_.Stamp(path).size > kMaxFileBytes) continue;
     if (!fs_.FileExists(path) || !fs_.ReadFile(path, bytes)) continue;  // vanished meanwhile
     bool russian = EqualsNoCase(name, kLanguageRussian);
     // The header test sees the raw first line, so a byte-order mark before "[LNG]" is cut off with

@@ -24,7 +24,15 @@ const char* ColourPrefix(OsdKind kind) {
   return "";
 }
 
-int Round(double v) { return static_cast<int>(RoundHalfEven(v)); }
+// Halves to even; values from a corrupt setting or picture (not a number, beyond any screen) are held
+// within int range instead of overflowing.
+int Round(double v) {
+  if (std::isnan(v)) return 0;
+  constexpr double kLimit = 1e9;
+  if (v > kLimit) v = kLimit;
+  if (v < -kLimit) v = -kLimit;
+  return static_cast<int>(RoundHalfEven(v));
+}
 
 std::string Utf16Le(const std::string& utf8) {
   std::string out;

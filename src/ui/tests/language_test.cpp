@@ -186,6 +186,14 @@ TEST_F(LanguageTest, MenuEntriesLoadTheLanguageInForce) {
   EXPECT_EQ(lang.DisplayName(), "Klingon");
 }
 
+TEST_F(LanguageTest, OversizedFileIsNoLanguage) {
+  AddLanguage("Huge", "[LNG]\r\nВыход=Exit\r\n" + std::string(5 * 1024 * 1024, 'x'));
+  Language lang(fs, kDir);
+  EXPECT_FALSE(lang.Load("Huge"));
+  EXPECT_EQ(lang.Tr("Выход"), "Выход");
+  EXPECT_TRUE(lang.ListFiles().empty());
+}
+
 TEST_F(LanguageTest, MissingFolderListsNothing) {
   Language lang(fs, "C:\\nowhere\\Language");
   EXPECT_TRUE(lang.ListFiles().empty());

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "app/settings.h"
@@ -72,6 +73,9 @@ TEST(OsdFontRule, SizeAndParameters) {
       {1440, 4.0 / 3, 1.5, 0, 230, 100, 64},  // anamorphic picture, larger scale: 230.4
       {0, 1.0, 1.0, 0, 65, 100, 18},
   };
+  // Corrupt inputs (an aspect that is not a number, an absurd scale) give a usable size.
+  EXPECT_EQ(ComputeOsdFont(1920, std::nan(""), 1.0, 0).size, 65);
+  EXPECT_GT(ComputeOsdFont(1920, 1.0, 1e300, 0).size, 65);
   for (const Case& c : cases) {
     OsdFont f = ComputeOsdFont(c.width, c.aspect, c.scale, c.stereo);
     EXPECT_EQ(f.size, c.size) << c.width << " stereo " << c.stereo;
@@ -91,6 +95,8 @@ TEST(OsdPlacement, VerticalPositionAndDuration) {
   EXPECT_EQ(OsdFrames(4, 23.976), 96);   // 95.904
   EXPECT_EQ(OsdFrames(4, 59.94), 240);   // 239.76
   EXPECT_EQ(OsdFrames(3, 0), 75);        // unknown rate: counted at 25 frames a second
+  EXPECT_EQ(OsdFrames(3, std::nan("")), 75);
+  EXPECT_GT(OsdFrames(2000000000, 60), 0);  // an absurd setting does not wrap around
 }
 
 TEST(OsdMarkup, BodyColoursAndHighlights) {
