@@ -6,6 +6,17 @@
 #include <string>
 #include <vector>
 
+// <windows.h> defines these names as macros; Win32 files include it before this header.
+#ifdef DeleteFile
+#undef DeleteFile
+#endif
+#ifdef CopyFile
+#undef CopyFile
+#endif
+#ifdef ReplaceFile
+#undef ReplaceFile
+#endif
+
 namespace zir {
 
 struct FileStamp {

@@ -1,0 +1,40 @@
+// The composition root: creates the platform adapters, the subsystems and the windows, wires the start-up
+// steps to the subsystems that own them, and runs the message loop.
+#pragma once
+#include <windows.h>
+
+#include "app/log.h"
+#include "app/reporter.h"
+#include "app/settings.h"
+#include "app/startup.h"
+#include "app/win32/startup_host.h"
+#include "main_windows.h"
+#include "platform/win32/win32_clock.h"
+#include "platform/win32/win32_filesystem.h"
+#include "platform/win32/win32_registry.h"
+
+namespace zir {
+
+class ManagerApp {
+ public:
+  int Run(HINSTANCE instance);
+
+ private:
+  void WireSteps();
+  void OnClose();
+
+  Win32FileSystem fs_;
+  Win32Registry reg_;
+  Win32Clock clock_;
+  Win32MessageBoxes boxes_;
+  Win32StartupHost host_;
+  Log log_{fs_, clock_};
+  Reporter reporter_{log_, boxes_};
+  SettingsFiles settings_{fs_};
+  IdentityTranslator translator_;
+  AppState state_;
+  StartupSteps steps_;
+  MainWindows windows_;
+};
+
+}  // namespace zir
