@@ -1,0 +1,356 @@
+#include "profiles/profile_store.h"
+
+#include "app/log.h"
+#include "common/codepage.h"
+#include "common/ini_file.h"
+#include "common/text.h"
+#include "common/translate.h"
+
+namespace zir {
+
+namespace {
+
+// Declaration files and profiles are a few kilobytes. Anything far larger is not one of them, and
+// checking every profile key against megabytes of text would stall the start-up.
+constexpr int64_t kMaxFileBytes = 1 << 20;
+
+bool LooksBinary(const std::string& bytes) { return bytes.find('\0') != std::string::npos; }
+
+bool HasLine(const std::string& text, const std::string& wanted) {
+  for (const std::string& line : SplitLines(text))
+    if (line == wanted) return true;
+  return false;
+}
+
+// A method name is a file name inside ProfileCfg\; a path cannot name one.
+bool IsPlainFileName(const std::string& name) {
+  if (name == "." || name == "..") return false;
+  return name.find_first_of("\\/:*?\"<>|") == std::string::npos;
+}
+
+}  // namespace
+
+ProfileFolders ProgramProfileFolders(const std::string& programDir, const std::string& profilesDir) {
+  ProfileFolders f;
+  f.profileCfgDir = WithSlash(JoinPath(programDir, "ProfileCfg"));
+  f.mvAllPath = JoinPath(JoinPath(programDir, "ProfileCfgAll"), "MVAll");
+  f.profilesDir = WithSlash(profilesDir);
+  f.seedDir = WithSlash(JoinPath(JoinPath(programDir, "Resources"), "Profiles"));
+  return f;
+}
+
+ProfileNameParts ParseProfileName(const std::string& name) {
+  ProfileNameParts parts;
+  size_t x = name.find('x');
+  std::string w = x == std::string::npos ? std::string() : name.substr(0, x);
+  std::string rest = x == std::string::npos ? name : name.substr(x + 1);
+  size_t at = rest.find('@');
+  std::string h = at == std::string::npos ? rest : rest.substr(0, at);
+  std::string f = at == std::string::npos ? std::string() : Trim(rest.substr(at + 1));
+  parts.width = ParseDecimalLenient(w);
+  parts.height = ParseDecimalLenient(h);
+  parts.rate = ParseDecimalLenient(f);
+  return parts;
+}
+
+std::string MakeProfileName(const std::string& width, const std::string& height, const std::string& rate) {
+  return width + "x" + height + "@" + rate;
+}
+
+std::string MigratedProfileName(const std::string& name) {
+  if (name.find('X') == std::string::npos || name.find('@') != std::string::npos) return {};
+  size_t first = name.find('X');
+  size_t second = name.find('X', first + 1);
+  // A name with a single "X" holds no rate; renaming it would only invent an empty one.
+  if (second == std::string::npos) return {};
+  return MakeProfileName(Trim(name.substr(0, first)), Trim(name.substr(first + 1, second - first - 1)),
+                         Trim(name.substr(second + 1)));
+}
+
+std::string MethodNameOf(const std::string& exMethod) { return exMethod.substr(0, exMethod.find('_')); }
+
+std::vector<std::string> ListProfiles(FileSystem& fs, const std::string& profilesDir) {
+  return fs.ListFiles(profilesDir);
+}
+
+std::string ReadProfileKey(FileSystem& fs, const std::string& profilesDir, const std::string& name,
+                           const std::string& key, const std::string& def) {
+  IniFile ini(fs, JoinPath(profilesDir, name));
+  return ini.ReadString("main", key, def);
+}
+
+std::string ProfileSignature(FileSystem& fs, const std::string& profilePath) {
+  static const char* const kKeys[] = {"ExMethod",    "ExMulti",      "ExAlgo",   "ExPel",
+                                      "ExBlockSize", "ExSadml",      "ExBlend",  "ExDwnResize",
+                                      "ExConvertFps", "ExRecalc",    "TypeDist", "Badsad"};
+  std::string bytes;
+  if (!fs.FileExists(profilePath) || !fs.ReadFile(profilePath, bytes)) return {};
+  IniText ini(bytes);
+  std::vector<std::string> values;
+  for (const char* key : kKeys) values.push_back(AnsiToUtf8(ini.Get("main", key).value_or("")));
+  return Join(values, " ");
+}
+
+// ---------------------------------------------------------------------------------------------------
+
+struct ProfileValidator::Declarations {
+  bool usable = false;
+  std::vector<Parametr> table;
+  std::string text;  // both files joined: a key mentioned anywhere in it survives
+  std::unordered_map<std::string, bool> mentioned;
+
+  bool Mentions(const std::string& key) {
+    auto it = mentioned.find(key);
+    if (it != mentioned.end()) return it->second;
+    bool found = text.find(key) != std::string::npos;
+    mentioned.emplace(key, found);
+    return found;
+  }
+};
+
+ProfileValidator::ProfileValidator(FileSystem& fs, Log* log, std::string profileCfgDir, std::string mvAllPath,
+                                   const Translator* tr)
+    : fs_(fs), log_(log), tr_(tr), profileCfgDir_(std::move(profileCfgDir)), mvAllPath_(std::move(mvAllPath)) {}
+
+ProfileValidator::~ProfileValidator() = default;
+
+void ProfileValidator::Note(const char* text, const std::string& path) {
+  if (log_) log_->Line((tr_ ? tr_->Tr(text) : std::string(text)) + ": " + path);
+}
+
+bool ProfileValidator::CommonText(std::string& text) {
+  if (!commonLoaded_) {
+    commonLoaded_ = true;
+    std::string bytes;
+    FileStamp st = fs_.Stamp(mvAllPath_);
+    if (st.size < 0 || !fs_.ReadFile(mvAllPath_, bytes)) {
+      Note("Нет файла общих параметров профилей, профили не проверяются", mvAllPath_);
+    } else if (st.size > kMaxFileBytes || LooksBinary(bytes) || Trim(bytes).empty()) {
+      Note("Файл общих параметров профилей поврежден, профили не проверяются", mvAllPath_);
+    } else {
+      commonText_ = AnsiToUtf8(bytes);
+      commonUsable_ = true;
+    }
+  }
+  text = commonText_;
+  return commonUsable_;
+}
+
+ProfileValidator::Declarations& ProfileValidator::MethodDeclarations(const std::string& methodName) {
+  std::unique_ptr<Declarations>& slot = methods_[ToLowerUtf8(methodName)];
+  if (slot) return *slot;
+  slot.reset(new Declarations);
+  Declarations& d = *slot;
+  std::string common;
+  if (!CommonText(common)) return d;
+
+  std::string path = JoinPath(profileCfgDir_, methodName);
+  std::string bytes;
+  FileStamp st = fs_.Stamp(path);
+  if (st.size < 0 || !fs_.ReadFile(path, bytes)) {
+    Note("Файл метода не прочитан, его профили не проверяются", path);
+    return d;
+  }
+  std::string text = AnsiToUtf8(bytes);
+  // A method file always has its header of ExMethod values and the "---" line; without them the file is
+  // damaged, and repairing profiles against it would strip them or point them at no method at all.
+  if (st.size > kMaxFileBytes || LooksBinary(bytes) || !HasLine(text, "---")) {
+    Note("Файл метода поврежден, его профили не проверяются", path);
+    return d;
+  }
+  LoadDeclarations(text, false, d.table);
+  if (d.table.empty() || d.table[0].allowedValues.empty()) {
+    Note("Файл метода поврежден, его профили не проверяются", path);
+    return d;
+  }
+  LoadDeclarations(common, true, d.table);
+  d.text = text + "\r\n" + common;
+  d.usable = true;
+  return d;
+}
+
+ProfileCheck ProfileValidator::Validate(const std::string& profilePath) {
+  std::string bytes;
+  FileStamp st = fs_.Stamp(profilePath);
+  if (st.size < 0) return ProfileCheck::LeftAsIs;
+  if (st.size > kMaxFileBytes || !fs_.ReadFile(profilePath, bytes)) {
+    Note("Профиль не прочитан и не проверяется", profilePath);
+    return ProfileCheck::LeftAsIs;
+  }
+  IniText ini(bytes);
+  std::string exMethod = StripInterfaceTag(AnsiToUtf8(ini.Get("main", "ExMethod").value_or("")));
+  std::string method = Trim(MethodNameOf(exMethod));
+  // A file without a method (empty, not an INI file, no [main]) is not a profile we can judge; it is kept
+  // as the user left it.
+  if (method.empty()) {
+    Note("В профиле нет ключа ExMethod, профиль не проверяется", profilePath);
+    return ProfileCheck::LeftAsIs;
+  }
+  // Without the method folder the installation is broken, not the profiles.
+  if (!fs_.DirExists(profileCfgDir_)) {
+    Note("Нет папки методов, профили не проверяются", profileCfgDir_);
+    return ProfileCheck::LeftAsIs;
+  }
+  if (!IsPlainFileName(method) || !fs_.FileExists(JoinPath(profileCfgDir_, method))) {
+    if (fs_.DeleteFile(profilePath)) return ProfileCheck::Deleted;
+    return ProfileCheck::LeftAsIs;
+  }
+  Declarations& d = MethodDeclarations(method);
+  if (!d.usable) return ProfileCheck::LeftAsIs;
+
+  bool changed = false;
+  // Keys no declaration file mentions, not even in a caption or a hint, are dropped.
+  for (const std::string& line : SplitLines(bytes)) {
+    if (!line.empty() && line[0] == '[') continue;
+    std::string key = Trim(StripInterfaceTag(line.substr(0, line.find('='))));
+    if (key.empty() || EqualsNoCase(key, "ExMethod")) continue;
+    if (d.Mentions(AnsiToUtf8(key))) continue;
+    if (ini.Get("main", key)) {
+      ini.Remove("main", key);
+      changed = true;
+    }
+  }
+  // Missing keys and values outside the allowed list get the declared default.
+  for (const Parametr& p : d.table) {
+    std::string key = Utf8ToAnsi(p.key);
+    std::string def = Utf8ToAnsi(p.defaultValue);
+    std::optional<std::string> raw = ini.Get("main", key);
+    if (raw) {
+      std::string value = StripInterfaceTag(AnsiToUtf8(*raw));
+      bool allowed = false;
+      if (!value.empty())
+        for (const std::string& a : p.allowedValues) allowed = allowed || a == value;
+      if (allowed || *raw == def) continue;
+    }
+    ini.Set("main", key, def);
+    changed = true;
+  }
+  if (!changed) return ProfileCheck::Unchanged;
+  if (!fs_.ReplaceFile(profilePath, ini.Bytes())) {
+    Note("Исправленный профиль не записан", profilePath);
+    return ProfileCheck::LeftAsIs;
+  }
+  return ProfileCheck::Repaired;
+}
+
+ProfileCheck ValidateProfile(FileSystem& fs, Log* log, const std::string& profileCfgDir,
+                             const std::string& mvAllPath, const std::string& profilePath,
+                             const Translator* tr) {
+  ProfileValidator v(fs, log, profileCfgDir, mvAllPath, tr);
+  return v.Validate(profilePath);
+}
+
+ProfileFolderResult PrepareProfileFolder(FileSystem& fs, Log& log, const std::string& profileCfgDir,
+                                         const std::string& profilesDir, const Translator* tr) {
+  ProfileFolders folders = ProgramProfileFolders(ParentDir(profileCfgDir), profilesDir);
+  folders.profileCfgDir = WithSlash(profileCfgDir);
+  return PrepareProfileFolder(fs, log, folders, tr);
+}
+
+ProfileFolderResult PrepareProfileFolder(FileSystem& fs, Log& log, const ProfileFolders& folders,
+                                         const Translator* tr) {
+  ProfileFolderResult r;
+  const std::string& dir = folders.profilesDir;
+
+  for (const std::string& name : fs.ListFiles(dir)) {
+    std::string renamed = MigratedProfileName(name);
+    if (renamed.empty()) continue;
+    std::string from = JoinPath(dir, name), to = JoinPath(dir, renamed);
+    if (fs.FileExists(to) || !fs.CopyFile(from, to, true)) continue;
+    if (fs.DeleteFile(from)) {
+      ++r.renamed;
+    } else {
+      fs.DeleteFile(to);  // the old name stays; no second copy of the profile
+    }
+  }
+
+  ProfileValidator validator(fs, &log, folders.profileCfgDir, folders.mvAllPath, tr);
+  for (const std::string& name : fs.ListFiles(dir)) {
+    switch (validator.Validate(JoinPath(dir, name))) {
+      case ProfileCheck::Unchanged: break;
+      case ProfileCheck::Repaired: ++r.repaired; break;
+      case ProfileCheck::Deleted: ++r.deleted; break;
+      case ProfileCheck::LeftAsIs: ++r.leftAsIs; break;
+    }
+  }
+
+  if (fs.ListFiles(dir).empty()) {
+    for (const std::string& name : fs.ListFiles(folders.seedDir)) {
+      std::string to = JoinPath(dir, name);
+      if (!fs.FileExists(to) && fs.CopyFile(JoinPath(folders.seedDir, name), to, true)) ++r.seeded;
+    }
+  }
+
+  r.profiles = fs.ListFiles(dir);
+  return r;
+}
+
+// ---------------------------------------------------------------------------------------------------
+
+std::vector<MenuItm> BuildParameterRows(FileSystem& fs, const ProfileFolders& folders,
+                                        const std::string& profileName, int defInterface) {
+  std::vector<MenuItm> rows;
+  std::string profileBytes;
+  fs.ReadFile(JoinPath(folders.profilesDir, profileName), profileBytes);
+  IniText profile(profileBytes);
+  auto valueOf = [&](const std::string& key) -> std::optional<std::string> {
+    auto v = profile.Get("main", Utf8ToAnsi(key));
+    if (!v) return std::nullopt;
+    return StripInterfaceTag(AnsiToUtf8(*v));
+  };
+  std::string exMethod = valueOf("ExMethod").value_or("");
+
+  auto readText = [&](const std::string& path, std::string& text) {
+    std::string bytes;
+    FileStamp st = fs.Stamp(path);
+    if (st.size < 0 || st.size > kMaxFileBytes || !fs.ReadFile(path, bytes) || LooksBinary(bytes)) return false;
+    text = AnsiToUtf8(bytes);
+    return true;
+  };
+
+  // The method choices: every method file's header.
+  for (const std::string& file : fs.ListFiles(folders.profileCfgDir)) {
+    std::string text;
+    if (!readText(JoinPath(folders.profileCfgDir, file), text) || !HasLine(text, "---")) continue;
+    for (const std::string& line : SplitLines(text)) {
+      if (line == "---") break;
+      if (Trim(line).empty()) continue;
+      MenuItm row = ParseDeclarationLine(line, defInterface);
+      row.state = StripInterfaceTag(row.name) == exMethod && !exMethod.empty() ? "default" : "";
+      rows.push_back(row);
+    }
+  }
+  MenuItm separator;
+  separator.name = "---";
+  rows.push_back(separator);
+
+  // The parameters of the profile's method, then the common ones.
+  auto addParameters = [&](const std::string& text, bool afterSeparatorOnly) {
+    bool inParameters = !afterSeparatorOnly;
+    std::string current;
+    for (const std::string& line : SplitLines(text)) {
+      if (line == "---") { inParameters = true; continue; }
+      if (!inParameters || Trim(line).empty()) continue;
+      MenuItm row = ParseDeclarationLine(line, defInterface);
+      if (row.isValueRow) {
+        auto held = valueOf(current);
+        row.state = held && *held == Trim(StripInterfaceTag(row.name)) ? "default" : "";
+      } else {
+        current = Trim(StripInterfaceTag(row.name));
+        if (!row.state.empty()) {  // a switch
+          auto held = valueOf(current);
+          bool on = held ? ParseIntLenient(*held) != 0 : row.state.find("false") == std::string::npos;
+          row.state = on ? "true" : "false";
+        }
+      }
+      rows.push_back(row);
+    }
+  };
+  std::string method = Trim(MethodNameOf(exMethod)), text;
+  if (!method.empty() && IsPlainFileName(method) && readText(JoinPath(folders.profileCfgDir, method), text))
+    addParameters(text, true);
+  if (readText(folders.mvAllPath, text)) addParameters(text, false);
+  return rows;
+}
+
+}  // namespace zir
