@@ -43,10 +43,37 @@ bool ToRatio(const std::string& s, int& n, int& d) {
 
 }  // namespace
 
+bool ExpandArgumentFiles(std::vector<std::string>& args, FileSystem& fs, std::string& error) {
+  std::vector<std::string> out;
+  for (const auto& a : args) {
+    if (a.size() < 2 || a[0] != '@') {
+      out.push_back(a);
+      continue;
+    }
+    std::string text;
+    if (!fs.ReadFile(a.substr(1), text)) {
+      error = "cannot read the argument file " + a.substr(1);
+      return false;
+    }
+    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
+    size_t start = 0;
+    while (start < text.size()) {
+      size_t end = text.find('\n', start);
+      if (end == std::string::npos) end = text.size();
+      std::string line = text.substr(start, end - start);
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      out.push_back(line);
+      start = end + 1;
+    }
+  }
+  args = std::move(out);
+  return true;
+}
+
 std::string EmuUsage() {
   return "ffdemu [--file PATH] [--size WxH] [--rate FPS] [--sar N/D] [--duration SEC] [--start SEC]\n"
          "       [--paused|--playing] [--text utf16|ansi] [--codepage N] [--kind N] [--avs-order N]\n"
-         "       [--journal PATH] [--window WxH] [--title TEXT] [--mark-x64]\n";
+         "       [--journal PATH] [--window WxH] [--title TEXT] [--mark-x64] [@ARGFILE]\n";
 }
 
 std::string DefaultTitle(const EmuOptions& o) {

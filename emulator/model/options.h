@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "emulator/model/decoder.h"
+#include "platform/filesystem.h"
 
 namespace zir::emu {
 
@@ -16,6 +17,12 @@ struct EmuOptions {
   bool markX64 = false;      // show a 64-bit machine type in the image file while running
   bool help = false;
 };
+
+// Replaces each argument "@PATH" by the lines of that UTF-8 file, one argument per line (CR LF or LF;
+// a final line break adds no empty argument; a UTF-8 byte-order mark is skipped). Command lines that
+// reach a Wine process from a shell without a matching Unix locale lose their non-ASCII letters; a file
+// does not. False with a message when a file cannot be read.
+bool ExpandArgumentFiles(std::vector<std::string>& args, FileSystem& fs, std::string& error);
 
 // args without the program name. False with a message on the first bad option.
 bool ParseEmuOptions(const std::vector<std::string>& args, EmuOptions& out, std::string& error);

@@ -7,6 +7,7 @@
 #include "emulator/model/osd_dump.h"
 #include "emulator/model/pe_image.h"
 #include "emulator/model/remote_settings.h"
+#include "platform/memory_filesystem.h"
 #include "platform/memory_registry.h"
 
 namespace zir::emu {
@@ -189,6 +190,18 @@ TEST(EmuOptions, CommandLine) {
     EXPECT_FALSE(ParseEmuOptions(args, x, err)) << args[0];
     EXPECT_FALSE(err.empty());
   }
+}
+
+TEST(EmuOptions, ArgumentFilesKeepNonAsciiTextAndEmptyLines) {
+  MemoryFileSystem fs;
+  fs.AddFile("C:\\args.txt", "\xEF\xBB\xBF--file\r\nD:\\Фильм.mkv\r\n\r\n--paused\n");
+  std::vector<std::string> args = {"--rate", "25", "@C:\\args.txt", "@"};
+  std::string err;
+  ASSERT_TRUE(ExpandArgumentFiles(args, fs, err)) << err;
+  EXPECT_EQ(args, (std::vector<std::string>{"--rate", "25", "--file", "D:\\Фильм.mkv", "", "--paused", "@"}));
+  args = {"@C:\\missing.txt"};
+  EXPECT_FALSE(ExpandArgumentFiles(args, fs, err));
+  EXPECT_NE(err.find("missing.txt"), std::string::npos);
 }
 
 }  // namespace

@@ -1,0 +1,41 @@
+// The emulated player's video window: shows the transport state and the on-screen text, drives the
+// decoder's frame clock, keeps the remote window in step with the registry switch, and takes the
+// control commands of the test tools.
+#pragma once
+#include <windows.h>
+
+#include "emulator/model/decoder.h"
+#include "emulator/model/options.h"
+#include "emulator/win32/remote_window.h"
+#include "platform/registry.h"
+
+namespace zir::emu {
+
+class PlayerWindow {
+ public:
+  PlayerWindow(HINSTANCE instance, const EmuOptions& options, Decoder& decoder, RemoteWindow& remote,
+               Registry& registry, Journal& journal);
+  bool Create(int show);
+  HWND Handle() const { return hwnd_; }
+
+ private:
+  static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+  LRESULT Handle(UINT msg, WPARAM wp, LPARAM lp);
+  void Paint();
+  // Creates or removes the remote window as `isRemote` says; `reopen` rebuilds it (a new graph).
+  void SyncRemote(bool reopen);
+  LRESULT OnControl(HWND from, const COPYDATASTRUCT& cds);
+
+  HINSTANCE instance_;
+  const EmuOptions& options_;
+  Decoder& decoder_;
+  RemoteWindow& remote_;
+  Registry& registry_;
+  Journal& journal_;
+  HWND hwnd_ = nullptr;
+  bool remoteForcedOff_ = false;
+  UINT registeredMessage_ = 0;
+  int ticks_ = 0;
+};
+
+}  // namespace zir::emu

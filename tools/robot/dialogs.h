@@ -1,0 +1,19 @@
+// Message boxes and other standard dialogs (class "#32770"): their texts and their buttons.
+#pragma once
+#include <windows.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace zir::robot {
+
+// Non-empty texts of the dialog's static controls, in child order.
+std::vector<std::string> DialogTexts(HWND dialog);
+// Buttons as (control id, caption).
+std::vector<std::pair<int, std::string>> DialogButtons(HWND dialog);
+// Presses the button whose caption (without "&") equals `caption`, or whose id equals `id` when the
+// caption is empty. False when there is no such button.
+bool PressDialogButton(HWND dialog, const std::string& caption, int id);
+
+}  // namespace zir::robot
