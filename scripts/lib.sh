@@ -91,3 +91,18 @@ zir_demo() {
   export ZIR_DIST
   "$ZIR_BUILD/native/tests/e2e/zir_demo" "$@"
 }
+
+zir_bench() {
+  local name="${1:?which benchmark? (see bench/)}"
+  shift
+  if [ -x "bench/$name.sh" ]; then
+    zir_bench_up
+    export ZIR_DIST
+    "bench/$name.sh" "$@"
+  else
+    # Native benchmarks run on an optimised tree without sanitizers.
+    cmake -S . -B "$ZIR_BUILD/release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZIR_SANITIZE=OFF >/dev/null
+    cmake --build "$ZIR_BUILD/release" -j "$(zir_jobs)" --target "$name"
+    "$ZIR_BUILD/release/bench/$name" "$@"
+  fi
+}

@@ -97,7 +97,9 @@ std::string WineBench::RoamingAppData() const {
 
 std::string WineBench::SettingsRoot() const { return RoamingAppData() + "/ZIR 3.1/"; }
 
-std::string WineBench::Log() const { return FromCp1251(ReadFile(SettingsRoot() + "Logs/Log.txt")); }
+std::string WineBench::Log() const {
+  return FromCp1251(ReadFile((common_ ? CommonSettingsRoot() : SettingsRoot()) + "Logs/Log.txt"));
+}
 
 void WineBench::Reset() {
   Run({"wineserver", "-k"}, 20000);
@@ -107,6 +109,7 @@ void WineBench::Reset() {
   RemoveTree(DriveC() + "/ProgramData/ZIR 3.1");
   RegDelete("HKCU\\Software\\ZIR-Team");
   RegDelete("HKLM\\Software\\ZIR-Team");
+  common_ = false;
 }
 
 RunResult WineBench::Run(const std::vector<std::string>& argv, int timeoutMs) {

@@ -28,7 +28,10 @@ class WineBench {
   std::string DriveC() const { return prefix_ + "/drive_c"; }
   std::string RoamingAppData() const;                     // Linux path of %APPDATA%
   std::string SettingsRoot() const;                        // Linux path of <APPDATA>/ZIR 3.1/
-  std::string Log() const;                                 // Logs/Log.txt as UTF-8 ("" when missing)
+  std::string CommonSettingsRoot() const { return DriveC() + "/ProgramData/ZIR 3.1/"; }
+  // Logs/Log.txt as UTF-8 ("" when missing), in the settings root in use (roaming unless chosen otherwise).
+  std::string Log() const;
+  void UseCommonSettingsRoot(bool on) { common_ = on; }
 
   // Ends every Wine process of the prefix and removes what earlier tests left: settings roots, ZIR keys.
   void Reset();
@@ -60,6 +63,7 @@ class WineBench {
 
  private:
   std::string dist_, prefix_;
+  bool common_ = false;
   std::vector<pid_t> started_;
 };
 

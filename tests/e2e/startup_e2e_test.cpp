@@ -1,0 +1,107 @@
+// Start-up under Wine: the real ZIRMgr.exe in a fresh prefix.
+#include <gtest/gtest.h>
+
+#include "wine_bench.h"
+
+namespace zir::e2e {
+namespace {
+
+class StartupE2E : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string why;
+    if (!WineBench::Available(&why)) GTEST_SKIP() << why;
+    bench.Reset();
+  }
+  void TearDown() override {
+    if (WineBench::Available(nullptr)) bench.Reset();
+  }
+  // Starts the manager, waits for the end of start-up, closes it through the close path.
+  void StartAndClose(const std::vector<std::string>& args = {}) {
+    pid_t pid = bench.StartManager(args);
+    ASSERT_TRUE(bench.WaitStarted()) << bench.Log();
+    bench.CloseManager();
+    ASSERT_EQ(bench.WaitExit(pid, 20000), 0);
+  }
+  WineBench bench;
+};
+
+TEST_F(StartupE2E, FirstStartSeedsTheSettingsRootAndLaterStartsKeepUserFiles) {
+  StartAndClose();
+  std::string root = bench.SettingsRoot();
+  for (const char* d : {"Settings", "Profiles", "AVS", "Logs", "temp"})
+    EXPECT_TRUE(WineBench::Exists(root + d)) << d;
+  for (const char* f : {"settings.ini", "ZIRMgr.ini", "default.ini"})
+    EXPECT_TRUE(WineBench::Exists(root + "Settings/" + f)) << f;
+  std::string log = bench.Log();
+  EXPECT_EQ(log.find("; Start: ZIRMgr 3.1 (1) starts...\r\n"), log.find(';')) << log;
+  EXPECT_EQ(log.find('\n') > log.find("starts..."), true);
+  EXPECT_NE(log.find("AppDataPath: C:\\users\\"), std::string::npos);
+  EXPECT_NE(log.find("Start: подготовка к работе завершена"), std::string::npos);
+  // The log is single-byte text in the ANSI code page.
+  EXPECT_NE(WineBench::ReadFile(root + "Logs/Log.txt").find(WineBench::Cp1251("подготовка")), std::string::npos);
+
+  // A later start: the user's settings.ini stays, a removed shipped file comes back.
+  WineBench::WriteFile(root + "Settings/settings.ini", "[main]\r\nLNGFile=Russian\r\nMyKey=mine\r\n");
+  std::remove((root + "Settings/default.ini").c_str());
+  std::remove((root + "Profiles/.keep").c_str());
+  StartAndClose();
+  EXPECT_EQ(WineBench::ReadFile(root + "Settings/settings.ini"), "[main]\r\nLNGFile=Russian\r\nMyKey=mine\r\n");
+  EXPECT_TRUE(WineBench::Exists(root + "Settings/default.ini"));
+  EXPECT_EQ(WineBench::ReadFile(root + "Settings/ZIRMgr.ini").find("Timer=ON") != std::string::npos, true);
+}
+
+TEST_F(StartupE2E, SecondInstanceEndsSilently) {
+  pid_t first = bench.StartManager();
+  ASSERT_TRUE(bench.WaitStarted());
+  std::string before = bench.Log();
+  pid_t second = bench.StartManager();
+  EXPECT_EQ(bench.WaitExit(second, 20000), 0);
+  EXPECT_EQ(bench.Log(), before);  // nothing logged, log not reset
+  bench.CloseManager();
+  EXPECT_EQ(bench.WaitExit(first, 20000), 0);
+}
+
+TEST_F(StartupE2E, CopyProfilesAndExitOnlyAsFirstArgument) {
+  pid_t pid = bench.StartManager({"/copyprofilesandexit"});
+  ASSERT_EQ(bench.WaitExit(pid, 30000), 0);
+  std::string log = bench.Log();
+  EXPECT_TRUE(WineBench::Exists(bench.SettingsRoot() + "Settings/settings.ini"));
+  EXPECT_NE(log.find("Start: закрытие ZIRMgr"), std::string::npos) << log;
+  EXPECT_EQ(log.find("Start: подготовка к работе завершена"), std::string::npos);
+
+  pid = bench.StartManager({"/x64", "/CopyProfilesAndExit"});
+  ASSERT_TRUE(bench.WaitStarted()) << bench.Log();
+  bench.CloseManager();
+  EXPECT_EQ(bench.WaitExit(pid, 20000), 0);
+}
+
+TEST_F(StartupE2E, SettingsFolderTypeFromUserKeyAndMachineKeyWins) {
+  bench.RegAdd("HKCU\\Software\\ZIR-Team\\ZIR", "SettingsFolderType", "REG_DWORD", "2");
+  bench.UseCommonSettingsRoot(true);
+  StartAndClose();
+  EXPECT_TRUE(WineBench::Exists(bench.CommonSettingsRoot() + "Logs/Log.txt"));
+  EXPECT_FALSE(WineBench::Exists(bench.SettingsRoot()));
+
+  bench.RegAdd("HKLM\\Software\\ZIR-Team\\ZIR", "SettingsFolderType", "REG_DWORD", "1");
+  bench.UseCommonSettingsRoot(false);
+  StartAndClose();
+  EXPECT_TRUE(WineBench::Exists(bench.SettingsRoot() + "Logs/Log.txt"));
+}
+
+TEST_F(StartupE2E, CorruptSettingsFilesGiveDefaults) {
+  StartAndClose();
+  std::string root = bench.SettingsRoot();
+  const char raw[] = "\x00\xff\xfe[main\r\nLNGFile\r\n=\r\n";
+  std::string garbage(raw, sizeof raw - 1);
+  garbage += std::string(70000, 'z') + "\r\nMonNum=77\r\n";
+  WineBench::WriteFile(root + "Settings/settings.ini", garbage);
+  WineBench::WriteFile(root + "Settings/ZIRMgr.ini", garbage);
+  StartAndClose();
+  std::string log = bench.Log();
+  EXPECT_NE(log.find("Start: load language file - Russian"), std::string::npos) << log;
+  EXPECT_EQ(WineBench::ReadFile(root + "Settings/settings.ini"), garbage);  // never rewritten by reading
+}
+
+}  // namespace
+}  // namespace zir::e2e
