@@ -1,12 +1,14 @@
 // Start-up's profile scan over large profile folders: the cost per profile must stay flat as the folder
 // grows, since each declaration file is loaded once per scan and not once per profile.
 //
-//   profiles_bench [memory|disk] [data folder]
+//   profiles_bench [memory|disk] [data folder] [runs]
 //
 // "memory" (default) runs on the in-memory file system; "disk" on a real temporary folder through a small
 // std::filesystem adapter. The shipped ProfileCfg\ and ProfileCfgAll\MVAll are the declarations.
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <ctime>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -164,9 +166,16 @@ void FillProfiles(FileSystem& fs, const stdfs::path& data, int n) {
 }
 
 struct Timing {
-  double totalMs;
+  double totalMs;  // wall clock
+  double cpuMs;    // this process's processor time: less disturbed by other work on a shared machine
   ProfileFolderResult result;
 };
+
+double CpuMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return ts.tv_sec * 1000.0 + ts.tv_nsec / 1e6;
+}
 
 Timing RunOnce(FileSystem& fs, const stdfs::path& data, int n, bool perProfileDeclarations) {
   FillProfiles(fs, data, n);
@@ -174,6 +183,7 @@ Timing RunOnce(FileSystem& fs, const stdfs::path& data, int n, bool perProfileDe
   Log log(fs, clock);  // no path: the scan's few log lines cost nothing here
   ProfileFolders folders = ProgramProfileFolders(kProgram, kProfiles);
   auto start = std::chrono::steady_clock::now();
+  double cpuStart = CpuMs();
   Timing t{};
   if (perProfileDeclarations) {
     // The rule taken literally: declarations loaded again for every profile.
@@ -182,16 +192,19 @@ Timing RunOnce(FileSystem& fs, const stdfs::path& data, int n, bool perProfileDe
   } else {
     t.result = PrepareProfileFolder(fs, log, folders);
   }
+  t.cpuMs = CpuMs() - cpuStart;
   t.totalMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   return t;
 }
 
-double Best(FileSystem& fs, const stdfs::path& data, int n, bool perProfile, int runs, ProfileFolderResult* r) {
-  double best = 1e300;
+// The fastest of several runs, wall clock and processor time each.
+Timing Best(FileSystem& fs, const stdfs::path& data, int n, bool perProfile, int runs) {
+  Timing best{1e300, 1e300, {}};
   for (int i = 0; i < runs; ++i) {
     Timing t = RunOnce(fs, data, n, perProfile);
-    best = std::min(best, t.totalMs);
-    if (r) *r = t.result;
+    best.totalMs = std::min(best.totalMs, t.totalMs);
+    best.cpuMs = std::min(best.cpuMs, t.cpuMs);
+    best.result = t.result;
   }
   return best;
 }
@@ -216,20 +229,42 @@ int main(int argc, char** argv) {
   }
   InstallProgram(*fs, data);
 
-  const int small = 80, large = 2000, runs = 5;
-  ProfileFolderResult r;
-  double tSmall = Best(*fs, data, small, false, runs, nullptr);
-  double tLarge = Best(*fs, data, large, false, runs, &r);
-  double naiveLarge = Best(*fs, data, large, true, 1, nullptr);
-  std::printf("file system: %s\n", mode == "disk" ? ("disk, " + tempRoot.string()).c_str() : "memory");
-  std::printf("%5d profiles: %9.2f ms  (%.4f ms per profile)\n", small, tSmall, tSmall / small);
-  std::printf("%5d profiles: %9.2f ms  (%.4f ms per profile)\n", large, tLarge, tLarge / large);
-  std::printf("ratio %d/%d: %.1f (limit 25)\n", large, small, tLarge / tSmall);
+  const int small = 80, large = 2000;
+  const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 9;
+  if (argc > 4) {
+    // One size only, e.g. under a profiler counting instructions: profiles_bench memory data 1 2000
+    int n = std::max(1, std::atoi(argv[4]));
+    Timing t = Best(*fs, data, n, false, runs);
+    std::printf("%5d profiles: wall %8.2f ms, cpu %8.2f ms\n", n, t.totalMs, t.cpuMs);
+    if (!tempRoot.empty()) stdfs::remove_all(tempRoot);
+    return 0;
+  }
+  // Small and large runs alternate, so that both meet the same load of the machine; one warm-up each.
+  Best(*fs, data, small, false, 1);
+  Best(*fs, data, large, false, 1);
+  Timing s{1e300, 1e300, {}}, l{1e300, 1e300, {}};
+  for (int i = 0; i < runs; ++i) {
+    for (Timing* t : {&s, &l}) {
+      Timing one = Best(*fs, data, t == &s ? small : large, false, t == &s ? 3 : 1);
+      t->totalMs = std::min(t->totalMs, one.totalMs);
+      t->cpuMs = std::min(t->cpuMs, one.cpuMs);
+      t->result = one.result;
+    }
+  }
+  Timing naive = Best(*fs, data, large, true, 1);
+  const ProfileFolderResult& r = l.result;
+  std::printf("file system: %s; best of %d runs\n", mode == "disk" ? ("disk, " + tempRoot.string()).c_str() : "memory",
+              runs);
+  std::printf("%5d profiles: wall %8.2f ms (%.4f per profile), cpu %8.2f ms (%.4f per profile)\n", small,
+              s.totalMs, s.totalMs / small, s.cpuMs, s.cpuMs / small);
+  std::printf("%5d profiles: wall %8.2f ms (%.4f per profile), cpu %8.2f ms (%.4f per profile)\n", large,
+              l.totalMs, l.totalMs / large, l.cpuMs, l.cpuMs / large);
+  std::printf("ratio %d/%d: wall %.1f, cpu %.1f (limit 25)\n", large, small, l.totalMs / s.totalMs, l.cpuMs / s.cpuMs);
   std::printf("  renamed %d, repaired %d, deleted %d, left %d, profiles %zu\n", r.renamed, r.repaired, r.deleted,
               r.leftAsIs, r.profiles.size());
-  std::printf("declarations loaded per profile instead, %d profiles: %.2f ms (%.4f ms per profile)\n", large,
-              naiveLarge, naiveLarge / large);
-  bool ok = tLarge / large < 1.0 && tLarge <= 25 * tSmall;
+  std::printf("declarations loaded per profile instead, %d profiles: wall %.2f ms (%.4f ms per profile)\n", large,
+              naive.totalMs, naive.totalMs / large);
+  bool ok = l.totalMs / large < 1.0 && l.cpuMs <= 25 * s.cpuMs;
   std::printf("%s\n", ok ? "PASS" : "FAIL");
   if (!tempRoot.empty()) stdfs::remove_all(tempRoot);
   return ok ? 0 : 1;

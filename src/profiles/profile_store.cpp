@@ -93,10 +93,17 @@ std::string ProfileSignature(FileSystem& fs, const std::string& profilePath) {
 
 // ---------------------------------------------------------------------------------------------------
 
+// One method's declarations, kept in the files' own single-byte encoding: profile keys and values are
+// compared byte for byte, with no conversion per profile.
 struct ProfileValidator::Declarations {
+  bool exists = false;
   bool usable = false;
-  std::vector<Parametr> table;
-  std::string text;  // both files joined: a key mentioned anywhere in it survives
+  struct Rule {
+    std::string key, def;
+    std::vector<std::string> allowed;
+  };
+  std::vector<Rule> rules;  // ExMethod first, then the method's parameters, then the common ones
+  std::string text;         // both files joined: a key mentioned anywhere in it survives
   std::unordered_map<std::string, bool> mentioned;
 
   bool Mentions(const std::string& key) {
@@ -118,7 +125,7 @@ void ProfileValidator::Note(const char* text, const std::string& path) {
   if (log_) log_->Line((tr_ ? tr_->Tr(text) : std::string(text)) + ": " + path);
 }
 
-bool ProfileValidator::CommonText(std::string& text) {
+bool ProfileValidator::CommonText(std::string& bytes) {
   if (!commonLoaded_) {
     commonLoaded_ = true;
     std::string bytes;
@@ -128,11 +135,11 @@ bool ProfileValidator::CommonText(std::string& text) {
     } else if (st.size > kMaxFileBytes || LooksBinary(bytes) || Trim(bytes).empty()) {
       Note("Файл общих параметров профилей поврежден, профили не проверяются", mvAllPath_);
     } else {
-      commonText_ = AnsiToUtf8(bytes);
+      commonText_ = bytes;
       commonUsable_ = true;
     }
   }
-  text = commonText_;
+  bytes = commonText_;
   return commonUsable_;
 }
 
@@ -141,10 +148,11 @@ ProfileValidator::Declarations& ProfileValidator::MethodDeclarations(const std::
   if (slot) return *slot;
   slot.reset(new Declarations);
   Declarations& d = *slot;
-  std::string common;
-  if (!CommonText(common)) return d;
-
   std::string path = JoinPath(profileCfgDir_, methodName);
+  d.exists = IsPlainFileName(methodName) && fs_.FileExists(path);
+  std::string common;
+  if (!d.exists || !CommonText(common)) return d;
+
   std::string bytes;
   FileStamp st = fs_.Stamp(path);
   if (st.size < 0 || !fs_.ReadFile(path, bytes)) {
@@ -158,13 +166,20 @@ ProfileValidator::Declarations& ProfileValidator::MethodDeclarations(const std::
     Note("Файл метода поврежден, его профили не проверяются", path);
     return d;
   }
-  LoadDeclarations(text, false, d.table);
-  if (d.table.empty() || d.table[0].allowedValues.empty()) {
+  std::vector<Parametr> table;
+  LoadDeclarations(text, false, table);
+  if (table.empty() || table[0].allowedValues.empty()) {
     Note("Файл метода поврежден, его профили не проверяются", path);
     return d;
   }
-  LoadDeclarations(common, true, d.table);
-  d.text = text + "\r\n" + common;
+  LoadDeclarations(AnsiToUtf8(common), true, table);
+  for (const Parametr& p : table) {
+    Declarations::Rule rule{Utf8ToAnsi(p.key), Utf8ToAnsi(p.defaultValue), {}};
+    for (const std::string& v : p.allowedValues)
+      if (!v.empty()) rule.allowed.push_back(Utf8ToAnsi(v));
+    d.rules.push_back(std::move(rule));
+  }
+  d.text = bytes + "\r\n" + common;
   d.usable = true;
   return d;
 }
@@ -180,6 +195,10 @@ ProfileCheck ProfileValidator::Validate(const std::string& profilePath) {
   IniText ini(bytes);
   std::string exMethod = StripInterfaceTag(AnsiToUtf8(ini.Get("main", "ExMethod").value_or("")));
   std::string method = Trim(MethodNameOf(exMethod));
+  if (!methodFolderChecked_) {
+    methodFolderChecked_ = true;
+    methodFolderExists_ = fs_.DirExists(profileCfgDir_);
+  }
   // A file without a method (empty, not an INI file, no [main]) is not a profile we can judge; it is kept
   // as the user left it.
   if (method.empty()) {
@@ -187,15 +206,15 @@ ProfileCheck ProfileValidator::Validate(const std::string& profilePath) {
     return ProfileCheck::LeftAsIs;
   }
   // Without the method folder the installation is broken, not the profiles.
-  if (!fs_.DirExists(profileCfgDir_)) {
+  if (!methodFolderExists_) {
     Note("Нет папки методов, профили не проверяются", profileCfgDir_);
     return ProfileCheck::LeftAsIs;
   }
-  if (!IsPlainFileName(method) || !fs_.FileExists(JoinPath(profileCfgDir_, method))) {
+  Declarations& d = MethodDeclarations(method);
+  if (!d.exists) {
     if (fs_.DeleteFile(profilePath)) return ProfileCheck::Deleted;
     return ProfileCheck::LeftAsIs;
   }
-  Declarations& d = MethodDeclarations(method);
   if (!d.usable) return ProfileCheck::LeftAsIs;
 
   bool changed = false;
@@ -204,25 +223,22 @@ ProfileCheck ProfileValidator::Validate(const std::string& profilePath) {
     if (!line.empty() && line[0] == '[') continue;
     std::string key = Trim(StripInterfaceTag(line.substr(0, line.find('='))));
     if (key.empty() || EqualsNoCase(key, "ExMethod")) continue;
-    if (d.Mentions(AnsiToUtf8(key))) continue;
+    if (d.Mentions(key)) continue;
     if (ini.Get("main", key)) {
       ini.Remove("main", key);
       changed = true;
     }
   }
   // Missing keys and values outside the allowed list get the declared default.
-  for (const Parametr& p : d.table) {
-    std::string key = Utf8ToAnsi(p.key);
-    std::string def = Utf8ToAnsi(p.defaultValue);
-    std::optional<std::string> raw = ini.Get("main", key);
+  for (const Declarations::Rule& rule : d.rules) {
+    std::optional<std::string> raw = ini.Get("main", rule.key);
     if (raw) {
-      std::string value = StripInterfaceTag(AnsiToUtf8(*raw));
+      std::string value = StripInterfaceTag(*raw);
       bool allowed = false;
-      if (!value.empty())
-        for (const std::string& a : p.allowedValues) allowed = allowed || a == value;
-      if (allowed || *raw == def) continue;
+      for (const std::string& a : rule.allowed) allowed = allowed || a == value;
+      if (allowed || *raw == rule.def) continue;
     }
-    ini.Set("main", key, def);
+    ini.Set("main", rule.key, rule.def);
     changed = true;
   }
   if (!changed) return ProfileCheck::Unchanged;

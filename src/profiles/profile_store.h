@@ -55,6 +55,8 @@ enum class ProfileCheck {
 
 // Checks profiles against their declarations. Declarations are loaded once per method file and reused
 // for every profile of the same method, so checking a whole folder costs one read per declaration file.
+// A validator therefore sees the declaration files as they were when it first needed them: use one per
+// scan.
 class ProfileValidator {
  public:
   // `log` and `tr` may be null: no log lines, or the texts untranslated.
@@ -66,7 +68,7 @@ class ProfileValidator {
  private:
   struct Declarations;
   Declarations& MethodDeclarations(const std::string& methodName);
-  bool CommonText(std::string& text);
+  bool CommonText(std::string& bytes);
   void Note(const char* text, const std::string& path);
 
   FileSystem& fs_;
@@ -74,6 +76,8 @@ class ProfileValidator {
   const Translator* tr_;
   std::string profileCfgDir_;
   std::string mvAllPath_;
+  bool methodFolderChecked_ = false;
+  bool methodFolderExists_ = false;
   bool commonLoaded_ = false;
   bool commonUsable_ = false;
   std::string commonText_;

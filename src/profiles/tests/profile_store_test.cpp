@@ -278,6 +278,21 @@ TEST_F(ProfileStoreTest, NamesOutsideTheCodePageAndOddNames) {
   EXPECT_TRUE(fs.FileExists(P("日本x720@25")));
 }
 
+TEST_F(ProfileStoreTest, MethodFilesWithRussianAndForeignNames) {
+  // Profiles are single-byte text: a Cyrillic method name arrives as Windows-1251 bytes.
+  fs.AddFile(kProgram + "ProfileCfg\\Метод", Utf8ToAnsi("Метод_1;Русский метод\r\n---\r\nExAlgo;Шейдер\r\n-1;1;default\r\n"));
+  fs.AddFile(kProgram + "ProfileCfg\\★", "x_1;x\r\n---\r\n");  // no profile can name it; listed harmlessly
+  fs.AddFile(P("p"), Utf8ToAnsi("[main]\r\nExMethod=Метод_1\r\nExAlgo=7\r\n"));
+  EXPECT_EQ(ValidateProfile(fs, &log, folders.profileCfgDir, folders.mvAllPath, P("p")), ProfileCheck::Repaired);
+  EXPECT_EQ(Value("p", "ExMethod"), "Метод_1");
+  EXPECT_EQ(Value("p", "ExAlgo"), "1");
+  std::vector<MenuItm> rows = BuildParameterRows(fs, folders, "p", 0);
+  ASSERT_GE(rows.size(), 4u);
+  bool methodShown = false;
+  for (const MenuItm& r : rows) methodShown = methodShown || (r.name == "Метод_1" && r.state == "default");
+  EXPECT_TRUE(methodShown);
+}
+
 // The folder preparation loads each declaration file once, however many profiles use it, and its result
 // equals checking each profile on its own.
 class CountingFileSystem : public MemoryFileSystem {
