@@ -26,10 +26,10 @@ namespace {
 const char* kUsage =
     "zirrobot COMMAND [ARGS] [OPTIONS]    (an argument @FILE stands for the UTF-8 lines of FILE)\n"
     "Window selection (all given must hold): --class C  --caption T  --caption-has T  --pid N  --hwnd H\n"
-    "  --visible   --timeout MS (waits, default 0; 5000 for wait*)\n"
+    "  --visible   --timeout MS (waits up to MS for the window; default 0, 5000 for wait* and msgbox-*)\n"
     "  list                           hwnd, pid, visible, class, caption of each top-level window\n"
     "  wait | wait-gone               until a window matches / none does (exit 1 on time-out)\n"
-    "  msgbox-text                    texts of a \"#32770\" dialog (select it with --caption)\n"
+    "  msgbox-text                    texts of a visible \"#32770\" dialog (select it with --caption)\n"
     "  msgbox-buttons                 id and caption of its buttons\n"
     "  msgbox-press BUTTON | --id N   press a button by caption (\"&\" ignored) or id\n"
     "  close                          post WM_CLOSE\n"
@@ -168,7 +168,10 @@ class Robot {
       if (!ToNumber(a_.Opt("--hwnd"), n)) return Bad("--hwnd");
       m_.hwnd = reinterpret_cast<HWND>(static_cast<uintptr_t>(n));
     }
-    const bool waits = a_.command == "wait" || a_.command == "wait-gone";
+    // A dialog is only complete once it shows: before that its buttons may not exist yet.
+    const bool dialog = a_.command.rfind("msgbox-", 0) == 0;
+    if (dialog) m_.visibleOnly = true;
+    const bool waits = dialog || a_.command == "wait" || a_.command == "wait-gone";
     if (!ToNumber(a_.Opt("--timeout", waits ? "5000" : "0"), n)) return Bad("--timeout");
     timeoutMs_ = static_cast<int>(n);
     return true;
