@@ -1,10 +1,15 @@
 #include "manager_app.h"
 
 #include "platform/win32/win32_text.h"
+#include "profiles/profile_store.h"
 
 namespace zir {
 
 void ManagerApp::WireSteps() {
+  steps_.loadLanguage = [this](const std::string& file) { language_->Load(file); };
+  steps_.profileScan = [this](const std::string& cfg, const std::string& dir) {
+    PrepareProfileFolder(fs_, log_, cfg, dir, language_.get());
+  };
   steps_.enableTimer1 = [this] { windows_.Timer1().SetEnabled(true); };
 }
 
@@ -19,16 +24,18 @@ int ManagerApp::Run(HINSTANCE instance) {
   InstallAnsiCodePage();
   if (!windows_.Create(instance)) return 1;
   windows_.onAppletClose = [this] { OnClose(); };
+  language_ = std::make_unique<Language>(fs_, WithSlash(ParentDir(Win32StartupHost::ExePath())) + "Language\\");
+  language_->SetLog(&log_);
   WireSteps();
-  log_.SetTranslator(&translator_);
-  Startup startup(host_, fs_, reg_, log_, boxes_, reporter_, settings_, translator_, state_, steps_);
+  log_.SetTranslator(language_.get());
+  Startup startup(host_, fs_, reg_, log_, boxes_, reporter_, settings_, *language_, state_, steps_);
   if (!startup.Run()) {
     windows_.CloseApplet();
     windows_.RunMessageLoop();
     return 0;
   }
   AboutTexts about;
-  about.caption = translator_.Tr("О Программе ...");
+  about.caption = language_->Tr("О Программе ...");
   about.title = "ZIR Manager " + state_.version.manager;
   about.date = state_.exeDate;
   about.years = "2009-2026";

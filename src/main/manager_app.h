@@ -12,6 +12,9 @@
 #include "platform/win32/win32_clock.h"
 #include "platform/win32/win32_filesystem.h"
 #include "platform/win32/win32_registry.h"
+#include "ui/language.h"
+
+#include <memory>
 
 namespace zir {
 
@@ -31,7 +34,7 @@ class ManagerApp {
   Log log_{fs_, clock_};
   Reporter reporter_{log_, boxes_};
   SettingsFiles settings_{fs_};
-  IdentityTranslator translator_;
+  std::unique_ptr<Language> language_;  // translates once the language file is loaded
   AppState state_;
   StartupSteps steps_;
   MainWindows windows_;

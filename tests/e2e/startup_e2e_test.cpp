@@ -103,5 +103,27 @@ TEST_F(StartupE2E, CorruptSettingsFilesGiveDefaults) {
   EXPECT_EQ(WineBench::ReadFile(root + "Settings/settings.ini"), garbage);  // never rewritten by reading
 }
 
+TEST_F(StartupE2E, ErrorsOfThePreviousRunAreShownAndAsked) {
+  StartAndClose();
+  std::string root = bench.SettingsRoot();
+  std::string previous = WineBench::ReadFile(root + "Logs/Log.txt") + "\r\n" +
+                         WineBench::Cp1251("9:00:00.000; Error: сбой при настройке");
+  WineBench::WriteFile(root + "Logs/Log.txt", previous);
+  pid_t pid = bench.StartManager();
+  RunResult text = bench.Robot({"msgbox-text", "--class", "#32770", "--caption", "ZIR Manager", "--timeout", "30000"});
+  EXPECT_NE(text.out.find("В журнале предыдущего сеанса работы ZIR-менеджера зарегистрированы ошибки."),
+            std::string::npos) << text.out;
+  EXPECT_NE(text.out.find("Перейти на форум поддержки ZIR?"), std::string::npos) << text.out;
+  EXPECT_EQ(WineBench::ReadFile(root + "Logs/LastErrorLog.txt"), previous);
+  EXPECT_EQ(bench.Robot({"msgbox-press", "No", "--class", "#32770", "--caption", "ZIR Manager"}).exitCode, 0);
+  ASSERT_TRUE(bench.WaitStarted()) << bench.Log();
+  bench.CloseManager();
+  EXPECT_EQ(bench.WaitExit(pid, 20000), 0);
+
+  // That run logged no error: the next start asks nothing and writes no LastErrorLog.txt.
+  StartAndClose();
+  EXPECT_FALSE(WineBench::Exists(root + "Logs/LastErrorLog.txt"));
+}
+
 }  // namespace
 }  // namespace zir::e2e
