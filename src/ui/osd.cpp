@@ -99,10 +99,9 @@ int OsdFrames(int delaySec, double frameRate) {
 }
 
 std::string EncodeOsdText(const std::string& title, const std::string& body, bool text8Bit) {
-  if (text8Bit) return Utf8ToAnsi(title + body);
-  // The title loses its terminating zero; the body's one zero byte and the copy's terminating zero end
-  // the text in a two-byte zero.
-  return Utf16Le(title) + "\xBA\x25" + Utf16Le(" " + body) + std::string(1, '\0');
+  if (text8Bit) return Utf8ToAnsi(title + body) + std::string(1, '\0');
+  // The title loses its terminator, so the decoder sees one text: title, separator, blank and body.
+  return Utf16Le(title) + "\xBA\x25" + Utf16Le(" " + body) + std::string(2, '\0');
 }
 
 Osd::Osd(OsdLink& link, OsdSource& source, const Translator& tr) : link_(link), source_(source), tr_(tr) {}
@@ -132,16 +131,16 @@ bool Osd::Show(const std::string& text, OsdKind kind) {
   OsdPicture pic = source_.Picture();
   const std::string highlight[3] = {tr_.Tr("Деинтерлейс Вкл."), tr_.Tr("Подсветка краев"),
                                     tr_.Tr("Пропустить каждый второй кадр")};
-  std::string payload = EncodeOsdText(OsdTitle(), OsdBody(text, kind, highlight), pic.text8Bit);
+  std::string bytes = EncodeOsdText(OsdTitle(), OsdBody(text, kind, highlight), pic.text8Bit);
   int x = set.left;
   int y = OsdTop(set.top, pic.height, fontSize_);
   int frames = OsdFrames(set.delaySec, pic.frameRate);
-  link_.ShowText(x, y, frames, payload);
+  link_.ShowText(x, y, frames, bytes);
   // Stereo video shows the message in both views.
   if (pic.stereoMode == 1 || pic.stereoMode == 3)
-    link_.ShowText(x + pic.width, y, frames, payload);
+    link_.ShowText(x + pic.width, y, frames, bytes);
   else if (pic.stereoMode == 2 || pic.stereoMode == 4)
-    link_.ShowText(x, y + pic.height, frames, payload);
+    link_.ShowText(x, y + pic.height, frames, bytes);
   return true;
 }
 

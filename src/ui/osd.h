@@ -51,10 +51,9 @@ class OsdLink {
   virtual bool Alive() = 0;
   // Remote parameter write (select the identifier, then store the value).
   virtual void SetParam(int id, int value) = 0;
-  // Remote codes 19 (x), 20 (y), 28 (duration in frames), 27 with 1, then the copy-data record 19 whose
-  // data is `payload` followed by one terminating zero byte (cbData = payload size + 1). The payload is
-  // already encoded for the decoder (see EncodeOsdText).
-  virtual void ShowText(int x, int y, int frames, const std::string& payload) = 0;
+  // Remote codes 19 (x), 20 (y), 28 (duration in frames), 27 with 1, then the copy-data record 19 carrying
+  // `bytes` as they are (cbData = bytes.size()): already encoded, terminators included (EncodeOsdText).
+  virtual void ShowText(int x, int y, int frames, const std::string& bytes) = 0;
   // Remote code 29: removes the text shown.
   virtual void ClearText() = 0;
 };
@@ -78,8 +77,9 @@ int OsdTop(int settingTop, int pictureHeight, int fontSize);
 // The display time in frames: round(delaySec * 1000 * frameRate / 1000). An unknown frame rate counts
 // as 25 frames a second, so a message never gets a zero duration.
 int OsdFrames(int delaySec, double frameRate);
-// The copy-data payload (without the final terminating zero that the link adds). 8-bit: title + body in
-// the ANSI code page. Otherwise UTF-16LE: the title, U+25BA, a blank and the body, then one zero byte.
+// The copy-data bytes of a message, terminators included. 8-bit: title + body in the ANSI code page and a
+// zero byte. Otherwise UTF-16LE: the title without its terminator, U+25BA, a blank and the body, then a
+// two-byte zero.
 std::string EncodeOsdText(const std::string& title, const std::string& body, bool text8Bit);
 
 // Supplies the settings and the picture state at the moment a message is shown; the playback watcher

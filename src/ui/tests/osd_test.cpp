@@ -118,11 +118,11 @@ TEST(OsdMarkup, BodyColoursAndHighlights) {
 
 TEST(OsdEncoding, EightBitAndUtf16) {
   SetAnsiCodePage(1251);
-  EXPECT_EQ(EncodeOsdText("T: ", "Тест</font>", true), "T: " + Utf8ToAnsi("Тест") + "</font>");
+  EXPECT_EQ(EncodeOsdText("T: ", "Тест</font>", true), "T: " + Utf8ToAnsi("Тест") + "</font>" + std::string(1, '\0'));
 
   std::string wide = EncodeOsdText("Z:", "Т", false);
-  // "Z:" in UTF-16LE without its zero, the separator U+25BA, " Т", one zero byte (the copy adds the other).
-  EXPECT_EQ(Hex(wide), "5A 00 3A 00 BA 25 20 00 22 04 00 ");
+  // "Z:" in UTF-16LE without its zero, the separator U+25BA, " Т", a two-byte zero.
+  EXPECT_EQ(Hex(wide), "5A 00 3A 00 BA 25 20 00 22 04 00 00 ");
 }
 
 TEST_F(OsdTest, ShowsAtTheBottomOfTheFullHdPicture) {
@@ -134,7 +134,8 @@ TEST_F(OsdTest, ShowsAtTheBottomOfTheFullHdPicture) {
   EXPECT_EQ(link.texts[0].y, 940);
   EXPECT_EQ(link.texts[0].frames, 100);
   EXPECT_EQ(link.texts[0].payload,
-            Utf8ToAnsi("<font color=#FF9900><b>ZIR: </b></font><font color=#00FF00>Воспроизведение</font>"));
+            Utf8ToAnsi("<font color=#FF9900><b>ZIR: </b></font><font color=#00FF00>Воспроизведение</font>") +
+                std::string(1, '\0'));
 }
 
 TEST_F(OsdTest, Utf16DecoderGetsTheSeparatedText) {
@@ -146,7 +147,7 @@ TEST_F(OsdTest, Utf16DecoderGetsTheSeparatedText) {
   for (char c : std::string(" ")) expected += std::string{c, '\0'};
   expected += "\x22\x04";
   for (char c : std::string("</font>")) expected += std::string{c, '\0'};
-  expected += std::string(1, '\0');
+  expected += std::string(2, '\0');
   EXPECT_EQ(Hex(link.texts.at(0).payload), Hex(expected));
 }
 
