@@ -89,7 +89,7 @@ TEST_F(ShippedProfiles, DefaultSetCoversCommonSizesAndRates) {
       EXPECT_TRUE(have.count(std::string(size) + "@" + rate)) << size << "@" << rate;
 }
 
-TEST_F(ShippedProfiles, ReferenceSetsAreTellApartBySignature) {
+TEST_F(ShippedProfiles, ReferenceSetsDifferBySignature) {
   std::vector<std::string> sets = SetFolders();
   std::set<std::string> seen;
   for (size_t i = 1; i < sets.size(); ++i) {
