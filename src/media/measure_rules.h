@@ -1,0 +1,72 @@
+// The pure rules of measuring a video through the decoder: the display-dump parse, the bitmap header read,
+// the saved grab settings, the method choice, the refresh-rate question and the encoding-probe verdict.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace zir {
+
+// Decimal texts of measured values: an optional leading "-", digits, one ".", an optional exponent after
+// "E" or "e"; every other character is skipped, a second "." ends the number, an empty text gives 0.
+double ParseMeasuredDecimal(std::string_view text);
+
+// What the decoder's on-screen-display dump says about the video.
+struct OsdMeasurement {
+  int32_t width = 0;
+  int32_t height = 0;
+  double fps = 0;
+  int32_t sarNum = 0;
+  int32_t sarDen = 0;
+  std::string sarText;   // numerator "/" denominator, zeros kept ("0/1")
+  double sarValue = 1.0; // num / den when both are at least 1, else 1.0
+  double outputFps = 0;  // whatever remains of the data line
+};
+// The first line is a header; the second holds "WxH;fps;...:num/den;rest". Missing fields give 0.
+OsdMeasurement ParseOsdDump(std::string_view text);
+
+// Width and height from the headers of a bitmap file. False for a truncated, empty or non-bitmap file, and
+// for sizes that are not positive.
+bool ReadBitmapSize(std::string_view bytes, int32_t& width, int32_t& height);
+
+// The decoder's frame-grab settings saved before grabbing and written back afterwards.
+struct GrabPar {
+  bool saved = false;
+  int32_t p2013 = 0, p2001 = 0, p2008 = 0, p2009 = 0;
+  std::string p2004;  // grab folder
+  std::string p2005;  // grab file-name prefix
+  int32_t p2006 = 0, p2012 = 0, p2007 = 0;
+};
+
+enum class MeasureMethod { Grab = 1, Osd = 2 };
+// `VarChkDimAndFps` 2 picks the display dump, anything else the grab; a decoder whose version text sorts
+// as not after "1.0.7.3101" (an empty one included) always gets the grab.
+MeasureMethod ChooseMeasureMethod(int64_t varChkDimAndFps, const std::string& ffdshowVersion);
+
+// The refresh-rate question: the tolerance D (`ChkDeltaFPS`), widened to what the audio renderer's
+// accepted slowdown absorbs when it is active. The question is asked when D > 0 and the output rate
+// exceeds the measured monitor rate by more than D; `excess` is that difference.
+struct RefreshRateCheck {
+  double chkDeltaFps = 5;
+  bool reclockActive = false;
+  double reclockSlowdownPercent = 0;  // 1..10
+  double Fres = 0;
+  double monFreqD3D = 0;
+};
+bool RefreshRateQuestionNeeded(const RefreshRateCheck& c, double* excess);
+
+// The encoding probe's verdict from the decoder's read-back of "Test String": true (the decoder takes
+// 8-bit text) when the trimmed answer is non-empty and differs from it.
+constexpr const char kEncodingProbeText[] = "Test String";
+bool ProbeSays8Bit(const std::string& answer);
+
+// The sample aspect written back by the wrapper script: "x:y" on the first line.
+struct SarReading {
+  std::string text;    // "8/9"
+  double value = 1.0;  // num / den when both are above 0, else 1.0
+};
+SarReading ParseSarFile(std::string_view text);
+// A change counts when it is larger than 0.001.
+bool SarChanged(double before, double after);
+
+}  // namespace zir

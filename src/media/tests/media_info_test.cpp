@@ -1,0 +1,118 @@
+#include "media/media_info.h"
+
+#include <gtest/gtest.h>
+
+#include "common/codepage.h"
+#include "platform/memory_filesystem.h"
+
+namespace zir {
+namespace {
+
+TEST(MediaDouble, FifteenSignificantDigitsWithoutTrailingZerosOrExponent) {
+  struct Case { double v; const char* text; } cases[] = {
+      {25, "25"}, {23.976, "23.976"}, {0, "0"}, {-0.0, "0"}, {-0.5, "-0.5"}, {1, "1"},
+      {59.94, "59.94"}, {1.0 / 3, "0.333333333333333"}, {2.0 / 3, "0.666666666666667"},
+      {1e-5, "0.00001"}, {1234567, "1234567"}, {1e20, "100000000000000000000"},
+      {119.88, "119.88"}, {0.1 + 0.2, "0.3"}, {1.7777777777777777, "1.77777777777778"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FormatMediaDouble(c.v), c.text) << c.v;
+}
+
+TEST(MediaFile, FolderWithoutTrailingBackslashButADriveRootKeepsIt) {
+  MediaInfo m;
+  SetMediaFile(m, "C:\\Видео\\Фильмы\\clip.mkv");
+  EXPECT_EQ(m.filePath, "C:\\Видео\\Фильмы");
+  EXPECT_EQ(m.fileName, "clip.mkv");
+  SetMediaFile(m, "D:\\clip.avi");
+  EXPECT_EQ(m.filePath, "D:\\");
+  EXPECT_EQ(m.fileName, "clip.avi");
+  SetMediaFile(m, "");
+  EXPECT_EQ(m.filePath, "");
+  EXPECT_EQ(m.fileName, "");
+}
+
+MediaInfo Sample() {
+  MediaInfo m;
+  SetMediaFile(m, "C:\\Video\\sample.mkv");
+  m.Xish = 1280;
+  m.Yish = 720;
+  m.CBHWidth = 1280;
+  m.CBHHeight = 720;
+  m.ResWidth = 1280;
+  m.ResHeight = 720;
+  m.WithZuvadavovadWidth = 1280;
+  m.WithZuvadavovadHeight = 720;
+  m.FPS = 23.976;
+  m.num = 5;
+  m.den = 2;
+  m.frameorder = "0";
+  m.Fres = 59.94;
+  m.ExAspect = 1.7777777777777777;
+  m.NewAspect = 0;
+  m.MonWidth = 1920;
+  m.MonHeight = 1080;
+  m.MonFreq = 60;
+  m.MonFreqD3D = 59.94;
+  m.LightsZoom = 1;
+  return m;
+}
+
+TEST(MediaInfoFile, TheTwentySixLinesInOrderJoinedByCrLfWithNoneAfterTheLast) {
+  EXPECT_EQ(MediaInfoText(Sample(), "", "1280x720x24"),
+            "[main]\r\nFileName=sample.mkv\r\nFilePath=C:\\Video\r\nXish=1280\r\nYish=720\r\nAutoCrop=\r\n"
+            "CropParams=\r\nCBHWidth=1280\r\nCBHHeight=720\r\nResWidth=1280\r\nResHeight=720\r\n"
+            "WithZuvadavovadWidth=1280\r\nWithZuvadavovadHeight=720\r\nFPS=23.976\r\nnum=5\r\nden=2\r\n"
+            "frameorder=0\r\nFres=59.94\r\nExAspect=1.77777777777778\r\nNewAspect=0\r\nMonWidth=1920\r\n"
+            "MonHeight=1080\r\nMonFreq=60\r\nMonFreqD3D=59.94\r\nOptProfile=1280x720x24\r\nLightsZoom=1");
+}
+
+TEST(MediaInfoFile, NegativeIntegersAndEmptyStrings) {
+  MediaInfo m;
+  m.Xish = -4;
+  std::string text = MediaInfoText(m, "", "");
+  EXPECT_NE(text.find("\r\nXish=-4\r\n"), std::string::npos);
+  EXPECT_NE(text.find("\r\nCropParams=\r\n"), std::string::npos);
+  EXPECT_NE(text.find("\r\nOptProfile=\r\n"), std::string::npos);
+}
+
+TEST(MediaInfoFile, WrittenInTheAnsiCodePageAndADotAutoCropIsEmptiedInTheGlobalToo) {
+  SetAnsiCodePage(1251);
+  MemoryFileSystem fs;
+  fs.AddDir("C:\\R\\Settings");
+  const std::string path = "C:\\R\\Settings\\MediaInfo.ini";
+  fs.WriteFile(path, "old content that is much longer than nothing");
+  MediaInfo m = Sample();
+  SetMediaFile(m, "C:\\Видео\\фильм.mkv");
+  std::string autoCrop = ".5";
+  ASSERT_TRUE(WriteMediaInfoFile(fs, path, m, autoCrop, "P"));
+  EXPECT_EQ(autoCrop, "");
+  std::string bytes;
+  ASSERT_TRUE(fs.ReadFile(path, bytes));
+  EXPECT_EQ(bytes, Utf8ToAnsi(MediaInfoText(m, "", "P"), 1251));
+  EXPECT_NE(bytes.find("FileName=\xF4\xE8\xEB\xFC\xEC.mkv\r\n"), std::string::npos);
+  EXPECT_NE(bytes.find("\r\nAutoCrop=\r\n"), std::string::npos);
+  EXPECT_EQ(bytes.back(), '1');  // LightsZoom=1, no line end
+
+  std::string kept = "8:8:8:8";
+  WriteMediaInfoFile(fs, path, m, kept, "P");
+  EXPECT_EQ(kept, "8:8:8:8");
+}
+
+TEST(MediaInfoFile, ProfileNameReadBackPrefersTheCurrentChoice) {
+  MemoryFileSystem fs;
+  fs.AddDir("C:\\R\\Settings");
+  const std::string path = "C:\\R\\Settings\\MediaInfo.ini";
+  MediaInfoReader missing(fs, path);
+  EXPECT_EQ(missing.ProfileName(""), "");
+  std::string autoCrop;
+  WriteMediaInfoFile(fs, path, Sample(), autoCrop, "1920x1080x24");
+  MediaInfoReader reader(fs, path);
+  EXPECT_EQ(reader.ProfileName(""), "1920x1080x24");
+  EXPECT_EQ(reader.ProfileName("720x576x25"), "720x576x25");
+  EXPECT_EQ(reader.Key("FPS"), "23.976");
+  EXPECT_EQ(reader.Key("Xish"), "1280");
+  EXPECT_EQ(reader.Key("LightsZoom"), "1");
+}
+
+}  // namespace
+}  // namespace zir
