@@ -100,6 +100,8 @@ bool Startup::Run() {
   }
   // 2-3. Version hook and current folder.
   st_.folders.program = WithSlash(host_.ProgramFolder());
+  if (steps_.runVersionInfo && fs_.FileExists(st_.folders.program + "VersionInfo.cmd"))
+    steps_.runVersionInfo(st_.folders.program);
   host_.SetCurrentFolder(st_.folders.program);
   // 4-6. Folders, VirtualStore, version texts.
   st_.version = MakeVersionTexts(host_.FileVersion());

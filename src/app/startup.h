@@ -57,6 +57,8 @@ struct AppState {
 
 // The steps owned by other subsystems. Each may be left empty; the step's log line is written anyway.
 struct StartupSteps {
+  // <program folder>VersionInfo through the external-command runner, with the program folder as working folder.
+  std::function<void(const std::string& programFolder)> runVersionInfo;
   std::function<void(const std::string& lngFile)> loadLanguage;
   std::function<bool()> ffdshowFirstUseCheck;                 // false would end start-up
   std::function<void()> resetWatcher;

@@ -115,7 +115,7 @@ TEST_F(StartupE2E, ErrorsOfThePreviousRunAreShownAndAsked) {
             std::string::npos) << text.out;
   EXPECT_NE(text.out.find("Перейти на форум поддержки ZIR?"), std::string::npos) << text.out;
   EXPECT_EQ(WineBench::ReadFile(root + "Logs/LastErrorLog.txt"), previous);
-  EXPECT_EQ(bench.Robot({"msgbox-press", "No", "--class", "#32770", "--caption", "ZIR Manager"}).exitCode, 0);
+  EXPECT_EQ(bench.Robot({"msgbox-press", "--id", "7", "--class", "#32770", "--caption", "ZIR Manager"}).exitCode, 0);  // No
   ASSERT_TRUE(bench.WaitStarted()) << bench.Log();
   bench.CloseManager();
   EXPECT_EQ(bench.WaitExit(pid, 20000), 0);
@@ -123,6 +123,25 @@ TEST_F(StartupE2E, ErrorsOfThePreviousRunAreShownAndAsked) {
   // That run logged no error: the next start asks nothing and writes no LastErrorLog.txt.
   StartAndClose();
   EXPECT_FALSE(WineBench::Exists(root + "Logs/LastErrorLog.txt"));
+}
+
+TEST_F(StartupE2E, ProfileScanRepairsEditedProfilesAndRemovesThoseWithoutMethod) {
+  StartAndClose();
+  std::string profiles = bench.SettingsRoot() + "Profiles/";
+  std::string edited = WineBench::ReadFile(profiles + "1280x720@23.976");
+  ASSERT_NE(edited.find("ExBlockSize=16\r\n"), std::string::npos);
+  std::string broken = edited;
+  broken.replace(broken.find("ExBlockSize=16"), 14, "ExBlockSize=17");
+  broken += "NotAParameter=1\r\n";
+  WineBench::WriteFile(profiles + "1280x720@23.976", broken);
+  WineBench::WriteFile(profiles + "640x480@25", "[main]\r\nExMethod=NoSuchMethod_Std\r\n");
+  StartAndClose();
+  std::string repaired = WineBench::ReadFile(profiles + "1280x720@23.976");
+  EXPECT_EQ(repaired.find("NotAParameter"), std::string::npos) << repaired;
+  EXPECT_EQ(repaired.find("ExBlockSize=17"), std::string::npos) << repaired;
+  EXPECT_NE(repaired.find("ExBlockSize="), std::string::npos) << repaired;
+  EXPECT_FALSE(WineBench::Exists(profiles + "640x480@25"));
+  EXPECT_TRUE(WineBench::Exists(profiles + "1920x1080@23.976"));
 }
 
 }  // namespace
