@@ -1,6 +1,28 @@
 #include "emulator/model/avs_filter.h"
 
+#include <sstream>
+
 namespace zir::emu {
+
+namespace {
+// The text between the first `open` after `from` and the next `close`; empty when missing.
+std::string Between(const std::string& s, const std::string& open, const std::string& close, size_t from = 0) {
+  const size_t a = s.find(open, from);
+  if (a == std::string::npos) return "";
+  const size_t b = s.find(close, a + open.size());
+  if (b == std::string::npos) return "";
+  return s.substr(a + open.size(), b - a - open.size());
+}
+}  // namespace
+
+WrapperParts ParseWrapper(const std::string& script) {
+  WrapperParts w;
+  w.root = Between(script, "global zirpath=\"", "\"");
+  w.import = Between(script, "import(zirpath+\"", "\")");
+  w.isWrapper = !w.root.empty() && !w.import.empty() && script.find("Catch(err_msg)") != std::string::npos;
+  w.writesSar = script.find("Logs\\SAR.txt\", \"ffdshow_sar_x\"") != std::string::npos;
+  return w;
+}
 
 void AvsFilter::Switch(bool on) {
   if (on == on_) return;
@@ -23,11 +45,34 @@ void AvsFilter::OnSeek() {
   if (on_) BuildChain("seek");
 }
 
+void AvsFilter::RunWrapper(const WrapperParts& w, Fields& f) {
+  const std::string imported = w.root + w.import;
+  f.emplace_back("import", imported);
+  if (!fs_->FileExists(imported)) {
+    // The Catch block: the plain source with the message, and the message in the error file.
+    lastError_ = "Import: couldn't open \"" + imported + "\"";
+    fs_->WriteFile(w.root + "Logs\\AVSError.txt", lastError_ + "\n");
+    chainScript_ = "ffdShow_source()";
+    f.emplace_back("result", "error");
+    f.emplace_back("error", lastError_);
+    return;
+  }
+  if (w.writesSar && sar_) {
+    const auto [x, y] = sar_();
+    fs_->WriteFile(w.root + "Logs\\SAR.txt", std::to_string(x) + ":" + std::to_string(y) + "\n");
+    f.emplace_back("sar", std::to_string(x) + ":" + std::to_string(y));
+  }
+  f.emplace_back("result", "ok");
+}
+
 void AvsFilter::BuildChain(const char* reason) {
   chainScript_ = script_;
+  lastError_.clear();
   ++builds_;
-  journal_.Write("event", {{"what", "avs-chain"}, {"reason", reason}, {"build", std::to_string(builds_)},
-                           {"script", chainScript_}});
+  Fields f{{"what", "avs-chain"}, {"reason", reason}, {"build", std::to_string(builds_)}, {"script", script_}};
+  const WrapperParts w = ParseWrapper(script_);
+  if (w.isWrapper && fs_) RunWrapper(w, f);
+  journal_.Write("event", f);
 }
 
 }  // namespace zir::emu

@@ -79,6 +79,7 @@ Decoder::Decoder(const DecoderConfig& config, Clock& clock, FileSystem& fs, Repl
   transport_ = std::make_unique<Playback>(clock_, video_.fps, video_.durationSec, video_.startSec, video_.playing);
   ints_[param::kDecoderKind] = config_.decoderKind;
   ints_[param::kAvsOrder] = config_.avsOrder;
+  avs_.Attach(fs_, [this] { return std::make_pair(video_.sarNum, video_.sarDen); });
 }
 
 int64_t Decoder::GetParam(int id) {

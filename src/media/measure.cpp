@@ -1,0 +1,219 @@
+#include "media/measure.h"
+
+#include "common/text.h"
+
+namespace zir {
+
+namespace {
+constexpr const char kGrabPrefix[] = "grZIR";
+constexpr const char kOsdFile[] = "OSDZIR.csv";
+constexpr const char kOsdFormat[] = "1521 1541 1551";
+constexpr int kStallCheckIteration = 500;  // about half a second into the grab loop
+constexpr int kMaxResends = 11;
+}  // namespace
+
+void VideoMeasurer::DeleteGrabs() {
+  for (const std::string& name : fs_.ListFiles(temp_))
+    if (StartsWithNoCase(name, kGrabPrefix)) fs_.DeleteFile(temp_ + name);
+}
+
+std::string VideoMeasurer::FirstGrabBitmap() {
+  for (const std::string& name : fs_.ListFiles(temp_))
+    if (StartsWithNoCase(name, kGrabPrefix) && EqualsNoCase(ExtensionOf(name), ".bmp")) return temp_ + name;
+  return "";
+}
+
+bool VideoMeasurer::WaitForNonEmptyFile(const std::string& path, MeasurePump& pump) {
+  for (int waited = 0;; waited += 10) {
+    const FileStamp s = fs_.Stamp(path);
+    if (s.size < 0) return false;
+    if (s.size > 0) return true;
+    if (waited >= 500) return false;
+    pump.Wait(10);
+  }
+}
+
+MeasureResult VideoMeasurer::Grab(MediaInfo& m, MeasurePump& pump, const std::function<bool()>& stalled) {
+  log_.Line("GetDimensionAndFPS_Grab start");
+  DeleteGrabs();
+  m.Xish = m.Yish = 0;
+  if (!link_.Alive()) return MeasureResult::Failed;
+
+  // Saved once: a second grab before the restore must not save the manager's own grab values.
+  if (!grab_.saved) {
+    grab_.p2013 = static_cast<int32_t>(link_.GetParam(2013));
+    grab_.p2001 = static_cast<int32_t>(link_.GetParam(2001));
+    grab_.p2008 = static_cast<int32_t>(link_.GetParam(2008));
+    grab_.p2009 = static_cast<int32_t>(link_.GetParam(2009));
+    grab_.p2004 = link_.GetParamText(2004);
+    grab_.p2005 = link_.GetParamText(2005);
+    grab_.p2006 = static_cast<int32_t>(link_.GetParam(2006));
+    grab_.p2012 = static_cast<int32_t>(link_.GetParam(2012));
+    grab_.p2007 = static_cast<int32_t>(link_.GetParam(2007));
+    grab_.saved = true;
+  }
+  link_.FilterOrderSetup();
+  link_.SetParam(2013, 1);
+  link_.SetParam(2001, 0);
+  link_.SetParam(2008, 1);
+  link_.SetParam(2009, 0);
+  link_.PutParamText(2004, temp_);
+  link_.PutParamText(2005, kGrabPrefix);
+  link_.SetParam(2006, 0);
+  link_.SetParam(2012, 0);
+  link_.SetParam(2007, 1);
+  link_.Grab();
+
+  const int64_t deadline = clock_.MonotonicMs() + limits_.grabLoopMs;
+  int ticks = 0, resends = 0;
+  int32_t width = 0, height = 0;
+  bool loaded = false;
+  while (!loaded && link_.Alive()) {
+    if (++ticks > kStallCheckIteration) {
+      ticks = 0;
+      if (resends < kMaxResends) {
+        link_.Grab();
+        ++resends;
+      }
+    }
+    pump.Sleep(1);
+    if (ticks == kStallCheckIteration && stalled && stalled()) return MeasureResult::Paused;
+    if (clock_.MonotonicMs() >= deadline) {
+      log_.Line("GetDimensionAndFPS_Grab: no frame grab after " + std::to_string(resends) + " resends");
+      return MeasureResult::Failed;
+    }
+    const std::string bmp = FirstGrabBitmap();
+    if (bmp.empty() || !WaitForNonEmptyFile(bmp, pump)) continue;
+    // The decoder may still be writing it: read until the headers make sense, within a limit.
+    const int64_t loadDeadline = clock_.MonotonicMs() + limits_.bitmapLoadMs;
+    while (link_.Alive()) {
+      std::string bytes;
+      if (fs_.ReadFile(bmp, bytes) && ReadBitmapSize(bytes, width, height)) {
+        loaded = true;
+        break;
+      }
+      if (clock_.MonotonicMs() >= loadDeadline) {
+        log_.Line("GetDimensionAndFPS_Grab: " + bmp + " is not a readable bitmap");
+        DeleteGrabs();
+        return MeasureResult::Failed;
+      }
+      pump.Sleep(1);
+      pump.Pump();
+    }
+  }
+  if (!loaded) return MeasureResult::DecoderGone;
+
+  m.Xish = width;
+  m.Yish = height;
+  DeleteGrabs();
+  m.FPS = link_.Alive() ? static_cast<double>(link_.FrameRateX1000()) / 1000.0 : 0;
+  m.previousFps = m.initialFps = m.FPS;
+  m.softTelecine = 1.0;
+  log_.Line("GetDimensionAndFPS_Grab result: " + std::to_string(m.Xish) + "x" + std::to_string(m.Yish) + " " +
+            FormatMediaDouble(m.FPS));
+  return MeasureResult::Ok;
+}
+
+void VideoMeasurer::RestoreGrabSettings() {
+  if (!grab_.saved) return;
+  link_.SetParam(2013, grab_.p2013);
+  link_.SetParam(2001, grab_.p2001);
+  link_.SetParam(2008, grab_.p2008);
+  link_.SetParam(2009, grab_.p2009);
+  link_.PutParamText(2004, grab_.p2004);
+  link_.PutParamText(2005, grab_.p2005);
+  link_.SetParam(2006, grab_.p2006);
+  link_.SetParam(2012, grab_.p2012);
+  link_.SetParam(2007, grab_.p2007);
+  grab_.saved = false;
+}
+
+MeasureResult VideoMeasurer::FromOsd(MediaInfo& m, MeasurePump& pump, const std::function<bool()>& stalled) {
+  log_.Line("GetDimensionAndFPS_fromOSD start");
+  m.Xish = m.Yish = 0;
+  m.FPS = 0;
+  if (!link_.Alive()) return MeasureResult::Failed;
+  const std::string file = temp_ + kOsdFile;
+  if (fs_.FileExists(file)) fs_.DeleteFile(file);
+
+  link_.SetParam(1503, 1);
+  const int64_t kept1533 = link_.GetParam(1533), kept1534 = link_.GetParam(1534);
+  link_.SetParam(1501, 0);
+  link_.SetParam(1533, 99);
+  link_.SetParam(1534, 0);
+  link_.SetParam(3491, 3);
+  link_.SetParam(3531, 0);
+  link_.SetParam(1546, 0);
+  link_.PutParamText(3530, kOsdFormat);
+  link_.PutParamText(1547, file);
+  link_.SetParam(1501, 1);
+  // Whatever ends the dump, the player's display goes back to what it showed.
+  auto switchOff = [&] {
+    if (!link_.Alive()) return;
+    link_.SetParam(1501, 0);
+    link_.PutParamText(3530, "");
+    link_.SetParam(1533, kept1533);
+    link_.SetParam(1534, kept1534);
+  };
+
+  const int64_t deadline = clock_.MonotonicMs() + limits_.osdLoopMs;
+  for (int iteration = 0;;) {
+    if (!link_.Alive()) return MeasureResult::DecoderGone;
+    // Each rising edge of 1546 makes the decoder write its display values into the file.
+    if (link_.GetParam(1546) == 0) link_.SetParam(1546, 1);
+    ++iteration;
+    pump.Wait(10);
+    if (link_.GetParam(1546) == 1) link_.SetParam(1546, 0);
+    pump.Wait(10);
+    const FileStamp s = fs_.Stamp(file);
+    if (iteration == 25 && stalled && stalled()) {
+      switchOff();
+      return MeasureResult::Paused;
+    }
+    if (s.size > 0) break;
+    if (clock_.MonotonicMs() >= deadline) {
+      log_.Line("GetDimensionAndFPS_fromOSD: no display dump in " + file);
+      switchOff();
+      return MeasureResult::Failed;
+    }
+  }
+  link_.SetParam(1501, 0);
+  if (!link_.Alive()) return MeasureResult::DecoderGone;
+
+  std::string bytes;
+  fs_.ReadFile(file, bytes);
+  const OsdMeasurement o = ParseOsdDump(bytes);
+  m.Xish = o.width;
+  m.Yish = o.height;
+  m.FPS = o.fps;
+  m.sarText = o.sarText;
+  m.sarValue = o.sarValue;
+  m.measuredWindow = link_.CurrentWindow();
+  m.previousFps = m.initialFps = o.outputFps;
+  m.softTelecine = 1.0;
+
+  switchOff();
+  fs_.DeleteFile(file);
+  log_.Line("GetDimensionAndFPS_fromOSD result: " + std::to_string(m.Xish) + "x" + std::to_string(m.Yish) + " " +
+            FormatMediaDouble(m.FPS) + " " + m.sarText);
+  return MeasureResult::Ok;
+}
+
+bool VideoMeasurer::EncodingProbe(MeasurePump& pump) {
+  if (!link_.Alive()) return false;
+  link_.SetTextIs8Bit(false);  // the probe text always goes converted
+  link_.PutParamText(1254, kEncodingProbeText);
+  std::string answer;
+  for (int i = 0; i < 2; ++i) {
+    answer = link_.GetParamText(1254);
+    if (!Trim(answer).empty()) break;
+    link_.PutParamText(1254, kEncodingProbeText);
+    pump.Wait(100);
+  }
+  const bool eightBit = ProbeSays8Bit(answer);
+  link_.PutParamText(1254, "");
+  link_.SetTextIs8Bit(eightBit);
+  return eightBit;
+}
+
+}  // namespace zir

@@ -1,0 +1,88 @@
+// Measuring the playing video through the decoder's remote interface: frame size and rate by a frame grab
+// (the bitmap's size, then the decoder's rate), or size, rate and sample aspect from the decoder's
+// on-screen-display dump. Also the encoding probe and the restore of the grab settings.
+//
+// Every wait here has a deadline: a decoder that never delivers a grab, a bitmap that never loads or a dump
+// that never appears ends the measurement with a failure, and the watcher retries on its next tick.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "app/log.h"
+#include "filterchain/wrapper_script.h"
+#include "media/measure_rules.h"
+#include "media/media_info.h"
+#include "platform/clock.h"
+#include "platform/filesystem.h"
+
+namespace zir {
+
+// What measuring needs from the decoder beyond its parameters.
+class MeasureLink : public DecoderParams {
+ public:
+  virtual std::string GetParamText(int id) = 0;
+  virtual int64_t FrameRateX1000() = 0;    // the decoder's source rate x 1000 (0 when gone)
+  virtual void Grab() = 0;                 // grab the next frame into the grab folder
+  virtual void FilterOrderSetup() = 0;     // the grab filter at the AviSynth filter's place
+  virtual uint64_t CurrentWindow() = 0;
+  // Text parameters go as UTF-16 (false) or as 8-bit text (true).
+  virtual void SetTextIs8Bit(bool on) = 0;
+};
+
+// The waits of a measurement. The caller has switched the timers off around it.
+class MeasurePump {
+ public:
+  virtual ~MeasurePump() = default;
+  virtual void Sleep(int ms) = 0;         // plain sleep
+  virtual void Pump() = 0;                // process pending window messages
+  virtual void Wait(int ms) = 0;          // the pumped wait
+};
+
+enum class MeasureResult {
+  Ok,
+  Failed,       // nothing measured (no decoder, time-out, unreadable result): retry on the next tick
+  Paused,       // the player does not advance: log it and retry
+  DecoderGone,  // the decoder window died during the measurement: return to waiting
+};
+
+struct MeasureLimits {
+  int grabLoopMs = 8000;     // the grab and its 11 resends come within about 6 s of a playing decoder
+  int bitmapLoadMs = 2000;
+  int osdLoopMs = 5000;
+};
+
+class VideoMeasurer {
+ public:
+  VideoMeasurer(MeasureLink& link, FileSystem& fs, Clock& clock, Log& log, std::string tempDir)
+      : link_(link), fs_(fs), clock_(clock), log_(log), temp_(std::move(tempDir)) {}
+  void SetLimits(const MeasureLimits& l) { limits_ = l; }
+
+  // `stalled` is the stall test: the frame counter has not moved since the previous test.
+  MeasureResult Grab(MediaInfo& m, MeasurePump& pump, const std::function<bool()>& stalled);
+  MeasureResult FromOsd(MediaInfo& m, MeasurePump& pump, const std::function<bool()>& stalled);
+
+  // Writes the grab settings saved before grabbing back to the decoder, once.
+  void RestoreGrabSettings();
+  const GrabPar& SavedGrab() const { return grab_; }
+
+  // Which text encoding the decoder takes; sets the link's flag and returns it.
+  bool EncodingProbe(MeasurePump& pump);
+
+  // True when the file exists with a size above zero, waiting up to 500 ms (10 ms steps) for it to grow.
+  bool WaitForNonEmptyFile(const std::string& path, MeasurePump& pump);
+
+ private:
+  void DeleteGrabs();
+  std::string FirstGrabBitmap();
+
+  MeasureLink& link_;
+  FileSystem& fs_;
+  Clock& clock_;
+  Log& log_;
+  std::string temp_;
+  MeasureLimits limits_;
+  GrabPar grab_;
+};
+
+}  // namespace zir

@@ -1,0 +1,510 @@
+// The watcher against the in-process decoder emulator, on a clock the tests move: each sleep of the
+// watcher moves the clock and lets the emulated players deliver their frames.
+#include "watcher/playback_watcher.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+
+#include "common/codepage.h"
+#include "common/text.h"
+#include "emulator/model/decoder.h"
+#include "platform/memory_filesystem.h"
+
+namespace zir {
+namespace {
+
+const char kRoot[] = "C:\\users\\u\\AppData\\Roaming\\ZIR 3.1\\";
+constexpr uint64_t kOwnWindow = 0x100;
+
+struct Player {
+  Player(const emu::DecoderConfig& c, Clock& clock, FileSystem& fs, emu::ReplySink& sink)
+      : journal(fs, clock, ""), decoder(c, clock, fs, sink, journal) {}
+  emu::Journal journal;
+  emu::Decoder decoder;
+  bool closed = false;
+};
+
+// The player link over emulated players: window n is players[n - 1].
+class EmuLink : public DecoderLink, public emu::ReplySink {
+ public:
+  EmuLink(Clock& clock, FileSystem& fs) : clock_(clock), fs_(fs) {}
+
+  Player& Add(const emu::DecoderConfig& c) {
+    players.push_back(std::make_unique<Player>(c, clock_, fs_, *this));
+    return *players.back();
+  }
+  emu::Decoder& D(uint64_t w) { return players[w - 1]->decoder; }
+  emu::Decoder& Current() { return D(current); }
+  bool Exists(uint64_t w) { return w >= 1 && w <= players.size() && !players[w - 1]->closed; }
+  void Tick() {
+    for (auto& p : players)
+      if (!p->closed) p->decoder.Tick();
+  }
+
+  // ReplySink
+  bool SendText(uint64_t, uint32_t, const std::u16string& text) override {
+    reply = Utf16ToUtf8(text);
+    return true;
+  }
+
+  bool Alive() override { return current != 0 && Exists(current); }
+  int64_t GetParam(int id) override { return Alive() ? Current().OnRemote(emu::code::kGet, id) : 0; }
+  void SetParam(int id, int64_t v) override {
+    if (!Alive()) return;
+    Current().OnRemote(emu::code::kSelect, id);
+    Current().OnRemote(emu::code::kSet, v);
+  }
+  void PutParamText(int id, const std::string& utf8) override {
+    if (!Alive()) return;
+    Current().OnRemote(emu::code::kSelect, id);
+    std::string bytes;
+    if (text8Bit) {
+      bytes = Utf8ToAnsi(utf8) + '\0';
+    } else {
+      for (char16_t u : Utf8ToUtf16(utf8)) {
+        bytes += static_cast<char>(u & 0xFF);
+        bytes += static_cast<char>(u >> 8);
+      }
+      bytes += std::string(2, '\0');
+    }
+    Current().OnCopyData(kOwnWindow, emu::kCopyPutText, bytes);
+    if (id == avsparam::kScript) scripts.push_back(utf8);
+  }
+  int64_t Position() override { return Alive() ? Current().OnRemote(emu::code::kPosition, 0) : 0; }
+  void Seek(int64_t s) override {
+    if (Alive()) Current().OnRemote(emu::code::kSeek, s);
+  }
+  std::string GetParamText(int id) override {
+    if (!Alive()) return "";
+    reply.clear();
+    Current().OnRemote(emu::code::kSelect, id);
+    Current().OnCopyData(kOwnWindow, emu::kCopyGetText, std::string(1024, '\0'));
+    return reply;
+  }
+  int64_t FrameRateX1000() override { return Alive() ? Current().OnRemote(emu::code::kFps, 0) : 0; }
+  void Grab() override {
+    if (Alive()) Current().OnRemote(emu::code::kGrab, 1);
+  }
+  void FilterOrderSetup() override {}
+  uint64_t CurrentWindow() override { return current; }
+  void SetTextIs8Bit(bool on) override { text8Bit = on; }
+
+  int Score(uint64_t w) {
+    int s = 1;
+    if (D(w).OnRemote(emu::code::kGet, 7) == 513) s += 1;
+    if (D(w).OnRemote(emu::code::kState, 0) == 2) s += 2;
+    return s;
+  }
+  DecoderSearch PlayerSearch() override {
+    ++searches;
+    current = 0;
+    int best = 0;
+    for (uint64_t w = 1; w <= players.size(); ++w) {
+      if (!Exists(w)) continue;
+      D(w).OnRemote(emu::code::kSelect, 1251);
+      D(w).OnRemote(emu::code::kSet, 0);
+      const int s = Score(w);
+      if (s > best) {
+        best = s;
+        current = w;
+      }
+    }
+    return current ? DecoderSearch::Found : DecoderSearch::None;
+  }
+  bool SecondPlayerProbe() override {
+    int best = 2;
+    uint64_t candidate = 0;
+    for (uint64_t w = 1; w <= players.size(); ++w) {
+      if (!Exists(w)) continue;
+      const int s = Score(w);
+      if (s > best) {
+        best = s;
+        candidate = w;
+      }
+    }
+    return candidate != 0 && candidate != current;
+  }
+  void ReopenTrick() override {
+    ++reopens;
+    PutParamText(avsparam::kScript, "ffdShow_source()");
+  }
+  void ExclusiveAviSynth() override {}
+  void RemoteSetup() override { ++remoteSetups; }
+  void ForgetCurrent() override { current = 0; }
+  std::string SourceFileName() override {
+    if (!Alive()) return "";
+    reply.clear();
+    Current().OnSourceFileName(kOwnWindow, 22);
+    return reply;
+  }
+  void SetOsdClearedMark() override {}
+  bool VideoWindowExists() override { return Alive(); }
+  bool PlayerIs64Bit() override { return is64; }
+  void RaisePlayerPriority() override {}
+  int MemoryReminder() override { return memoryReminder; }
+  void SetMemoryReminder(int n) override { memoryReminder = n; }
+
+  std::vector<std::unique_ptr<Player>> players;
+  uint64_t current = 0;
+  bool text8Bit = false;
+  bool is64 = false;
+  int memoryReminder = 0;
+  int searches = 0, reopens = 0, remoteSetups = 0;
+  std::string reply;
+  std::vector<std::string> scripts;
+
+ private:
+  Clock& clock_;
+  FileSystem& fs_;
+};
+
+class ClockPump : public MessagePump {
+ public:
+  ClockPump(ManualClock& c, EmuLink& l) : clock(c), link(l) {}
+  void Sleep(int ms) override {
+    clock.Advance(ms);
+    link.Tick();
+  }
+  void ProcessMessages() override {}
+  ManualClock& clock;
+  EmuLink& link;
+};
+
+class Boxes : public MessageBoxes {
+ public:
+  explicit Boxes(std::vector<Timer*> t) : timers(std::move(t)) {}
+  int Show(const std::string& text, unsigned) override {
+    shown.push_back(text);
+    for (Timer* t : timers) anyTimerOnDuringBox |= t->Enabled();
+    return answer;
+  }
+  std::vector<Timer*> timers;
+  std::vector<std::string> shown;
+  bool anyTimerOnDuringBox = false;
+  int answer = mb::kIdYes;
+};
+
+class WatcherTest : public ::testing::Test {
+ protected:
+  WatcherTest() {
+    SetAnsiCodePage(1251);
+    for (const char* d : {"", "Settings", "Profiles", "AVS", "Logs", "temp"}) fs.AddDir(std::string(kRoot) + d);
+    fs.AddDir("C:\\Video");
+    fs.WriteFile(std::string(kRoot) + "Settings\\settings.ini", "[main]\r\n");
+    fs.WriteFile(std::string(kRoot) + "Profiles\\1280x720@23.976", "[main]\r\nExMulti=5:2:0\r\n");
+    fs.WriteFile(std::string(kRoot) + "AVS\\prepare.avs", "ffdShow_source()\r\n");
+    cfg.folders.settingsRoot = kRoot;
+    cfg.folders.program = "C:\\Program Files\\ZIR\\";
+    cfg.logicalProcessors = 4;
+    log.SetPath(std::string(kRoot) + "Logs\\Log.txt");
+  }
+  void Ini(const std::string& text) { fs.WriteFile(std::string(kRoot) + "Settings\\settings.ini", "[main]\r\n" + text); }
+  PlaybackWatcher& W() {
+    if (!watcher) {
+      settings.Open(std::string(kRoot) + "Settings\\settings.ini", std::string(kRoot) + "Settings", "ZIRMgr");
+      watcher = std::make_unique<PlaybackWatcher>(link, t1, t2, t3, pump, fs, clock, log, reporter, settings, tr,
+                                                  profile, cfg);
+      watcher->seams.runPlayCommand = [this](const std::string& args) {
+        playArgs = args;
+        if (playWritesScript) fs.WriteFile(std::string(kRoot) + "AVS\\ffdShow.avs", "# smooth\r\n");
+      };
+      watcher->seams.setTrayState = [this](int s, const std::string& text) {
+        trayState = s;
+        trayText = text;
+      };
+      watcher->ResetToIdle();
+      t1.SetEnabled(true);
+    }
+    return *watcher;
+  }
+  emu::DecoderConfig Video(bool playing = true) {
+    emu::DecoderConfig c;
+    c.video.file = "C:\\Video\\sample.mkv";
+    c.video.playing = playing;
+    return c;
+  }
+  // Runs the enabled timers for `ms` of emulated time, as the message loop would.
+  void Run(int ms) {
+    W();
+    for (int t = 0; t < ms; t += 10) {
+      pump.Sleep(10);
+      const int64_t now = clock.MonotonicMs();
+      if (t1.Enabled() && now - last1 >= 500) { last1 = now; W().Timer1Timer(); }
+      if (t2.Enabled() && now - last2 >= 300) { last2 = now; W().Timer2Timer(); }
+      if (t3.Enabled() && now - last3 >= 90) { last3 = now; W().Timer3Timer(); }
+    }
+  }
+  std::string LogText() {
+    std::string bytes;
+    fs.ReadFile(std::string(kRoot) + "Logs\\Log.txt", bytes);
+    return AnsiToUtf8(bytes);
+  }
+  std::string File(const std::string& rel) {
+    std::string bytes;
+    fs.ReadFile(std::string(kRoot) + rel, bytes);
+    return bytes;
+  }
+
+  MemoryFileSystem fs;
+  ManualClock clock;
+  EmuLink link{clock, fs};
+  ClockPump pump{clock, link};
+  FakeTimer t1, t2, t3;
+  Log log{fs, clock};
+  Boxes boxes{{&t1, &t2, &t3}};
+  Reporter reporter{log, boxes};
+  SettingsFiles settings{fs};
+  IdentityTranslator tr;
+  CurrentProfile profile{fs, std::string(kRoot) + "Profiles"};
+  WatcherConfig cfg;
+  std::unique_ptr<PlaybackWatcher> watcher;
+  std::string playArgs;
+  bool playWritesScript = true;
+  int trayState = -1;
+  std::string trayText;
+  int64_t last1 = 0, last2 = 0, last3 = 0;
+};
+
+TEST_F(WatcherTest, AGrabMeasuredVideoIsConfiguredAndPlays) {
+  Ini("VDelay=40\r\nzir_libflowgpu=1\r\nExBuffAheadAdd=2\r\n");
+  link.Add(Video());
+  W().Timer1Timer();
+  EXPECT_EQ(W().State(), WatchState::Playing) << LogText();
+  EXPECT_EQ(W().Media().Xish, 1280);
+  EXPECT_EQ(W().Media().Yish, 720);
+  EXPECT_DOUBLE_EQ(W().Media().FPS, 23.976);
+  EXPECT_EQ(W().OptProfile(), "1280x720@23.976");
+  // Media parameters before the "play" command, with the standard arguments.
+  std::string ini = File("Settings\\MediaInfo.ini");
+  EXPECT_EQ(ini.substr(0, 72), "[main]\r\nFileName=sample.mkv\r\nFilePath=C:\\Video\r\nXish=1280\r\nYish=720\r\nAut");
+  EXPECT_NE(ini.find("\r\nFPS=23.976\r\nnum=5\r\nden=2\r\nframeorder=0\r\nFres=59.94\r\n"), std::string::npos) << ini;
+  EXPECT_EQ(playArgs, std::string("play \"") + kRoot + "\" avs x86");
+  // Prepare wrapper (empty first line), then the main one; the filter on with the delay.
+  ASSERT_GE(link.scripts.size(), 2u);
+  EXPECT_EQ(link.scripts[link.scripts.size() - 2], WrapperText(kRoot, "AVS\\prepare.avs", "", true));
+  EXPECT_EQ(link.scripts.back(), WrapperText(kRoot, "AVS\\ffdshow.avs", "  ", true));
+  emu::Decoder& d = link.Current();
+  EXPECT_EQ(d.GetParam(1251), 1);
+  EXPECT_EQ(d.GetParam(1801), 40);
+  EXPECT_EQ(d.GetParam(1263), 9);  // 2 + round(4 x 1.823)
+  EXPECT_EQ(d.GetParam(3322), 4);
+  EXPECT_TRUE(d.Avs().On());
+  EXPECT_EQ(d.Avs().LastError(), "");
+  EXPECT_FALSE(t1.Enabled());
+  EXPECT_TRUE(t2.Enabled());
+  EXPECT_EQ(trayState, tray::kPlaying);
+  // The grab settings go back on Timer2's first tick.
+  EXPECT_EQ(d.GetParam(2013), 1);
+  W().Timer2Timer();
+  EXPECT_TRUE(t3.Enabled());
+  EXPECT_EQ(d.GetParam(2013), 0);
+  EXPECT_EQ(d.GetText(2005), "");
+  std::string log = LogText();
+  EXPECT_NE(log.find("GetDimensionAndFPS_Grab result: 1280x720 23.976"), std::string::npos) << log;
+  EXPECT_LT(log.find("T1T: WriteAllMediaParamsToIni"), log.find("===== 1280x720@23.976"));
+}
+
+TEST_F(WatcherTest, StartDelayOfTwoSecondsConfiguresOnTheFifthTick) {
+  Ini("DelayOnPlayStart=2000\r\n");
+  link.Add(Video());
+  for (int tick = 1; tick <= 4; ++tick) {
+    W().Timer1Timer();
+    EXPECT_EQ(W().State(), WatchState::Delaying) << tick;
+    pump.Sleep(500);
+  }
+  W().Timer1Timer();
+  EXPECT_EQ(W().State(), WatchState::Playing);
+}
+
+TEST_F(WatcherTest, ALibraryFailureMakesTheNextDelayAtLeast5001) {
+  W().MarkLibraryLoadFailure();
+  EXPECT_EQ(W().StartDelayTarget(), 5001);
+  Ini("DelayOnPlayStart=8000\r\n");
+  EXPECT_EQ(W().StartDelayTarget(), 8000);
+}
+
+TEST_F(WatcherTest, TheDisplayDumpMethodMeasuresTheAspectAndLeavesItOutOfTheWrapper) {
+  Ini("VarChkDimAndFps=2\r\n");
+  emu::DecoderConfig c = Video();
+  c.video.sarNum = 64;
+  c.video.sarDen = 45;
+  link.Add(c);
+  W().seams.ffdshowVersion = [] { return std::string("1.3.4533"); };
+  W().Timer1Timer();
+  ASSERT_EQ(W().State(), WatchState::Playing) << LogText();
+  EXPECT_EQ(W().Media().Xish, 1280);
+  EXPECT_EQ(W().Media().sarText, "64/45");
+  EXPECT_EQ(W().Media().measuredWindow, 1u);
+  EXPECT_EQ(Split(link.scripts.back(), '\n').size(), 9u);
+  EXPECT_EQ(link.Current().GetParam(1501), 0);  // the display is back to normal
+  EXPECT_NE(LogText().find("GetDimensionAndFPS_fromOSD result: 1280x720 23.976 64/45"), std::string::npos);
+  // An old decoder always grabs.
+  EXPECT_EQ(ChooseMeasureMethod(2, "1.0.7.3101"), MeasureMethod::Grab);
+}
+
+TEST_F(WatcherTest, APausedPlayerIsLoggedAndRetriedUntilItPlays) {
+  Player& p = link.Add(Video(false));
+  Run(3000);
+  EXPECT_NE(W().State(), WatchState::Playing);
+  EXPECT_TRUE(t1.Enabled());
+  std::string log = LogText();
+  EXPECT_NE(log.find("===== Плеер находится на паузе\r\n"), std::string::npos) << log;
+  p.decoder.Control("resume");
+  Run(3000);
+  EXPECT_EQ(W().State(), WatchState::Playing) << LogText();
+}
+
+TEST_F(WatcherTest, ClosingThePlayerReturnsToWaitingWithTheSeparatorLine) {
+  Player& p = link.Add(Video());
+  Run(1000);
+  ASSERT_EQ(W().State(), WatchState::Playing);
+  p.closed = true;
+  Run(1000);
+  EXPECT_EQ(W().State(), WatchState::Waiting);
+  EXPECT_TRUE(t1.Enabled());
+  EXPECT_FALSE(t2.Enabled());
+  EXPECT_FALSE(t3.Enabled());
+  EXPECT_NE(LogText().find("RefreshZIR\r\n"), std::string::npos);
+  EXPECT_NE(LogText().find("; ===== Ожидание появления ffdshow video\r\n"), std::string::npos) << LogText();
+  EXPECT_EQ(trayState, tray::kWaiting);
+  std::vector<WatchState> want = {WatchState::Configuring, WatchState::Playing, WatchState::Waiting};
+  EXPECT_EQ(W().Machine().History(), want);
+}
+
+TEST_F(WatcherTest, ASecondPlayingPlayerTakesOverFromAPausedOne) {
+  link.Add(Video(false));
+  Run(2000);
+  EXPECT_EQ(link.current, 1u);
+  emu::DecoderConfig c = Video();
+  c.video.file = "C:\\Video\\second.mkv";
+  link.Add(c);
+  Run(2000);
+  EXPECT_EQ(W().State(), WatchState::Playing);
+  EXPECT_EQ(link.current, 2u);
+  EXPECT_GE(link.reopens, 1);
+  EXPECT_EQ(W().Media().fileName, "second.mkv");
+}
+
+TEST_F(WatcherTest, ScriptErrorsSetTheFailedStateButAFrameSizeNoteIsOnlyLogged) {
+  link.Add(Video());
+  Run(1000);
+  ASSERT_EQ(W().State(), WatchState::Playing);
+  fs.WriteFile(std::string(kRoot) + "Logs\\AVSError.txt", "Frame size 1280x720 rounded\r\n");
+  Run(200);
+  EXPECT_FALSE(W().Failed());
+  EXPECT_FALSE(fs.FileExists(std::string(kRoot) + "Logs\\AVSError.txt"));
+  EXPECT_NE(LogText().find("Frame size 1280x720 rounded"), std::string::npos);
+  fs.WriteFile(std::string(kRoot) + "Logs\\AVSError.txt", "Script error: there is no function named \"Foo\"\r\n");
+  Run(400);
+  EXPECT_TRUE(W().Failed());
+  EXPECT_EQ(trayState, tray::kStopped);
+  EXPECT_EQ(trayText, "Повысить плавность не удалось");
+}
+
+TEST_F(WatcherTest, AMissingScriptFailsInTheDecoderAndIsReported) {
+  playWritesScript = false;
+  link.Add(Video());
+  Run(1500);
+  EXPECT_NE(link.Current().Avs().LastError().find("AVS\\ffdshow.avs"), std::string::npos);
+  EXPECT_TRUE(W().Failed());
+}
+
+TEST_F(WatcherTest, AChangedSampleAspectSetsTheVideoUpAgain) {
+  emu::DecoderConfig c = Video();
+  c.video.sarNum = 8;
+  c.video.sarDen = 9;
+  link.Add(c);
+  Run(1000);
+  ASSERT_EQ(W().State(), WatchState::Playing);
+  Run(1500);
+  EXPECT_EQ(W().Media().sarText, "8/9");
+  EXPECT_EQ(W().State(), WatchState::Playing);
+  size_t mains = 0;
+  for (const std::string& s : link.scripts) mains += s.find("AVS\\ffdshow.avs") != std::string::npos;
+  EXPECT_EQ(mains, 2u);  // configured twice: the second time with the aspect known
+  EXPECT_NE(LogText().find("RefreshZIR"), std::string::npos);
+}
+
+TEST_F(WatcherTest, GpuFallbackSwitchesTheLibraryOffUntilTheVideoEnds) {
+  Ini("zir_libflowgpu=1\r\n");
+  Player& p = link.Add(Video());
+  Run(1000);
+  ASSERT_EQ(W().State(), WatchState::Playing);
+  fs.WriteFile(std::string(kRoot) + "Logs\\AVSError.txt",
+               "Avisynth error: ZRSmoothFps: unable to init FlowLib [code 0x3FFFA]\r\n");
+  Run(300);
+  EXPECT_EQ(settings.Settings().ReadString("main", "zir_libflowgpu", ""), "0");
+  Run(1500);
+  EXPECT_EQ(W().State(), WatchState::Playing);  // set up again, without the GPU
+  EXPECT_EQ(link.Current().GetParam(1263), 5);  // 4 + 1 threads
+  p.closed = true;
+  Run(1000);
+  EXPECT_EQ(settings.Settings().ReadString("main", "zir_libflowgpu", ""), "1");
+  EXPECT_NE(LogText().find("GPU-ускорение отключено"), std::string::npos);
+}
+
+TEST_F(WatcherTest, PauseDelayOutsideTenToThreeHundredIsOff) {
+  for (auto [text, want] : std::vector<std::pair<std::string, int>>{{"5", 0}, {"400", 0}, {"10", 10}, {"", 30}}) {
+    Ini(text.empty() ? "" : "DisableSmoothnessOnPauseDelay=" + text + "\r\n");
+    watcher.reset();
+    link.players.clear();
+    link.current = 0;
+    t1.SetEnabled(false);
+    t2.SetEnabled(false);
+    link.Add(Video());
+    W().Timer1Timer();
+    EXPECT_EQ(W().DisableSmoothnessOnPauseDelay(), want) << text;
+  }
+}
+
+TEST_F(WatcherTest, TheRefreshRateQuestionSuspendsOnNoWithTheTimersOff) {
+  Ini("ChkDeltaFPS=5\r\n");
+  link.Add(Video());
+  W().Media().MonFreqD3D = 0;
+  W().seams.refreshMonitor = [this] { W().Media().MonFreqD3D = 50; };
+  boxes.answer = mb::kIdNo;
+  bool menuChecked = false;
+  W().seams.setSuspendMenuCheck = [&](bool on) { menuChecked = on; };
+  W().Timer1Timer();
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_NE(boxes.shown[0].find("на 9.94 fps"), std::string::npos) << boxes.shown[0];
+  EXPECT_FALSE(boxes.anyTimerOnDuringBox);
+  EXPECT_TRUE(W().Suspended());
+  EXPECT_TRUE(menuChecked);
+  EXPECT_TRUE(t1.Enabled());
+  // The stop ends with its player.
+  link.players[0]->closed = true;
+  W().Timer1Timer();
+  EXPECT_FALSE(W().Suspended());
+  EXPECT_FALSE(menuChecked);
+}
+
+TEST_F(WatcherTest, A64BitPlayerWithoutX64ModeIsRefused) {
+  link.is64 = true;
+  link.Add(Video());
+  W().Timer1Timer();
+  EXPECT_EQ(W().State(), WatchState::Refused);
+  EXPECT_NE(LogText().find("x64 applications are not supported"), std::string::npos);
+  EXPECT_EQ(link.Current().GetParam(1251), 0);
+}
+
+TEST(WatchStates, TheMovesTheWatcherMakes) {
+  using S = WatchState;
+  EXPECT_TRUE(WatchMachine::Allowed(S::Waiting, S::Delaying));
+  EXPECT_TRUE(WatchMachine::Allowed(S::Delaying, S::Configuring));
+  EXPECT_TRUE(WatchMachine::Allowed(S::Configuring, S::Playing));
+  EXPECT_TRUE(WatchMachine::Allowed(S::Configuring, S::Refused));
+  EXPECT_TRUE(WatchMachine::Allowed(S::Playing, S::Waiting));
+  EXPECT_TRUE(WatchMachine::Allowed(S::Suspended, S::Playing));
+  EXPECT_FALSE(WatchMachine::Allowed(S::Waiting, S::Playing));
+  EXPECT_FALSE(WatchMachine::Allowed(S::Delaying, S::Playing));
+  EXPECT_FALSE(WatchMachine::Allowed(S::Refused, S::Playing));
+  WatchMachine m;
+  EXPECT_FALSE(m.MoveTo(S::Playing));
+  EXPECT_EQ(m.State(), S::Waiting);
+}
+
+}  // namespace
+}  // namespace zir
