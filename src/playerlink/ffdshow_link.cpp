@@ -1,0 +1,223 @@
+#include "playerlink/ffdshow_link.h"
+
+#include <cstdio>
+
+#include "playerlink/remote_text.h"
+
+namespace zir {
+
+namespace {
+std::string HandleText(WindowId w) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "0x%08llX", static_cast<unsigned long long>(w));
+  return buf;
+}
+}  // namespace
+
+FfdshowLink::FfdshowLink(RemotePort& port, PlayerTracker& players, Log& log, const Translator& tr)
+    : port_(port), players_(players), log_(log), tr_(tr) {}
+
+uint32_t FfdshowLink::RegisteredMessage() {
+  if (registered_ == 0) registered_ = port_.RegisterMessage(kRemoteMessageName);
+  return registered_;
+}
+
+uint32_t FfdshowLink::MessageNumber() {
+  if (message_ == 0) message_ = RegisteredMessage();
+  return message_;
+}
+
+bool FfdshowLink::Alive() {
+  if (current_ != 0 && port_.ClassName(current_) == kRemoteWindowClass) return true;
+  if (hooks.finishMediaUpdate) hooks.finishMediaUpdate();
+  if (hooks.clearPlayingMarkers) hooks.clearPlayingMarkers();
+  CurrentPlayer& p = players_.Current();
+  if (!x64Mode_ && p.x64Mark != 0) {
+    p.x64Mark = 0;
+    if (hooks.restartLoadSampler) hooks.restartLoadSampler();
+    const bool stopped = hooks.suspended && hooks.suspended();
+    const int state = stopped ? 6 : 1;
+    const std::string text =
+        tr_.Tr(stopped ? "Работа ZIR временно остановлена" : "Ожидание появления ffdshow video");
+    if (hooks.setTrayState) hooks.setTrayState(state, text);
+    log_.Line("===== " + text);
+    log_.ResetInterval();
+  }
+  return false;
+}
+
+void FfdshowLink::NoAnswer(WindowId w) {
+  // A player that keeps a request waiting for seconds is hung or gone: drop it, as when its window closes.
+  if (w != current_) return;
+  log_.Line(tr_.Tr("Окно ffdshow не отвечает") + ": " + HandleText(w));
+  current_ = 0;
+}
+
+bool FfdshowLink::SendTo(WindowId w, int code, int64_t arg, int64_t& result) {
+  result = 0;
+  if (port_.Send(w, MessageNumber(), static_cast<uint64_t>(code), arg, result)) return true;
+  NoAnswer(w);
+  return false;
+}
+
+bool FfdshowLink::CopyTo(WindowId w, uint64_t record, const std::string& bytes) {
+  int64_t result = 0;
+  if (port_.SendCopyData(w, record, bytes, result)) return true;
+  NoAnswer(w);
+  return false;
+}
+
+int64_t FfdshowLink::AskWindow(WindowId w, int code, int64_t arg) {
+  int64_t r = 0;
+  return SendTo(w, code, arg, r) ? r : 0;
+}
+
+int64_t FfdshowLink::Request(int code, int64_t arg) {
+  if (!Alive()) return 0;
+  return AskWindow(current_, code, arg);
+}
+
+int64_t FfdshowLink::GetParam(int id) { return Request(ffcode::kGet, id); }
+
+void FfdshowLink::SetParam(int id, int64_t value) {
+  if (!Alive()) return;
+  int64_t r = 0;
+  if (SendTo(current_, ffcode::kSelect, id, r)) SendTo(current_, ffcode::kSet, value, r);
+}
+
+void FfdshowLink::PutParamBytes(int id, const std::string& bytes) {
+  if (!Alive()) return;
+  int64_t r = 0;
+  if (SendTo(current_, ffcode::kSelect, id, r)) CopyTo(current_, kCopyPutText, bytes);
+}
+
+void FfdshowLink::PutParamText(int id, const std::string& utf8) {
+  PutParamBytes(id, EncodeRemoteText(utf8, text8Bit_));
+}
+
+std::string FfdshowLink::GetParamText(int id) {
+  if (!Alive()) return "";
+  reply_.clear();
+  int64_t r = 0;
+  // ffdshow answers with a WM_COPYDATA of its own to the main window while this request still waits.
+  if (SendTo(current_, ffcode::kSelect, id, r)) CopyTo(current_, kCopyGetText, std::string(kGetTextBufferBytes, '\0'));
+  return reply_;
+}
+
+void FfdshowLink::ShowText(int x, int y, int frames, const std::string& utf8) {
+  if (!Alive()) return;
+  int64_t r = 0;
+  if (!SendTo(current_, ffcode::kOsdX, x, r) || !SendTo(current_, ffcode::kOsdY, y, r) ||
+      !SendTo(current_, ffcode::kOsdFrames, frames, r) || !SendTo(current_, ffcode::kOsdShow, 1, r))
+    return;
+  CopyTo(current_, kCopyShowText, EncodeRemoteText(utf8, text8Bit_));
+  osdCleared_ = false;
+}
+
+void FfdshowLink::ClearText() {
+  if (osdCleared_) return;
+  Request(ffcode::kOsdClear, 0);
+}
+
+std::string FfdshowLink::GetSourceFileName() {
+  if (!Alive()) return "";
+  reply_.clear();
+  int64_t r = 0;
+  if (!port_.Send(current_, kMsgSourceFileName, port_.OwnWindow(), kMsgSourceFileName, r)) NoAnswer(current_);
+  return reply_;
+}
+
+void FfdshowLink::OnCopyData(const void* data, size_t cbData) { reply_ = DecodeReplyText(data, cbData); }
+
+std::vector<WindowId> FfdshowLink::RemoteWindows() {
+  std::vector<WindowId> out;
+  for (WindowId w : port_.TopLevelWindows())
+    if (port_.ClassName(w) == kRemoteWindowClass) out.push_back(w);
+  return out;
+}
+
+int FfdshowLink::Score(WindowId w) {
+  int score = 1;
+  if (AskWindow(w, ffcode::kGet, ffparam::kDecoderKind) == ffparam::kVideoDecoder) score += 1;
+  if (AskWindow(w, ffcode::kState, 0) == ffcode::kPlaying) score += 2;
+  return score;
+}
+
+void FfdshowLink::DescribeCurrentPlayer() {
+  // Noting windows during a search rewrites the player record; it must describe the window chosen.
+  if (current_ != 0 && players_.LastNoted() != current_) players_.NoteRemoteWindow(current_);
+}
+
+SearchResult FfdshowLink::PlayerSearch() {
+  current_ = 0;
+  bestScore_ = 0;
+  for (WindowId w : RemoteWindows()) {
+    int64_t r = 0;
+    // AviSynth off in every decoder; only the chosen one gets it back when it is configured.
+    if (SendTo(w, ffcode::kSelect, ffparam::kAvsOn, r) && SendTo(w, ffcode::kSet, 0, r)) {
+      players_.NoteRemoteWindow(w);
+      const int score = Score(w);
+      if (players_.PlayerAllowed() && score > bestScore_) {
+        current_ = w;
+        bestScore_ = score;
+      }
+    }
+  }
+  if (current_ == 0) return SearchResult::None;
+  DescribeCurrentPlayer();
+  FilterOrderSetup();
+  if (hooks.restartLoadSampler) hooks.restartLoadSampler();
+  CurrentPlayer& p = players_.Current();
+  const std::string note = players_.CheckPlayerImage();
+  log_.Line("===== " + tr_.Tr("Обнаружено воспроизведение через ffdShow") + ". AppName: " + p.appName +
+            ", PID: " + std::to_string(p.pid) + ", " + note);
+  log_.ResetInterval();
+  if (!x64Mode_ && p.x64Mark != 0) {
+    log_.Line("x64 applications is not supported");
+    return SearchResult::Refused64;
+  }
+  if (hooks.avisynthLocationCheck) hooks.avisynthLocationCheck();
+  log_.ResetInterval();
+  return SearchResult::Found;
+}
+
+bool FfdshowLink::SecondPlayerProbe() {
+  if (!multiPlayers_) return false;
+  int best = 2;
+  WindowId candidate = 0;
+  for (WindowId w : RemoteWindows()) {
+    players_.NoteRemoteWindow(w);
+    const int score = Score(w);
+    if (players_.PlayerAllowed() && score > best) {
+      candidate = w;
+      best = score;
+    }
+  }
+  DescribeCurrentPlayer();
+  return candidate != 0 && candidate != current_;
+}
+
+void FfdshowLink::ExclusiveAviSynth() {
+  for (WindowId w : RemoteWindows()) {
+    if (w == current_) continue;
+    int64_t r = 0;
+    if (SendTo(w, ffcode::kSelect, ffparam::kAvsOn, r)) SendTo(w, ffcode::kSet, 0, r);
+  }
+}
+
+void FfdshowLink::ReopenTrick() {
+  PutParamText(ffparam::kAvsScript, "ffdShow_source()");
+  const int64_t n = Request(ffcode::kPosition, 0);
+  Request(ffcode::kSeek, n - 1);
+  if (hooks.pumpedWait) hooks.pumpedWait(100);
+  Request(ffcode::kSeek, n);
+}
+
+void FfdshowLink::FilterOrderSetup() {
+  const int64_t a = GetParam(ffparam::kAvsOrder);
+  SetParam(ffparam::kGrabOrder, a);
+  SetParam(ffparam::kAfterAvsOrder1, GetParam(ffparam::kAvsOrder) + 1);
+  SetParam(ffparam::kAfterAvsOrder2, GetParam(ffparam::kAvsOrder) + 1);
+}
+
+}  // namespace zir

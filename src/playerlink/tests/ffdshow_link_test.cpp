@@ -1,0 +1,246 @@
+#include "playerlink/ffdshow_link.h"
+
+#include <gtest/gtest.h>
+
+#include "common/codepage.h"
+#include "playerlink/tests/fake_desktop.h"
+
+namespace zir {
+namespace {
+
+using testing::FakeDesktop;
+using testing::PeImage;
+
+class LinkTest : public ::testing::Test {
+ protected:
+  LinkTest() : log(logFs, logClock), players(desk, desk, log, tr), link(desk, players, log, tr) {
+    SetAnsiCodePage(1251);
+    logFs.AddDir("C:\\Logs");
+    log.SetPath("C:\\Logs\\Log.txt");
+    desk.replyTo = [this](const void* p, size_t n) { link.OnCopyData(p, n); };
+  }
+  std::string LogText() { return AnsiToUtf8(logFs.Content("C:\\Logs\\Log.txt")); }
+  static size_t Count(const std::string& hay, const std::string& needle) {
+    size_t n = 0;
+    for (size_t at = hay.find(needle); at != std::string::npos; at = hay.find(needle, at + 1)) ++n;
+    return n;
+  }
+  WindowId Player(uint32_t pid, const std::string& exe, bool playing, bool laa = true, uint16_t machine = 0x14C,
+                  int kind = emu::kVideoDecoderKind) {
+    const WindowId w = desk.AddPlayer(pid, exe, playing, kind);
+    desk.Files()["d:\\Players\\" + exe] = PeImage(machine, laa);
+    return w;
+  }
+
+  FakeDesktop desk;
+  MemoryFileSystem logFs;
+  ManualClock logClock;
+  Log log;
+  IdentityTranslator tr;
+  PlayerTracker players;
+  FfdshowLink link;
+};
+
+TEST_F(LinkTest, LoneWindowIsTakenEvenWithScoreOne) {
+  const WindowId w = Player(10, "audio.exe", false, true, 0x14C, /*kind*/ 0);
+  EXPECT_EQ(link.PlayerSearch(), SearchResult::Found);
+  EXPECT_EQ(link.CurrentWindow(), w);
+}
+
+TEST_F(LinkTest, PlayingDecoderWinsOverPausedInEitherOrderAndFirstWinsATie) {
+  for (bool playingFirst : {true, false}) {
+    FakeDesktop d;
+    PlayerTracker p(d, d, log, tr);
+    FfdshowLink l(d, p, log, tr);
+    const WindowId a = d.AddPlayer(1, "a.exe", playingFirst);
+    const WindowId b = d.AddPlayer(2, "b.exe", !playingFirst);
+    l.PlayerSearch();
+    EXPECT_EQ(l.CurrentWindow(), playingFirst ? a : b);
+    // The record describes the chosen player, not the last one looked at.
+    EXPECT_EQ(p.Current().appName, playingFirst ? "a.exe" : "b.exe");
+  }
+  const WindowId first = Player(3, "c.exe", true);
+  Player(4, "d.exe", true);
+  link.PlayerSearch();
+  EXPECT_EQ(link.CurrentWindow(), first);
+}
+
+TEST_F(LinkTest, SearchSwitchesAviSynthOffEverywhereAndSetsTheFilterOrder) {
+  const WindowId a = Player(1, "a.exe", true);
+  const WindowId b = Player(2, "b.exe", false);
+  desk.DecoderOf(a).SetParam(1251, 1);
+  desk.DecoderOf(b).SetParam(1251, 1);
+  link.PlayerSearch();
+  EXPECT_EQ(desk.DecoderOf(a).GetParam(1251), 0);
+  EXPECT_EQ(desk.DecoderOf(b).GetParam(1251), 0);
+  // The emulator's AviSynth filter sits at place 3.
+  EXPECT_EQ(desk.DecoderOf(a).GetParam(2002), 3);
+  EXPECT_EQ(desk.DecoderOf(a).GetParam(3528), 4);
+  EXPECT_EQ(desk.DecoderOf(a).GetParam(815), 4);
+  EXPECT_EQ(desk.DecoderOf(b).GetParam(2002), 0);
+}
+
+TEST_F(LinkTest, FoundLineNamesTheChosenPlayerAndItsMemoryNote) {
+  Player(7, "paused.exe", false, true);
+  Player(8, "mpc-hc.exe", true, /*laa*/ false);
+  EXPECT_EQ(link.PlayerSearch(), SearchResult::Found);
+  EXPECT_NE(LogText().find("===== Обнаружено воспроизведение через ffdShow. AppName: mpc-hc.exe, PID: 8, "
+                           "поддерживает 2GB RAM ONLY. Примените к приложению плеера \"4GB Patch\""),
+            std::string::npos)
+      << LogText();
+  EXPECT_EQ(players.Current().memoryReminder, 11);
+  EXPECT_EQ(players.Current().appFolder, "d:\\Players\\");
+}
+
+TEST_F(LinkTest, BlackListedPlayerIsRefusedAndLoggedOncePerProcess) {
+  players.SetBlackList("bad.exe;other.exe");
+  Player(5, "bad.exe", true);
+  EXPECT_EQ(link.PlayerSearch(), SearchResult::None);
+  EXPECT_EQ(link.PlayerSearch(), SearchResult::None);
+  EXPECT_EQ(Count(LogText(), "===== Приложение из черного списка. AppName: bad.exe PID: 5"), 1u) << LogText();
+  // The same name in other letter case is another program.
+  const WindowId upper = Player(6, "BAD.exe", false);
+  EXPECT_EQ(link.PlayerSearch(), SearchResult::Found);
+  EXPECT_EQ(link.CurrentWindow(), upper);
+}
+
+TEST_F(LinkTest, SixtyFourBitPlayerIsRefusedUnlessX64Mode) {
+  Player(9, "player64.exe", true, true, 0x8664);
+  EXPECT_EQ(link.PlayerSearch(), SearchResult::Refused64);
+  EXPECT_EQ(players.Current().x64Mark, 2);
+  EXPECT_NE(LogText().find("x64 applications is not supported"), std::string::npos);
+  link.SetX64Mode(true);
+  EXPECT_EQ(link.PlayerSearch(), SearchResult::Found);
+}
+
+TEST_F(LinkTest, DeadWindowGetsNoRequestsAndForgetsARefusedSixtyFourBitPlayer) {
+  const WindowId w = Player(9, "player64.exe", true, true, 0x8664);
+  int finished = 0, cleared = 0, sampler = 0, tray = -1;
+  link.hooks.finishMediaUpdate = [&] { ++finished; };
+  link.hooks.clearPlayingMarkers = [&] { ++cleared; };
+  link.hooks.restartLoadSampler = [&] { ++sampler; };
+  link.hooks.setTrayState = [&](int s, const std::string&) { tray = s; };
+  ASSERT_EQ(link.PlayerSearch(), SearchResult::Refused64);
+  sampler = 0;
+  desk.Close(w);
+  const int before = desk.requests;
+  EXPECT_EQ(link.GetParam(7), 0);
+  link.SetParam(1251, 1);
+  EXPECT_EQ(link.GetParamText(1254), "");
+  EXPECT_EQ(desk.requests, before);
+  EXPECT_EQ(finished, 3);
+  EXPECT_EQ(cleared, 3);
+  EXPECT_EQ(sampler, 1);  // only the first check finds the 64-bit mark
+  EXPECT_EQ(tray, 1);
+  EXPECT_EQ(players.Current().x64Mark, 0);
+  EXPECT_NE(LogText().find("===== Ожидание появления ffdshow video"), std::string::npos);
+}
+
+TEST_F(LinkTest, HungWindowCountsAsDeadAndIsLoggedOnce) {
+  const WindowId w = Player(1, "a.exe", true);
+  link.PlayerSearch();
+  desk.Find(w)->hung = true;
+  EXPECT_EQ(link.GetParam(7), 0);
+  EXPECT_EQ(link.CurrentWindow(), 0u);
+  EXPECT_EQ(link.GetParam(7), 0);
+  EXPECT_EQ(Count(LogText(), "Окно ffdshow не отвечает"), 1u);
+  // A hung window is not chosen by the next search.
+  EXPECT_EQ(link.PlayerSearch(), SearchResult::None);
+}
+
+TEST_F(LinkTest, TextsReachTheDecoderInItsEncodingAndRepliesComeBack) {
+  const WindowId w = Player(1, "a.exe", true);
+  link.PlayerSearch();
+  link.PutParamText(1254, "Тест Ёж");
+  EXPECT_EQ(desk.lastCopy.substr(0, 2), std::string("\x22\x04", 2));
+  EXPECT_EQ(desk.DecoderOf(w).GetText(1254), "Тест Ёж");
+  EXPECT_EQ(link.GetParamText(1254), "Тест Ёж");
+  EXPECT_EQ(link.GetSourceFileName(), "C:\\Video\\sample.mkv");
+
+  link.ShowText(10, 20, 50, "Привет");
+  const emu::OsdText osd = desk.DecoderOf(w).CurrentOsd();
+  EXPECT_EQ(osd.text, "Привет");
+  EXPECT_EQ(osd.x, 10);
+  EXPECT_EQ(osd.y, 20);
+  EXPECT_EQ(osd.frames, 50);
+}
+
+TEST_F(LinkTest, EightBitDecoderGetsAnsiBytes) {
+  const WindowId w = desk.AddPlayer(1, "a.exe", true, emu::kVideoDecoderKind, emu::TextMode::Ansi);
+  link.PlayerSearch();
+  link.SetTextIs8Bit(true);
+  link.PutParamText(1254, "Тест");
+  EXPECT_EQ(desk.lastCopy, std::string("\xD2\xE5\xF1\xF2\0", 5));
+  EXPECT_EQ(desk.DecoderOf(w).GetText(1254), "Тест");
+}
+
+TEST_F(LinkTest, ClearTextIsNotSentWhileTheMarkIsSet) {
+  const WindowId w = Player(1, "a.exe", true);
+  link.PlayerSearch();
+  link.SetOsdClearedMark();
+  const int before = desk.requests;
+  link.ClearText();
+  EXPECT_EQ(desk.requests, before);
+  link.ShowText(0, 0, 10, "x");
+  link.ClearText();
+  EXPECT_FALSE(desk.DecoderOf(w).CurrentOsd().visible);
+}
+
+TEST_F(LinkTest, ReopenTrickSeeksOneBackAndForward) {
+  const WindowId w = Player(1, "a.exe", true);
+  link.PlayerSearch();
+  desk.DecoderOf(w).Control("seek 120");
+  std::vector<int> waits;
+  link.hooks.pumpedWait = [&](int ms) { waits.push_back(ms); };
+  const size_t before = desk.JournalLines().size();
+  link.ReopenTrick();
+  EXPECT_EQ(desk.DecoderOf(w).GetText(1254), "ffdShow_source()");
+  EXPECT_EQ(waits, std::vector<int>{100});
+  std::vector<std::string> seeks;
+  for (size_t i = before; i < desk.JournalLines().size(); ++i) {
+    auto e = emu::ParseJournalLine(desk.JournalLines()[i]);
+    if (e && e->Get("name") == "seek") seeks.push_back(e->Get("arg"));
+  }
+  EXPECT_EQ(seeks, (std::vector<std::string>{"119", "120"}));
+}
+
+TEST_F(LinkTest, SecondPlayerProbeTakesOnlyAWindowScoringThreeOrMore) {
+  const WindowId current = Player(1, "a.exe", true);
+  link.PlayerSearch();
+  ASSERT_EQ(link.CurrentWindow(), current);
+  EXPECT_FALSE(link.SecondPlayerProbe());
+  // The probe runs while the current video stands still.
+  desk.DecoderOf(current).Control("pause");
+  const WindowId other = Player(2, "b.exe", false);  // paused video decoder: score 2
+  EXPECT_FALSE(link.SecondPlayerProbe());
+  desk.DecoderOf(other).Control("play");             // playing: score 4
+  EXPECT_TRUE(link.SecondPlayerProbe());
+  // The probe switches nothing off and the record still describes the current player.
+  EXPECT_EQ(players.Current().appName, "a.exe");
+  link.SetMultiPlayersSupport(false);
+  EXPECT_FALSE(link.SecondPlayerProbe());
+}
+
+TEST_F(LinkTest, ExclusiveAviSynthLeavesOnlyTheCurrentDecoderOn) {
+  const WindowId a = Player(1, "a.exe", true);
+  const WindowId b = Player(2, "b.exe", false);
+  link.PlayerSearch();
+  desk.DecoderOf(a).SetParam(1251, 1);
+  desk.DecoderOf(b).SetParam(1251, 1);
+  link.ExclusiveAviSynth();
+  EXPECT_EQ(desk.DecoderOf(a).GetParam(1251), 1);
+  EXPECT_EQ(desk.DecoderOf(b).GetParam(1251), 0);
+}
+
+TEST_F(LinkTest, MessageNumberIsTheRegisteredOneUntilAgreed) {
+  EXPECT_EQ(link.MessageNumber(), FakeDesktop::kRegistered);
+  const WindowId w = Player(1, "a.exe", true);
+  link.SetMessageNumber(32786);
+  desk.messageNumber = 32786;
+  link.PlayerSearch();
+  EXPECT_EQ(link.CurrentWindow(), w);
+  EXPECT_EQ(link.GetParam(7), 513);
+}
+
+}  // namespace
+}  // namespace zir
