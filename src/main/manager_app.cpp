@@ -11,10 +11,18 @@ void ManagerApp::WireSteps() {
     PrepareProfileFolder(fs_, log_, cfg, dir, language_.get());
   };
   steps_.enableTimer1 = [this] { windows_.Timer1().SetEnabled(true); };
+  steps_.ffdshowFirstUseCheck = [this] { return link_->FirstUseCheck(); };
+  steps_.ffdshowRegistrySetup = [this] { link_->RegistrySetup(); };
+  steps_.remoteSetup = [this] { link_->RemoteSetup(); };
+  link_->Exit().hooks.askYesNo = [this](const std::string& text) {
+    return boxes_.Show(text, mb::kYesNo | mb::kIconExclamation) == mb::kIdYes;
+  };
+  link_->Exit().hooks.closeApplication = [this] { windows_.CloseApplet(); };
 }
 
 void ManagerApp::OnClose() {
   state_.closing = true;
+  if (link_) link_->OnClose();
   windows_.Timer1().SetEnabled(false);
   windows_.Timer2().SetEnabled(false);
   windows_.Timer3().SetEnabled(false);
@@ -26,6 +34,11 @@ int ManagerApp::Run(HINSTANCE instance) {
   windows_.onAppletClose = [this] { OnClose(); };
   language_ = std::make_unique<Language>(fs_, WithSlash(ParentDir(Win32StartupHost::ExePath())) + "Language\\");
   language_->SetLog(&log_);
+  link_ = std::make_unique<PlayerLinkModule>(reg_, fs_, settings_, log_, *language_, state_);
+  link_->Attach(windows_.Form1());
+  windows_.onMessage = [this](UINT msg, WPARAM w, LPARAM l, LRESULT& result) {
+    return link_->OnMessage(msg, w, l, result);
+  };
   WireSteps();
   log_.SetTranslator(language_.get());
   Startup startup(host_, fs_, reg_, log_, boxes_, reporter_, settings_, *language_, state_, steps_);

@@ -12,6 +12,7 @@
 #include "platform/win32/win32_clock.h"
 #include "platform/win32/win32_filesystem.h"
 #include "platform/win32/win32_registry.h"
+#include "playerlink/win32/link_module.h"
 #include "ui/language.h"
 
 #include <memory>
@@ -38,6 +39,7 @@ class ManagerApp {
   AppState state_;
   StartupSteps steps_;
   MainWindows windows_;
+  std::unique_ptr<PlayerLinkModule> link_;  // ffdshow's remote link, registry set-up and exit path
 };
 
 }  // namespace zir

@@ -165,6 +165,14 @@ pid_t WineBench::StartManager(const std::vector<std::string>& args, const std::s
   return pid;
 }
 
+pid_t WineBench::StartEmulator(const std::vector<std::string>& args, const std::string& exe) {
+  std::vector<std::string> argv{"wine", exe.find('/') == std::string::npos ? TestBin() + "/" + exe : exe};
+  argv.insert(argv.end(), args.begin(), args.end());
+  pid_t pid = Spawn(argv, -1);
+  if (pid > 0) started_.push_back(pid);
+  return pid;
+}
+
 int WineBench::WaitExit(pid_t pid, int timeoutMs) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   int status = 0;
@@ -214,6 +222,26 @@ std::string WineBench::RegQuery(const std::string& key, const std::string& name)
     return sp == std::string::npos ? "" : Trim(t.substr(sp));
   }
   return "";
+}
+
+std::string WineBench::RegQueryType(const std::string& key, const std::string& name) {
+  RunResult r = Wine({"reg", "query", key, "/v", name}, 20000);
+  if (r.exitCode != 0) return "";
+  for (auto& line : SplitLines(r.out)) {
+    std::string t = Trim(line);
+    if (!StartsWithNoCase(t, name)) continue;
+    size_t type = t.find("REG_");
+    if (type == std::string::npos) continue;
+    return t.substr(type, t.find_first_of(" \t", type) - type);
+  }
+  return "";
+}
+
+std::string WineBench::WinPath(const std::string& linuxPath) {
+  std::string p = "Z:" + linuxPath;
+  for (char& c : p)
+    if (c == '/') c = '\\';
+  return p;
 }
 
 std::string WineBench::ReadFile(const std::string& path) {

@@ -43,6 +43,9 @@ class WineBench {
 
   // The manager in the background.
   pid_t StartManager(const std::vector<std::string>& args = {}, const std::string& exe = "");
+  // The decoder emulator (testbin/<exe>, or a path) in the background.
+  pid_t StartEmulator(const std::vector<std::string>& args, const std::string& exe = "ffdemu.exe");
+  std::string TestBin() const { return dist_ + "/../testbin"; }
   // Waits for the process to end; returns its exit code, or -1 on time-out.
   int WaitExit(pid_t pid, int timeoutMs);
   bool WaitFor(const std::function<bool()>& cond, int timeoutMs, int stepMs = 100);
@@ -54,10 +57,12 @@ class WineBench {
   void RegAdd(const std::string& key, const std::string& name, const std::string& type, const std::string& data);
   void RegDelete(const std::string& key, const std::string& name = "");
   std::string RegQuery(const std::string& key, const std::string& name);  // the data, or "" when missing
+  std::string RegQueryType(const std::string& key, const std::string& name);  // "REG_SZ"..., "" when missing
 
   static std::string ReadFile(const std::string& path);
   static void WriteFile(const std::string& path, const std::string& bytes);
   static bool Exists(const std::string& path);
+  static std::string WinPath(const std::string& linuxPath);  // "/tmp/x" -> "Z:\\tmp\\x"
   static std::string Cp1251(const std::string& utf8);
   static std::string FromCp1251(const std::string& bytes);
 

@@ -1,0 +1,278 @@
+// The player link under Wine: the real ZIRMgr.exe, ffdshow's registry keys and decoder emulators.
+//
+// The player search belongs to the watcher's timer; these scenarios drive it through the manager's test
+// channel (environment ZIR_TEST_HOOKS=1: WM_COPYDATA commands to the main window, sent by zirrobot's
+// "emu" command with --class ZIRMgrForm1).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "common/text.h"
+#include "emulator/model/journal.h"
+#include "wine_bench.h"
+
+namespace zir::e2e {
+namespace {
+
+const char kDecKey[] = "HKCU\\Software\\GNU\\ffdshow\\default";
+const char kBaseKey[] = "HKCU\\Software\\GNU\\ffdshow";
+const char kRawKey[] = "HKCU\\Software\\GNU\\ffdshow_raw\\default";
+
+class PlayerLinkE2E : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string why;
+    if (!WineBench::Available(&why)) GTEST_SKIP() << why;
+    bench.Reset();
+    bench.RegDelete("HKCU\\Software\\GNU");
+    // Windows hide and close at once without a window manager.
+    bench.RegAdd("HKCU\\Software\\Wine\\X11 Driver", "Managed", "REG_SZ", "N");
+    setenv("ZIR_TEST_HOOKS", "1", 1);
+    char tmpl[] = "/tmp/zir-link-e2e-XXXXXX";
+    tmp = mkdtemp(tmpl);
+  }
+  void TearDown() override {
+    if (!WineBench::Available(nullptr)) return;
+    bench.Reset();
+    bench.RegDelete("HKCU\\Software\\GNU");
+    bench.Run({"rm", "-rf", tmp});
+  }
+
+  // ffdshow's user key as an installed ffdshow leaves it.
+  void FfdshowKey() { bench.RegAdd(kDecKey, "dropOnDelay", "REG_DWORD", "1"); }
+  // ZIRMgr.ini in the settings root before the first start (seeding keeps an existing file).
+  void ManagerIni(const std::string& lines) {
+    bench.Run({"mkdir", "-p", bench.SettingsRoot() + "Settings"});
+    WineBench::WriteFile(bench.SettingsRoot() + "Settings/ZIRMgr.ini", "[main]\r\n" + lines);
+  }
+  pid_t Manager(const std::vector<std::string>& args = {}) {
+    pid_t pid = bench.StartManager(args);
+    EXPECT_TRUE(bench.WaitStarted()) << bench.Log();
+    return pid;
+  }
+  void CloseManager(pid_t pid) {
+    bench.CloseManager();
+    EXPECT_EQ(bench.WaitExit(pid, 20000), 0);
+  }
+  std::vector<emu::JournalEntry> Journal(const std::string& path) {
+    return emu::ParseJournal(WineBench::ReadFile(path));
+  }
+  // Starts an emulator (an exe in testbin or a Linux path) with its own journal; waits for its remote window.
+  std::string Emulator(const std::string& name, const std::string& exe, std::vector<std::string> args = {}) {
+    const std::string journal = tmp + "/" + name + ".journal";
+    args.push_back("--journal");
+    args.push_back(WineBench::WinPath(journal));
+    bench.StartEmulator(args, exe);
+    EXPECT_TRUE(bench.WaitFor(
+        [&] {
+          for (const auto& e : Journal(journal))
+            if (e.Get("what") == "remote-window" && e.Get("state") == "created") return true;
+          return false;
+        },
+        20000))
+        << name << " has no remote window";
+    return journal;
+  }
+  std::string EmuPid(const std::string& journal) {
+    for (const auto& e : Journal(journal))
+      if (e.Get("what") == "start") return e.Get("pid");
+    return "";
+  }
+  // A command to the manager's test channel; its answer.
+  std::string Cmd(std::vector<std::string> args) {
+    args.insert(args.begin(), "emu");
+    args.push_back("--class");
+    args.push_back("ZIRMgrForm1");
+    RunResult r = bench.Robot(args);
+    return Trim(r.out);
+  }
+  // An argument file for non-ASCII text (Wine loses it on the command line here).
+  std::string ArgFile(const std::string& name, const std::string& text) {
+    WineBench::WriteFile(tmp + "/" + name, text + "\n");
+    return "@" + WineBench::WinPath(tmp + "/" + name);
+  }
+  std::string CopyOfEmulator(const std::string& dir, const std::string& name) {
+    bench.Run({"mkdir", "-p", tmp + "/" + dir});
+    const std::string path = tmp + "/" + dir + "/" + name;
+    bench.Run({"cp", bench.TestBin() + "/ffdemu.exe", path});
+    return path;
+  }
+  std::vector<emu::JournalEntry> CopyData(const std::string& journal, const std::string& name) {
+    std::vector<emu::JournalEntry> out;
+    for (const auto& e : Journal(journal))
+      if (e.kind == "copydata" && e.Get("name") == name) out.push_back(e);
+    return out;
+  }
+  static size_t Count(const std::string& hay, const std::string& needle) {
+    size_t n = 0;
+    for (size_t at = hay.find(needle); at != std::string::npos; at = hay.find(needle, at + 1)) ++n;
+    return n;
+  }
+
+  WineBench bench;
+  std::string tmp;
+};
+
+TEST_F(PlayerLinkE2E, StartUpWritesTheManagersValuesAndExitRestoresTheUsers) {
+  bench.RegAdd(kDecKey, "dropOnDelay", "REG_DWORD", "1");
+  bench.RegAdd(kDecKey, "isAvisynth", "REG_DWORD", "1");
+  bench.RegAdd(kDecKey, "grabPath", "REG_SZ", "D:\\grabs\\");
+  // A wrapper left behind by a manager that did not end in order.
+  // Quotes do not survive Wine's command line: the script comes from a registry file.
+  WineBench::WriteFile(tmp + "/script.reg",
+                       "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\GNU\\ffdshow\\default]\r\n"
+                       "\"AvisynthScript\"=\"global zirpath=\\\"C:\\\\ZIR\\\\\\\" import(zirpath+\\\"AVS\\\\ffdshow.avs\\\")\"\r\n");
+  bench.Wine({"reg", "import", WineBench::WinPath(tmp + "/script.reg")});
+  ASSERT_NE(bench.RegQuery(kDecKey, "AvisynthScript").find("zirpath+\"AVS\\ffdshow.avs\""), std::string::npos);
+  bench.RegAdd(kDecKey, "avisynthScriptMULTI_SZ", "REG_MULTI_SZ", "import\\0x");
+  bench.RegAdd(kRawKey, "dropOnDelay", "REG_DWORD", "1");
+  bench.RegAdd(kRawKey, "grabPath", "REG_SZ", "E:\\raw\\");
+  pid_t pid = Manager();
+  EXPECT_EQ(bench.RegQuery(kBaseKey, "isRemote"), "0x1");
+  EXPECT_EQ(bench.RegQuery(kBaseKey, "rawv"), "0x1");
+  EXPECT_EQ(bench.RegQueryType(kBaseKey, "remoteMessageMode"), "");  // taken from ffdshow, not written
+  EXPECT_EQ(bench.RegQuery(kDecKey, "dropOnDelay"), "0x0");
+  EXPECT_EQ(bench.RegQuery(kRawKey, "dropOnDelay"), "0x0");
+  const std::string grab = bench.RegQuery(kDecKey, "grabPath");
+  EXPECT_TRUE(StartsWith(grab, "C:\\users\\") && EndsWith(grab, "\\AppData\\Roaming\\ZIR 3.1\\temp\\")) << grab;
+  EXPECT_EQ(bench.RegQuery(kRawKey, "grabPath"), grab);
+
+  CloseManager(pid);
+  EXPECT_EQ(bench.RegQuery(kDecKey, "dropOnDelay"), "0x1");
+  EXPECT_EQ(bench.RegQuery(kDecKey, "grabPath"), "D:\\grabs\\");
+  EXPECT_EQ(bench.RegQuery(kRawKey, "dropOnDelay"), "0x1");
+  EXPECT_EQ(bench.RegQuery(kRawKey, "grabPath"), "E:\\raw\\");
+  // The manager's own wrapper is not the user's script: it is gone, and AviSynth is off.
+  EXPECT_EQ(bench.RegQueryType(kDecKey, "AvisynthScript"), "REG_SZ");
+  EXPECT_EQ(bench.RegQuery(kDecKey, "AvisynthScript"), "");
+  EXPECT_EQ(bench.RegQuery(kDecKey, "isAvisynth"), "0x0");
+  EXPECT_EQ(bench.RegQueryType(kDecKey, "avisynthScriptMULTI_SZ"), "REG_MULTI_SZ");
+}
+
+TEST_F(PlayerLinkE2E, MessageModeAndRawFlagFollowTheManagersSettings) {
+  FfdshowKey();
+  ManagerIni("FFDMsgFromReg=0\r\nffdRemoteMsg=0\r\nforceRAWinDecoder=0\r\n");
+  pid_t pid = Manager();
+  EXPECT_EQ(bench.RegQuery(kBaseKey, "remoteMessageMode"), "0x0");
+  EXPECT_EQ(bench.RegQueryType(kBaseKey, "rawv"), "");
+  const std::string registered = Cmd({"message"});
+  CloseManager(pid);
+
+  ManagerIni("FFDMsgFromReg=0\r\nffdRemoteMsg=32786\r\n");
+  pid = Manager();
+  EXPECT_EQ(bench.RegQuery(kBaseKey, "remoteMessageMode"), "0x1");
+  EXPECT_EQ(bench.RegQuery(kBaseKey, "rawv"), "0x1");
+  EXPECT_EQ(Cmd({"message"}), "ok 32786");
+  EXPECT_NE(registered, "ok 32786");
+  // ffdshow builds its window on the same number, and the manager reaches it.
+  const std::string j = Emulator("user-msg", "ffdemu.exe");
+  bool userMode = false;
+  for (const auto& e : Journal(j))
+    if (e.Get("what") == "remote-window" && e.Get("msg") == "32786" && e.Get("mode") == "user") userMode = true;
+  EXPECT_TRUE(userMode);
+  EXPECT_TRUE(StartsWith(Cmd({"search"}), "ok found ")) << bench.Log();
+  EXPECT_EQ(Cmd({"get", "7"}), "ok 513");
+  CloseManager(pid);
+}
+
+TEST_F(PlayerLinkE2E, SearchTakesALoneWindowAndPrefersThePlayingDecoder) {
+  FfdshowKey();
+  pid_t pid = Manager();
+  const std::string lone = Emulator("lone", "ffdemu.exe", {"--paused", "--kind", "0"});
+  const std::string lonePid = EmuPid(lone);
+  std::string answer = Cmd({"search"});
+  EXPECT_TRUE(StartsWith(answer, "ok found ") && EndsWith(answer, " " + lonePid + " ffdemu.exe")) << answer;
+  EXPECT_NE(bench.Log().find("===== Обнаружено воспроизведение через ffdShow. AppName: ffdemu.exe, PID: " + lonePid +
+                             ", поддерживает 4GB RAM"),
+            std::string::npos)
+      << bench.Log();
+
+  const std::string paused = Emulator("paused", "ffdemu.exe", {"--paused"});
+  const std::string playing = Emulator("playing", "ffdemu2gb.exe", {"--playing"});
+  const std::string playingPid = EmuPid(playing);
+  answer = Cmd({"search"});
+  EXPECT_TRUE(StartsWith(answer, "ok found ") && EndsWith(answer, " " + playingPid + " ffdemu2gb.exe")) << answer;
+  EXPECT_NE(bench.Log().find("===== Обнаружено воспроизведение через ffdShow. AppName: ffdemu2gb.exe, PID: " +
+                             playingPid + ", поддерживает 2GB RAM ONLY. Примените к приложению плеера \"4GB Patch\""),
+            std::string::npos)
+      << bench.Log();
+  // Every decoder had its AviSynth filter switched off during the search.
+  for (const auto& j : {lone, paused, playing}) {
+    bool off = false;
+    for (const auto& e : Journal(j))
+      if (e.kind == "remote" && e.Get("name") == "set" && e.Get("param") == "1251" && e.Get("arg") == "0") off = true;
+    EXPECT_TRUE(off) << j;
+  }
+  CloseManager(pid);
+}
+
+TEST_F(PlayerLinkE2E, BlackListedPlayerIsRefusedAndLoggedOnceButNotInOtherLetterCase) {
+  FfdshowKey();
+  ManagerIni("BlackListApps=BadPlayer.exe;Other.exe\r\n");
+  const std::string bad = CopyOfEmulator("a", "BadPlayer.exe");
+  const std::string lower = CopyOfEmulator("b", "badplayer.exe");
+  pid_t pid = Manager();
+  const std::string j = Emulator("bad", bad);
+  const std::string badPid = EmuPid(j);
+  EXPECT_TRUE(StartsWith(Cmd({"search"}), "ok none ")) << bench.Log();
+  EXPECT_TRUE(StartsWith(Cmd({"search"}), "ok none "));
+  EXPECT_EQ(Count(bench.Log(), "===== Приложение из черного списка. AppName: BadPlayer.exe PID: " + badPid), 1u)
+      << bench.Log();
+  bench.Robot({"emu", "close", "--pid", badPid});
+
+  const std::string j2 = Emulator("lower", lower);
+  const std::string answer = Cmd({"search"});
+  EXPECT_TRUE(StartsWith(answer, "ok found ") && EndsWith(answer, " " + EmuPid(j2) + " badplayer.exe")) << answer;
+  CloseManager(pid);
+}
+
+TEST_F(PlayerLinkE2E, SixtyFourBitPlayerIsRefusedUnlessX64Mode) {
+  FfdshowKey();
+  const std::string player = CopyOfEmulator("p64", "player64.exe");
+  pid_t pid = Manager();
+  const std::string j = Emulator("p64", player, {"--mark-x64"});
+  EXPECT_TRUE(StartsWith(Cmd({"search"}), "ok refused64 ")) << bench.Log();
+  EXPECT_NE(bench.Log().find("x64 applications is not supported"), std::string::npos);
+  CloseManager(pid);
+
+  pid = Manager({"/x64"});
+  EXPECT_TRUE(StartsWith(Cmd({"search"}), "ok found ")) << bench.Log();
+  EXPECT_EQ(bench.Log().find("x64 applications is not supported"), std::string::npos);
+  EXPECT_NE(bench.Log().find("AppName: player64.exe, PID: " + EmuPid(j)), std::string::npos) << bench.Log();
+  CloseManager(pid);
+}
+
+TEST_F(PlayerLinkE2E, CyrillicTextReachesTheDecoderAsUtf16OrAsEightBitBytes) {
+  FfdshowKey();
+  pid_t pid = Manager();
+  const std::string text = ArgFile("text.txt", "Тест");
+  const std::string wide = Emulator("utf16", "ffdemu.exe");
+  ASSERT_TRUE(StartsWith(Cmd({"search"}), "ok found "));
+  EXPECT_EQ(Cmd({"puttext", "1254", text}), "ok 1");
+  EXPECT_EQ(Cmd({"showtext", "10", "20", "50", text}), "ok 1");
+  const auto put = CopyData(wide, "puttext");
+  const auto shown = CopyData(wide, "showtext");
+  ASSERT_EQ(put.size(), 1u);
+  ASSERT_EQ(shown.size(), 1u);
+  // Т is U+0422: 0x22 0x04; the text ends in a two-byte zero.
+  EXPECT_EQ(put[0].Get("raw"), "22043504410442040000");
+  EXPECT_EQ(put[0].Get("text"), "Тест");
+  EXPECT_EQ(shown[0].Get("raw"), "22043504410442040000");
+  EXPECT_EQ(shown[0].Get("x") + " " + shown[0].Get("y") + " " + shown[0].Get("frames"), "10 20 50");
+  // The answer comes back by WM_COPYDATA while the request waits.
+  EXPECT_EQ(Cmd({"gettext", "1254"}), "ok Тест");
+  bench.Robot({"emu", "close", "--pid", EmuPid(wide)});
+
+  const std::string narrow = Emulator("ansi", "ffdemu.exe", {"--text", "ansi"});
+  ASSERT_TRUE(StartsWith(Cmd({"search"}), "ok found "));
+  EXPECT_EQ(Cmd({"text8bit", "1"}), "ok 1");
+  EXPECT_EQ(Cmd({"puttext", "1254", text}), "ok 1");
+  const auto put8 = CopyData(narrow, "puttext");
+  ASSERT_EQ(put8.size(), 1u);
+  EXPECT_EQ(put8[0].Get("raw"), "D2E5F1F200");
+  EXPECT_EQ(put8[0].Get("text"), "Тест");
+  CloseManager(pid);
+}
+
+}  // namespace
+}  // namespace zir::e2e
