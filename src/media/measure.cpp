@@ -52,7 +52,6 @@ MeasureResult VideoMeasurer::Grab(MediaInfo& m, MeasurePump& pump, const std::fu
     grab_.p2007 = static_cast<int32_t>(link_.GetParam(2007));
     grab_.saved = true;
   }
-  link_.FilterOrderSetup();
   link_.SetParam(2013, 1);
   link_.SetParam(2001, 0);
   link_.SetParam(2008, 1);

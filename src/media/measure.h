@@ -24,7 +24,6 @@ class MeasureLink : public DecoderParams {
   virtual std::string GetParamText(int id) = 0;
   virtual int64_t FrameRateX1000() = 0;    // the decoder's source rate x 1000 (0 when gone)
   virtual void Grab() = 0;                 // grab the next frame into the grab folder
-  virtual void FilterOrderSetup() = 0;     // the grab filter at the AviSynth filter's place
   virtual uint64_t CurrentWindow() = 0;
   // Text parameters go as UTF-16 (false) or as 8-bit text (true).
   virtual void SetTextIs8Bit(bool on) = 0;

@@ -21,6 +21,13 @@ const char kConfiguringText[] = "Настройка плавного воспр�
 const char kPlayingText[] = "Воспроизведение";
 }  // namespace
 
+bool EnsurePrepareScript(FileSystem& fs, const Folders& folders) {
+  const std::string target = folders.Avs() + "prepare.avs";
+  if (fs.FileExists(target)) return true;
+  if (!fs.DirExists(folders.Avs())) fs.CreateDir(folders.Avs());
+  return fs.CopyFile(folders.Resources() + "AVS\\prepare.avs", target, true);
+}
+
 PlaybackWatcher::PlaybackWatcher(DecoderLink& link, Timer& timer1, Timer& timer2, Timer& timer3, MessagePump& pump,
                                  FileSystem& fs, Clock& clock, Log& log, Reporter& reporter, SettingsFiles& settings,
                                  const Translator& tr, CurrentProfile& profile, const WatcherConfig& config)

@@ -80,6 +80,10 @@ struct WatcherConfig {
   int sleepResumeLoopMs = 30000;
 };
 
+// AVS\prepare.avs, which the preparation wrapper imports, comes with the program: it is copied from the
+// program folder's Resources\AVS when the settings root lacks it, never over the user's own copy.
+bool EnsurePrepareScript(FileSystem& fs, const Folders& folders);
+
 class PlaybackWatcher : private MeasurePump {
  public:
   PlaybackWatcher(DecoderLink& link, Timer& timer1, Timer& timer2, Timer& timer3, MessagePump& pump, FileSystem& fs,

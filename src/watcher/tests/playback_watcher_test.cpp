@@ -87,7 +87,6 @@ class EmuLink : public DecoderLink, public emu::ReplySink {
   void Grab() override {
     if (Alive()) Current().OnRemote(emu::code::kGrab, 1);
   }
-  void FilterOrderSetup() override {}
   uint64_t CurrentWindow() override { return current; }
   void SetTextIs8Bit(bool on) override { text8Bit = on; }
 
@@ -488,6 +487,24 @@ TEST_F(WatcherTest, A64BitPlayerWithoutX64ModeIsRefused) {
   EXPECT_EQ(W().State(), WatchState::Refused);
   EXPECT_NE(LogText().find("x64 applications are not supported"), std::string::npos);
   EXPECT_EQ(link.Current().GetParam(1251), 0);
+}
+
+TEST(PrepareScript, CopiedFromTheProgramFolderOnlyWhenMissing) {
+  MemoryFileSystem fs;
+  Folders f;
+  f.program = "C:\\Program Files\\ZIR\\";
+  f.settingsRoot = kRoot;
+  fs.AddDir(std::string(kRoot));
+  fs.AddDir(f.program + "Resources\\AVS");
+  fs.WriteFile(f.program + "Resources\\AVS\\prepare.avs", "shipped");
+  ASSERT_TRUE(EnsurePrepareScript(fs, f));
+  std::string bytes;
+  fs.ReadFile(f.Avs() + "prepare.avs", bytes);
+  EXPECT_EQ(bytes, "shipped");
+  fs.WriteFile(f.Avs() + "prepare.avs", "mine");
+  EXPECT_TRUE(EnsurePrepareScript(fs, f));
+  fs.ReadFile(f.Avs() + "prepare.avs", bytes);
+  EXPECT_EQ(bytes, "mine");
 }
 
 TEST(WatchStates, TheMovesTheWatcherMakes) {
