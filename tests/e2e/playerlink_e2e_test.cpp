@@ -5,6 +5,7 @@
 // "emu" command with --class ZIRMgrForm1).
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "common/text.h"
@@ -46,6 +47,8 @@ class PlayerLinkE2E : public ::testing::Test {
     WineBench::WriteFile(bench.SettingsRoot() + "Settings/ZIRMgr.ini", "[main]\r\n" + lines);
   }
   pid_t Manager(const std::vector<std::string>& args = {}) {
+    // The previous run's log would answer the wait for the end of start-up at once.
+    std::remove((bench.SettingsRoot() + "Logs/Log.txt").c_str());
     pid_t pid = bench.StartManager(args);
     EXPECT_TRUE(bench.WaitStarted()) << bench.Log();
     return pid;
