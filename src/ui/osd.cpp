@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "app/settings.h"
+#include "common/codepage.h"
 #include "common/text.h"
 
 namespace zir {
@@ -31,6 +32,15 @@ int Round(double v) {
   if (v > kLimit) v = kLimit;
   if (v < -kLimit) v = -kLimit;
   return static_cast<int>(RoundHalfEven(v));
+}
+
+std::string Utf16Le(const std::string& utf8) {
+  std::string out;
+  for (char16_t u : Utf8ToUtf16(utf8)) {
+    out += static_cast<char>(u & 0xFF);
+    out += static_cast<char>(u >> 8);
+  }
+  return out;
 }
 
 }  // namespace
@@ -88,9 +98,10 @@ int OsdFrames(int delaySec, double frameRate) {
   return Round(ms * frameRate / 1000);
 }
 
-std::string OsdMessageText(const std::string& title, const std::string& body, bool text8Bit) {
-  if (text8Bit) return title + body;
-  return title + "\u25BA" + " " + body;
+std::string EncodeOsdText(const std::string& title, const std::string& body, bool text8Bit) {
+  if (text8Bit) return Utf8ToAnsi(title + body) + std::string(1, '\0');
+  // The title loses its terminator, so the decoder sees one text: title, separator, blank and body.
+  return Utf16Le(title) + "\xBA\x25" + Utf16Le(" " + body) + std::string(2, '\0');
 }
 
 Osd::Osd(OsdLink& link, OsdSource& source, const Translator& tr) : link_(link), source_(source), tr_(tr) {}
@@ -120,16 +131,16 @@ bool Osd::Show(const std::string& text, OsdKind kind) {
   OsdPicture pic = source_.Picture();
   const std::string highlight[3] = {tr_.Tr("Деинтерлейс Вкл."), tr_.Tr("Подсветка краев"),
                                     tr_.Tr("Пропустить каждый второй кадр")};
-  std::string message = OsdMessageText(OsdTitle(), OsdBody(text, kind, highlight), pic.text8Bit);
+  std::string bytes = EncodeOsdText(OsdTitle(), OsdBody(text, kind, highlight), pic.text8Bit);
   int x = set.left;
   int y = OsdTop(set.top, pic.height, fontSize_);
   int frames = OsdFrames(set.delaySec, pic.frameRate);
-  link_.ShowText(x, y, frames, message);
+  link_.ShowText(x, y, frames, bytes);
   // Stereo video shows the message in both views.
   if (pic.stereoMode == 1 || pic.stereoMode == 3)
-    link_.ShowText(x + pic.width, y, frames, message);
+    link_.ShowText(x + pic.width, y, frames, bytes);
   else if (pic.stereoMode == 2 || pic.stereoMode == 4)
-    link_.ShowText(x, y + pic.height, frames, message);
+    link_.ShowText(x, y + pic.height, frames, bytes);
   return true;
 }
 

@@ -51,10 +51,9 @@ class OsdLink {
   virtual bool Alive() = 0;
   // Remote parameter write (select the identifier, then store the value).
   virtual void SetParam(int id, int value) = 0;
-  // Remote codes 19 (x), 20 (y), 28 (duration in frames), 27 with 1, then the copy-data record 19 with the
-  // text converted like every remote text: ANSI bytes and a zero byte when the decoder takes 8-bit text,
-  // else UTF-16LE ending in a two-byte zero (FfdshowLink::ShowText does exactly this).
-  virtual void ShowText(int x, int y, int frames, const std::string& utf8) = 0;
+  // Remote codes 19 (x), 20 (y), 28 (duration in frames), 27 with 1, then the copy-data record 19 carrying
+  // `bytes` as they are (cbData = bytes.size()): already encoded, terminators included (EncodeOsdText).
+  virtual void ShowText(int x, int y, int frames, const std::string& bytes) = 0;
   // Remote code 29: removes the text shown.
   virtual void ClearText() = 0;
 };
@@ -78,10 +77,10 @@ int OsdTop(int settingTop, int pictureHeight, int fontSize);
 // The display time in frames: round(delaySec * 1000 * frameRate / 1000). An unknown frame rate counts
 // as 25 frames a second, so a message never gets a zero duration.
 int OsdFrames(int delaySec, double frameRate);
-// The text handed to the link. A decoder that takes 8-bit text gets title + body; a UTF-16 one gets the
-// title, U+25BA, a blank and the body, which the link's conversion turns into the bytes of the title
-// without its terminator, BA 25, the blank and the body, and the two-byte zero.
-std::string OsdMessageText(const std::string& title, const std::string& body, bool text8Bit);
+// The copy-data bytes of a message, terminators included. 8-bit: title + body in the ANSI code page and a
+// zero byte. Otherwise UTF-16LE: the title without its terminator, U+25BA, a blank and the body, then a
+// two-byte zero.
+std::string EncodeOsdText(const std::string& title, const std::string& body, bool text8Bit);
 
 // Supplies the settings and the picture state at the moment a message is shown; the playback watcher
 // implements it from the settings files and the media record.

@@ -21,7 +21,7 @@ struct FakeLink : OsdLink {
   int clears = 0;
   bool Alive() override { return alive; }
   void SetParam(int id, int value) override { params.push_back({id, value}); }
-  void ShowText(int x, int y, int frames, const std::string& utf8) override { texts.push_back({x, y, frames, utf8}); }
+  void ShowText(int x, int y, int frames, const std::string& payload) override { texts.push_back({x, y, frames, payload}); }
   void ClearText() override { ++clears; }
 };
 
@@ -119,12 +119,15 @@ TEST(OsdMarkup, BodyColoursAndHighlights) {
 
 TEST(OsdEncoding, EightBitAndUtf16) {
   SetAnsiCodePage(1251);
-  // 8-bit decoders get title and body as they are, in the ANSI code page with one zero byte.
-  EXPECT_EQ(OsdMessageText("T: ", "Тест</font>", true), "T: Тест</font>");
-  EXPECT_EQ(EncodeRemoteText(OsdMessageText("T: ", "Тест</font>", true), true),
-            "T: " + Utf8ToAnsi("Тест") + "</font>" + std::string(1, '\0'));
-  // UTF-16: "Z:" without its zero, the separator U+25BA as BA 25, " Т" (Т is 22 04), a two-byte zero.
-  EXPECT_EQ(Hex(EncodeRemoteText(OsdMessageText("Z:", "Т", false), false)), "5A 00 3A 00 BA 25 20 00 22 04 00 00 ");
+  EXPECT_EQ(EncodeOsdText("T: ", "Тест</font>", true), "T: " + Utf8ToAnsi("Тест") + "</font>" + std::string(1, '\0'));
+
+  std::string wide = EncodeOsdText("Z:", "Т", false);
+  // "Z:" in UTF-16LE without its zero, the separator U+25BA, " Т", a two-byte zero.
+  EXPECT_EQ(Hex(wide), "5A 00 3A 00 BA 25 20 00 22 04 00 00 ");
+  // The same bytes as the link's own conversion of the text with the separator, so an adapter may hand
+  // either form to the decoder.
+  EXPECT_EQ(wide, EncodeRemoteText("Z:\u25BA Т", false));
+  EXPECT_EQ(EncodeOsdText("T: ", "Тест", true), EncodeRemoteText("T: Тест", true));
 }
 
 TEST_F(OsdTest, ShowsAtTheBottomOfTheFullHdPicture) {
@@ -135,13 +138,22 @@ TEST_F(OsdTest, ShowsAtTheBottomOfTheFullHdPicture) {
   EXPECT_EQ(link.texts[0].x, 10);
   EXPECT_EQ(link.texts[0].y, 940);
   EXPECT_EQ(link.texts[0].frames, 100);
-  EXPECT_EQ(link.texts[0].payload, "<font color=#FF9900><b>ZIR: </b></font><font color=#00FF00>Воспроизведение</font>");
+  EXPECT_EQ(link.texts[0].payload,
+            Utf8ToAnsi("<font color=#FF9900><b>ZIR: </b></font><font color=#00FF00>Воспроизведение</font>") +
+                std::string(1, '\0'));
 }
 
 TEST_F(OsdTest, Utf16DecoderGetsTheSeparatedText) {
   source.picture.text8Bit = false;
   ASSERT_TRUE(osd.Show("Т", OsdKind::Plain));
-  EXPECT_EQ(link.texts.at(0).payload, OsdTitle() + "\u25BA Т</font>");
+  std::string expected;
+  for (char c : OsdTitle()) expected += std::string{c, '\0'};
+  expected += "\xBA\x25";
+  for (char c : std::string(" ")) expected += std::string{c, '\0'};
+  expected += "\x22\x04";
+  for (char c : std::string("</font>")) expected += std::string{c, '\0'};
+  expected += std::string(2, '\0');
+  EXPECT_EQ(Hex(link.texts.at(0).payload), Hex(expected));
 }
 
 TEST_F(OsdTest, StereoLayoutsShowTheMessageInBothViews) {
