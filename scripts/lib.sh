@@ -14,10 +14,25 @@ zir_missing_packages() {
   printf '%s\n' "${missing[@]}"
 }
 
+# The bench runs Wine under ru_RU.UTF-8: Wine takes the ANSI code page 1251 from it, and with the locale
+# generated, non-ASCII command-line arguments reach Windows programs intact.
+zir_locale() {
+  locale -a 2>/dev/null | grep -qix 'ru_RU.utf8' && return 0
+  local sudo=""
+  [ "$(id -u)" = 0 ] || sudo="sudo"
+  if ! dpkg-query -W -f='${Status}' locales 2>/dev/null | grep -q 'install ok installed'; then
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends locales </dev/null
+  fi
+  if ! grep -q '^ru_RU.UTF-8 UTF-8' /etc/locale.gen 2>/dev/null; then
+    echo 'ru_RU.UTF-8 UTF-8' | $sudo tee -a /etc/locale.gen >/dev/null
+  fi
+  $sudo locale-gen >/dev/null
+}
+
 zir_setup() {
   local missing
   missing=$(zir_missing_packages)
-  if [ -z "$missing" ]; then return 0; fi
+  if [ -z "$missing" ]; then zir_locale; return 0; fi
   zir_log "installing: $(echo $missing)"
   local sudo=""
   [ "$(id -u)" = 0 ] || sudo="sudo"
@@ -28,6 +43,7 @@ zir_setup() {
   $sudo apt-get update -q
   # shellcheck disable=SC2086
   $sudo apt-get install -y -q --no-install-recommends $missing </dev/null
+  zir_locale
 }
 
 zir_jobs() { nproc 2>/dev/null || echo 2; }
@@ -69,6 +85,8 @@ zir_bench_up() {
   rm -rf "$WINEPREFIX"
   zir_log "new Wine prefix in $WINEPREFIX, display $DISPLAY"
   wineboot -i >/dev/null 2>&1 || true
+  # Without a window manager, Wine waits ~2 s for one whenever a managed window is hidden or destroyed.
+  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 || true
   wineserver -w 2>/dev/null || true
   trap zir_bench_down EXIT
 }
