@@ -15,6 +15,7 @@
 //   text8bit 0|1           the text-is-8-bit flag
 //   filename | reopen | filterorder | priority LEVEL
 //   message                the message number in use
+//   ffdversion             the installed ffdshow's version text (answered by the program's link module)
 #pragma once
 #include <cstdint>
 #include <string>

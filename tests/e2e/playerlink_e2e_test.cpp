@@ -5,6 +5,9 @@
 // "emu" command with --class ZIRMgrForm1).
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
@@ -26,6 +29,7 @@ class PlayerLinkE2E : public ::testing::Test {
     if (!WineBench::Available(&why)) GTEST_SKIP() << why;
     bench.Reset();
     bench.RegDelete("HKCU\\Software\\GNU");
+    bench.RegDelete("HKLM\\SOFTWARE\\GNU");
     // Windows hide and close at once without a window manager.
     bench.RegAdd("HKCU\\Software\\Wine\\X11 Driver", "Managed", "REG_SZ", "N");
     setenv("ZIR_TEST_HOOKS", "1", 1);
@@ -36,6 +40,7 @@ class PlayerLinkE2E : public ::testing::Test {
     if (!WineBench::Available(nullptr)) return;
     bench.Reset();
     bench.RegDelete("HKCU\\Software\\GNU");
+    bench.RegDelete("HKLM\\SOFTWARE\\GNU");
     bench.Run({"rm", "-rf", tmp});
   }
 
@@ -61,11 +66,13 @@ class PlayerLinkE2E : public ::testing::Test {
     return emu::ParseJournal(WineBench::ReadFile(path));
   }
   // Starts an emulator (an exe in testbin or a Linux path) with its own journal; waits for its remote window.
-  std::string Emulator(const std::string& name, const std::string& exe, std::vector<std::string> args = {}) {
+  std::string Emulator(const std::string& name, const std::string& exe, std::vector<std::string> args = {},
+                       pid_t* unixPid = nullptr) {
     const std::string journal = tmp + "/" + name + ".journal";
     args.push_back("--journal");
     args.push_back(WineBench::WinPath(journal));
-    bench.StartEmulator(args, exe);
+    const pid_t pid = bench.StartEmulator(args, exe);
+    if (unixPid) *unixPid = pid;
     EXPECT_TRUE(bench.WaitFor(
         [&] {
           for (const auto& e : Journal(journal))
@@ -100,10 +107,12 @@ class PlayerLinkE2E : public ::testing::Test {
     bench.Run({"cp", bench.TestBin() + "/ffdemu.exe", path});
     return path;
   }
-  std::vector<emu::JournalEntry> CopyData(const std::string& journal, const std::string& name) {
+  // The copy-data records of one kind that carried `text` (the watcher sends texts of its own meanwhile).
+  std::vector<emu::JournalEntry> CopyData(const std::string& journal, const std::string& name,
+                                          const std::string& text) {
     std::vector<emu::JournalEntry> out;
     for (const auto& e : Journal(journal))
-      if (e.kind == "copydata" && e.Get("name") == name) out.push_back(e);
+      if (e.kind == "copydata" && e.Get("name") == name && e.Get("text") == text) out.push_back(e);
     return out;
   }
   static size_t Count(const std::string& hay, const std::string& needle) {
@@ -249,31 +258,74 @@ TEST_F(PlayerLinkE2E, CyrillicTextReachesTheDecoderAsUtf16OrAsEightBitBytes) {
   FfdshowKey();
   pid_t pid = Manager();
   const std::string text = ArgFile("text.txt", "Тест");
+  // A text parameter of its own, so that the watcher's script texts do not mix in.
   const std::string wide = Emulator("utf16", "ffdemu.exe");
   ASSERT_TRUE(StartsWith(Cmd({"search"}), "ok found "));
-  EXPECT_EQ(Cmd({"puttext", "1254", text}), "ok 1");
+  EXPECT_EQ(Cmd({"puttext", "4000", text}), "ok 1");
   EXPECT_EQ(Cmd({"showtext", "10", "20", "50", text}), "ok 1");
-  const auto put = CopyData(wide, "puttext");
-  const auto shown = CopyData(wide, "showtext");
+  const auto put = CopyData(wide, "puttext", "Тест");
+  const auto shown = CopyData(wide, "showtext", "Тест");
   ASSERT_EQ(put.size(), 1u);
   ASSERT_EQ(shown.size(), 1u);
   // Т is U+0422: 0x22 0x04; the text ends in a two-byte zero.
   EXPECT_EQ(put[0].Get("raw"), "22043504410442040000");
-  EXPECT_EQ(put[0].Get("text"), "Тест");
   EXPECT_EQ(shown[0].Get("raw"), "22043504410442040000");
   EXPECT_EQ(shown[0].Get("x") + " " + shown[0].Get("y") + " " + shown[0].Get("frames"), "10 20 50");
   // The answer comes back by WM_COPYDATA while the request waits.
-  EXPECT_EQ(Cmd({"gettext", "1254"}), "ok Тест");
+  EXPECT_EQ(Cmd({"gettext", "4000"}), "ok Тест");
   bench.Robot({"emu", "close", "--pid", EmuPid(wide)});
 
   const std::string narrow = Emulator("ansi", "ffdemu.exe", {"--text", "ansi"});
   ASSERT_TRUE(StartsWith(Cmd({"search"}), "ok found "));
   EXPECT_EQ(Cmd({"text8bit", "1"}), "ok 1");
-  EXPECT_EQ(Cmd({"puttext", "1254", text}), "ok 1");
-  const auto put8 = CopyData(narrow, "puttext");
+  EXPECT_EQ(Cmd({"puttext", "4000", text}), "ok 1");
+  const auto put8 = CopyData(narrow, "puttext", "Тест");
   ASSERT_EQ(put8.size(), 1u);
   EXPECT_EQ(put8[0].Get("raw"), "D2E5F1F200");
-  EXPECT_EQ(put8[0].Get("text"), "Тест");
+  CloseManager(pid);
+}
+
+TEST_F(PlayerLinkE2E, HungPlayerCostsOneTimeOutAndIsDropped) {
+  FfdshowKey();
+  pid_t pid = Manager();
+  pid_t player = 0;
+  Emulator("hung", "ffdemu.exe", {}, &player);
+  ASSERT_TRUE(StartsWith(Cmd({"search"}), "ok found "));
+  kill(player, SIGSTOP);  // the player's GUI thread stands still
+  const auto t0 = std::chrono::steady_clock::now();
+  EXPECT_EQ(Cmd({"get", "7"}), "ok 0");
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
+  EXPECT_LT(ms, 4900);  // the robot itself gives up after 5 s
+  EXPECT_NE(bench.Log().find("Окно ffdshow не отвечает"), std::string::npos) << bench.Log();
+  // The window counts as dead: nothing more is sent to it, and the next search passes it by.
+  EXPECT_EQ(Cmd({"get", "7"}), "ok 0");
+  EXPECT_TRUE(StartsWith(Cmd({"search"}), "ok none ")) << bench.Log();
+  EXPECT_EQ(Count(bench.Log(), "Окно ffdshow не отвечает"), 1u) << bench.Log();
+  kill(player, SIGCONT);
+  EXPECT_TRUE(StartsWith(Cmd({"search"}), "ok found ")) << bench.Log();
+  CloseManager(pid);
+}
+
+TEST_F(PlayerLinkE2E, LogOffRestoresTheUsersValues) {
+  FfdshowKey();
+  pid_t pid = Manager();
+  EXPECT_EQ(bench.RegQuery(kDecKey, "dropOnDelay"), "0x0");
+  // WM_ENDSESSION (0x16) with wParam 1: the session ends.
+  EXPECT_EQ(bench.Robot({"send", "0x16", "1", "0", "--class", "ZIRMgrApplet"}).exitCode, 0);
+  EXPECT_EQ(bench.WaitExit(pid, 20000), 0);
+  EXPECT_EQ(bench.RegQuery(kDecKey, "dropOnDelay"), "0x1");
+  EXPECT_EQ(bench.RegQueryType(kDecKey, "grabPath"), "");  // the user had none
+}
+
+TEST_F(PlayerLinkE2E, FfdshowVersionComesFromTheInstalledFilter) {
+  FfdshowKey();
+  pid_t pid = Manager();
+  EXPECT_EQ(Cmd({"ffdversion"}), "ok");  // not installed: an empty text
+  bench.Run({"mkdir", "-p", tmp + "/ffdshow"});
+  // Any file with a version resource stands in for ffdshow.ax: the manager's own image is 3.1.0.1.
+  bench.Run({"cp", bench.Dist() + "/ZIRMgr.exe", tmp + "/ffdshow/ffdshow.ax"});
+  bench.RegAdd("HKLM\\SOFTWARE\\GNU\\ffdshow", "pth", "REG_SZ", WineBench::WinPath(tmp + "/ffdshow"));
+  EXPECT_EQ(Cmd({"ffdversion"}), "ok 3.1.0.1");
   CloseManager(pid);
 }
 

@@ -69,7 +69,8 @@ bool PlayerLinkModule::OnTestCommand(HWND from, const COPYDATASTRUCT& cds) {
   std::string command;
   if (cds.lpData && cds.cbData) command.assign(static_cast<const char*>(cds.lpData), cds.cbData);
   while (!command.empty() && command.back() == '\0') command.pop_back();
-  const std::string answer = RunLinkTestCommand(link_, command);
+  const std::string answer =
+      command == "ffdversion" ? "ok " + FfdshowVersion() : RunLinkTestCommand(link_, command);
   if (from && IsWindow(from)) {
     COPYDATASTRUCT reply{};
     reply.dwData = kLinkTestRecord;
