@@ -1,6 +1,7 @@
 // getparam_roundtrip.exe [N]: the cost of one GetParam through the manager's ffdshow link, measured against
-// the first "ffdshow_remote_class" window (a running ffdemu.exe). Prints the median and other quantiles in
-// microseconds of N requests (default 2000) after 50 warm-up requests.
+// the first "ffdshow_remote_class" window (a running ffdemu.exe). Prints quantiles in microseconds of N
+// requests (default 2000) after 50 warm-up requests, and of its two parts: the liveness check and the
+// cross-process message.
 #include <windows.h>
 
 #include <algorithm>
@@ -43,20 +44,29 @@ int wmain(int argc, wchar_t** argv) {
     return 1;
   }
   for (int i = 0; i < 50; ++i) link.GetParam(7);
-  LARGE_INTEGER f, a, b;
+  LARGE_INTEGER f;
   QueryPerformanceFrequency(&f);
-  std::vector<double> us;
-  us.reserve(static_cast<size_t>(n));
-  for (int i = 0; i < n; ++i) {
-    QueryPerformanceCounter(&a);
-    link.GetParam(7);
-    QueryPerformanceCounter(&b);
-    us.push_back(static_cast<double>(b.QuadPart - a.QuadPart) * 1e6 / static_cast<double>(f.QuadPart));
-  }
-  std::sort(us.begin(), us.end());
-  auto q = [&](double p) { return us[static_cast<size_t>(p * (us.size() - 1))]; };
-  std::printf("GetParam round trip over %d requests (liveness check + request), microseconds:\n", n);
-  std::printf("  min %.1f  p10 %.1f  median %.1f  p90 %.1f  p99 %.1f  max %.1f\n", us.front(), q(0.1), q(0.5), q(0.9),
-              q(0.99), us.back());
+  // Each sample: microseconds of one call of `op`.
+  auto measure = [&](const char* what, const auto& op) {
+    std::vector<double> us;
+    us.reserve(static_cast<size_t>(n));
+    LARGE_INTEGER a, b;
+    for (int i = 0; i < n; ++i) {
+      QueryPerformanceCounter(&a);
+      op();
+      QueryPerformanceCounter(&b);
+      us.push_back(static_cast<double>(b.QuadPart - a.QuadPart) * 1e6 / static_cast<double>(f.QuadPart));
+    }
+    std::sort(us.begin(), us.end());
+    auto q = [&](double p) { return us[static_cast<size_t>(p * static_cast<double>(us.size() - 1))]; };
+    std::printf("%-44s min %7.1f  p10 %7.1f  median %7.1f  p90 %7.1f  p99 %8.1f\n", what, us.front(), q(0.1),
+                q(0.5), q(0.9), q(0.99));
+  };
+  std::printf("%d requests each, microseconds:\n", n);
+  measure("GetParam (liveness check + request)", [&] { link.GetParam(7); });
+  measure("liveness check alone (class name)", [&] { link.Alive(); });
+  int64_t r = 0;
+  const uint32_t msg = link.MessageNumber();
+  measure("request alone (SendMessageTimeout)", [&] { port.Send(remote, msg, 3, 7, r); });
   return 0;
 }
