@@ -1,6 +1,8 @@
 // Start-up under Wine: the real ZIRMgr.exe in a fresh prefix.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "wine_bench.h"
 
 namespace zir::e2e {
@@ -18,6 +20,8 @@ class StartupE2E : public ::testing::Test {
   }
   // Starts the manager, waits for the end of start-up, closes it through the close path.
   void StartAndClose(const std::vector<std::string>& args = {}) {
+    // The previous run's log ends with the same line WaitStarted looks for.
+    std::remove(((bench.UsesCommonSettingsRoot() ? bench.CommonSettingsRoot() : bench.SettingsRoot()) + "Logs/Log.txt").c_str());
     pid_t pid = bench.StartManager(args);
     ASSERT_TRUE(bench.WaitStarted()) << bench.Log();
     bench.CloseManager();

@@ -32,6 +32,7 @@ class WineBench {
   // Logs/Log.txt as UTF-8 ("" when missing), in the settings root in use (roaming unless chosen otherwise).
   std::string Log() const;
   void UseCommonSettingsRoot(bool on) { common_ = on; }
+  bool UsesCommonSettingsRoot() const { return common_; }
 
   // Ends every Wine process of the prefix and removes what earlier tests left: settings roots, ZIR keys.
   void Reset();
