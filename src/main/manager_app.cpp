@@ -14,6 +14,12 @@ void ManagerApp::WireSteps() {
   steps_.ffdshowFirstUseCheck = [this] { return link_->FirstUseCheck(); };
   steps_.ffdshowRegistrySetup = [this] { link_->RegistrySetup(); };
   steps_.remoteSetup = [this] { link_->RemoteSetup(); };
+  steps_.resetWatcher = [this] {
+    if (watcher_->Watcher()) watcher_->Watcher()->ResetToIdle();
+  };
+  steps_.watcherIdle = [this] { watcher_->Start(); };
+  steps_.forgetFrameSample = [this] { watcher_->Watcher()->ForgetFrameSample(); };
+  steps_.returnToWaiting = [this] { watcher_->Watcher()->ReturnToWaiting(); };
   link_->Exit().hooks.askYesNo = [this](const std::string& text) {
     return boxes_.Show(text, mb::kYesNo | mb::kIconExclamation) == mb::kIdYes;
   };
@@ -22,6 +28,7 @@ void ManagerApp::WireSteps() {
 
 void ManagerApp::OnClose() {
   state_.closing = true;
+  if (watcher_) watcher_->SetClosing();
   if (link_) link_->OnClose();
   windows_.Timer1().SetEnabled(false);
   windows_.Timer2().SetEnabled(false);
@@ -39,6 +46,9 @@ int ManagerApp::Run(HINSTANCE instance) {
   windows_.onMessage = [this](UINT msg, WPARAM w, LPARAM l, LRESULT& result) {
     return link_->OnMessage(msg, w, l, result);
   };
+  watcher_ = std::make_unique<WatcherModule>(*link_, windows_.Timer1(), windows_.Timer2(), windows_.Timer3(), fs_,
+                                             clock_, log_, reporter_, settings_, *language_, state_);
+  windows_.onTimer = [this](int id) { watcher_->OnTimer(id); };
   WireSteps();
   log_.SetTranslator(language_.get());
   Startup startup(host_, fs_, reg_, log_, boxes_, reporter_, settings_, *language_, state_, steps_);

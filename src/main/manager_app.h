@@ -14,6 +14,7 @@
 #include "platform/win32/win32_registry.h"
 #include "playerlink/win32/link_module.h"
 #include "ui/language.h"
+#include "watcher/win32/watcher_module.h"
 
 #include <memory>
 
@@ -40,6 +41,7 @@ class ManagerApp {
   StartupSteps steps_;
   MainWindows windows_;
   std::unique_ptr<PlayerLinkModule> link_;  // ffdshow's remote link, registry set-up and exit path
+  std::unique_ptr<WatcherModule> watcher_;  // the three timers and the playback states
 };
 
 }  // namespace zir

@@ -30,7 +30,6 @@ bool RunHiddenCommand(const std::string& programFolder, const std::string& args,
     log.Line("ZIRMgr " + args + ": no command script in " + programFolder);
     return false;
   }
-  log.Line("ZIRMgr " + args);
   SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
   HANDLE err = CreateFileW(Wide(errorFile).c_str(), GENERIC_WRITE, FILE_SHARE_READ, &sa, CREATE_ALWAYS,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -66,7 +65,8 @@ bool RunHiddenCommand(const std::string& programFolder, const std::string& args,
     pump.ProcessMessages();
   }
   CloseHandle(pi.hProcess);
-  if (!ended) log.Line("ZIRMgr " + args + ": " + "no end within " + std::to_string(waitMs) + " ms");
+  const DWORD spent = GetTickCount() - start;
+  log.Line("ZIRMgr " + args + (ended ? ": " + std::to_string(spent) + " ms" : ": no end within " + std::to_string(waitMs) + " ms"));
   WIN32_FILE_ATTRIBUTE_DATA a{};
   if (GetFileAttributesExW(Wide(errorFile).c_str(), GetFileExInfoStandard, &a) && a.nFileSizeLow == 0 &&
       a.nFileSizeHigh == 0)

@@ -1,0 +1,96 @@
+#include "watcher/win32/watcher_module.h"
+
+#include <windows.h>
+
+#include "common/codepage.h"
+
+
+namespace zir {
+
+void WatcherOsdPort::ShowText(int x, int y, int frames, const std::string& bytes) {
+  // The message comes encoded for the decoder; the link encodes texts itself, so it gets the text back.
+  std::string text;
+  if (link_.TextIs8Bit()) {
+    text = AnsiToUtf8(bytes.substr(0, bytes.find('\0')));
+  } else {
+    std::u16string units;
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+      const char16_t u = static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                               (static_cast<unsigned char>(bytes[i + 1]) << 8));
+      if (u == 0) break;
+      units += u;
+    }
+    text = Utf16ToUtf8(units);
+  }
+  link_.ShowText(x, y, frames, text);
+}
+
+OsdPicture WatcherOsdPort::Picture() {
+  OsdPicture p;
+  p.text8Bit = link_.TextIs8Bit();
+  if (!watcher_) return p;
+  const MediaInfo& m = watcher_->Media();
+  const bool smoothing = link_.Alive() && link_.GetParam(ffparam::kAvsOn) != 0;
+  p.width = smoothing && m.WithZuvadavovadWidth > 0 ? m.WithZuvadavovadWidth : m.Xish;
+  p.height = smoothing && m.WithZuvadavovadHeight > 0 ? m.WithZuvadavovadHeight : m.Yish;
+  p.pixelAspect = m.sarValue > 0 ? m.sarValue : 1.0;
+  p.stereoMode = m.stereoMode;
+  p.frameRate = smoothing && m.Fres > 0 ? m.Fres : m.EffectiveFps();
+  return p;
+}
+
+WatcherModule::WatcherModule(PlayerLinkModule& link, Timer& timer1, Timer& timer2, Timer& timer3, FileSystem& fs,
+                             Clock& clock, Log& log, Reporter& reporter, SettingsFiles& settings, const Translator& tr,
+                             AppState& state)
+    : link_(link), t1_(timer1), t2_(timer2), t3_(timer3), fs_(fs), clock_(clock), log_(log), reporter_(reporter),
+      settings_(settings), tr_(tr), state_(state), decoder_(link.Link(), link.Players()),
+      osdPort_(link.Link(), settings, state.settings), osd_(osdPort_, osdPort_, tr) {
+  decoder_.remoteSetup = [this] { link_.RemoteSetup(); };
+  decoder_.windowExists = [](WindowId w) { return IsWindow(reinterpret_cast<HWND>(static_cast<uintptr_t>(w))) != 0; };
+}
+
+void WatcherModule::Start() {
+  WatcherConfig cfg;
+  cfg.folders = state_.folders;
+  cfg.global = state_.settings;
+  cfg.x64Mode = state_.x64Mode;
+  cfg.multiPlayersSupport = state_.settings.multiPlayersSupport;
+  cfg.monNum = state_.settings.monNum;
+  cfg.exWaitMs = state_.settings.exWaitMs;
+  cfg.oemCodePage = GetOEMCP();
+  SYSTEM_INFO si{};
+  GetSystemInfo(&si);
+  cfg.logicalProcessors = static_cast<int>(si.dwNumberOfProcessors);
+  decoder_.priorityPlayer = state_.settings.priorityPlayer;
+  EnsurePrepareScript(fs_, cfg.folders);
+
+  profile_ = std::make_unique<CurrentProfile>(fs_, cfg.folders.Profiles());
+  watcher_ = std::make_unique<PlaybackWatcher>(decoder_, t1_, t2_, t3_, pump_, fs_, clock_, log_, reporter_, settings_,
+                                               tr_, *profile_, cfg);
+  PlaybackWatcher& w = *watcher_;
+  w.seams.ffdshowVersion = [this] { return link_.FfdshowVersion(); };
+  w.seams.runPlayCommand = [this, root = cfg.folders.settingsRoot, program = cfg.folders.program,
+                            waitMs = cfg.exWaitMs](const std::string& args) {
+    RunHiddenCommand(program, args, waitMs, root + "Logs\\WSFError.txt", pump_, log_);
+  };
+  w.seams.windowExists = decoder_.windowExists;
+  osdPort_.SetWatcher(&w);
+  w.seams.showOsd = [this](const std::string& text, int kind) {
+    osd_.Show(text, static_cast<OsdKind>(kind < 0 || kind > 3 ? 0 : kind));
+  };
+
+  LinkHooks& hooks = link_.Link().hooks;
+  hooks.pumpedWait = [this](int ms) { watcher_->PumpedWait(ms); };
+  hooks.suspended = [this] { return watcher_->Suspended(); };
+  w.ResetToIdle();
+}
+
+void WatcherModule::OnTimer(int id) {
+  if (watcher_) watcher_->OnTimer(id);
+}
+
+void WatcherModule::SetClosing() {
+  if (watcher_) watcher_->SetClosing();
+}
+
+}  // namespace zir
