@@ -72,6 +72,8 @@ int PlaybackWatcher::Ask(const std::string& text, unsigned flags, bool error) {
 }
 
 void PlaybackWatcher::SetTray(int state, const std::string& text) {
+  trayState_ = state;
+  trayText_ = text;
   if (seams.setTrayState) seams.setTrayState(state, text);
 }
 
@@ -323,9 +325,9 @@ void PlaybackWatcher::Configure() {
   media_.LightsZoom = 1;
   Call(seams.computeZuvadavovad);
   // 6.12
-  const std::string status = StatusText();
   if (seams.showOsd) seams.showOsd(T(kConfiguringText), 2);
   SetTray(tray::kConfiguring, T(kConfiguringText));
+  std::string status = StatusText();
   if (seams.showOsd) seams.showOsd(status, 2);
   log_.Line("T1T: " + status);
   log_.ResetInterval();
@@ -357,6 +359,7 @@ void PlaybackWatcher::Configure() {
   Call(seams.writeVideoReport);
   Call(seams.refreshProfileMenu);
   Call(seams.announceActiveProfile);
+  status = StatusText();
   if (seams.showOsd) seams.showOsd(status, 1);
   log_.Line("===== " + status);
   log_.ResetInterval();
@@ -619,8 +622,16 @@ void PlaybackWatcher::SetSuspended(bool on) {
 
 std::string PlaybackWatcher::StatusText() {
   if (seams.statusText) return seams.statusText();
-  return optProfile_ + " " + FormatMediaDouble(media_.EffectiveFps()) + " -> " + FormatMediaDouble(media_.Fres) +
-         " fps";
+  // The tray's status: its state text, and while playing with a profile the conversion it makes.
+  std::string text = trayText_;
+  if (trayState_ == tray::kPlaying && !optProfile_.empty() && media_.den != 0) {
+    const double measured = media_.fpsCount > 0 ? media_.fpsSum / media_.fpsCount : media_.FPS;
+    const double input = RoundTo(measured * media_.softTelecine, 3);
+    const double output = RoundTo(input * media_.num / media_.den, 3);
+    text += "\r\n" + FormatMediaDouble(input) + " * (" + std::to_string(media_.num) + " : " +
+            std::to_string(media_.den) + ") = " + FormatMediaDouble(output) + " fps";
+  }
+  return text;
 }
 
 void PlaybackWatcher::RefreshTrayStatus() {

@@ -139,6 +139,8 @@ class PlaybackWatcher : private MeasurePump {
   void SmoothingOn();
   // The tray state from the flags (suspended, failed, seeking, frame counter, paused).
   void RefreshTrayStatus();
+  // The status the tray shows (and the screen repeats): the state text, with the rate conversion while
+  // playing.
   std::string StatusText();
   // Delay target for the next video, from DelayOnPlayStart and the library-failure marker.
   int StartDelayTarget();
@@ -190,6 +192,8 @@ class PlaybackWatcher : private MeasurePump {
   GpuFallback gpu_;
   std::string optProfile_;
   std::string autoCrop_;
+  int trayState_ = tray::kWaiting;
+  std::string trayText_;
   bool autoCropRequest_ = false;
 
   int delayAccumulated_ = 0;

@@ -129,7 +129,7 @@ TEST_F(WatcherE2E, AVideoIsFoundAfterTheDelayMeasuredByGrabAndSetUp) {
   const std::string j = Emulator("grab", {"--file", "C:\\Videos\\Holiday 2026\\clip.mkv", "--size", "1280x720",
                                           "--rate", "23.976"});
   ASSERT_TRUE(WaitMainWrappers(j, 1)) << bench.Log();
-  ASSERT_TRUE(bench.WaitLog("===== ", 10000));
+  ASSERT_TRUE(bench.WaitLog("===== Воспроизведение\r\n23.976 * (", 10000)) << bench.Log();
   std::string log = bench.Log();
   EXPECT_NE(log.find("GetDimensionAndFPS_Grab result: 1280x720 23.976"), std::string::npos) << log;
 
@@ -202,7 +202,7 @@ TEST_F(WatcherE2E, AVideoIsFoundAfterTheDelayMeasuredByGrabAndSetUp) {
   Emu(j, "close");
   ASSERT_TRUE(bench.WaitFor([&] { return Count(bench.Log(), kWaiting) >= 2; }, 10000)) << bench.Log();
   log = bench.Log();
-  EXPECT_GT(log.rfind("RefreshZIR"), log.find("GetDimensionAndFPS_Grab result"));
+  EXPECT_GT(log.rfind("RefreshZIR"), log.find("GetDimensionAndFPS_Grab result")) << log;
   bench.CloseManager();
   EXPECT_EQ(bench.WaitExit(pid, 20000), 0);
 }

@@ -302,7 +302,8 @@ TEST_F(WatcherTest, AGrabMeasuredVideoIsConfiguredAndPlays) {
   EXPECT_EQ(d.GetText(2005), "");
   std::string log = LogText();
   EXPECT_NE(log.find("GetDimensionAndFPS_Grab result: 1280x720 23.976"), std::string::npos) << log;
-  EXPECT_LT(log.find("T1T: WriteAllMediaParamsToIni"), log.find("===== 1280x720@23.976"));
+  EXPECT_LT(log.find("T1T: WriteAllMediaParamsToIni"), log.find("===== Воспроизведение\r\n23.976 * (5 : 2) = 59.94 fps"))
+      << log;
 }
 
 TEST_F(WatcherTest, StartDelayOfTwoSecondsConfiguresOnTheFifthTick) {

@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# The playback watcher under Wine: the time from the end of the start delay to the main wrapper (less the
+# "play" command's own time), for a few videos, and the manager's CPU use while a video plays beside the
+# reference floor watcher. Run through ./zir bench watcher_play (Xvfb and a fresh prefix).
+# RUNS overrides 5 videos, SECONDS_PLAY overrides 60.
+set -euo pipefail
+runs="${RUNS:-5}"
+play="${SECONDS_PLAY:-60}"
+tools="$ZIR_DIST/../bench"
+testbin="$ZIR_DIST/../testbin"
+user=$(ls "$WINEPREFIX/drive_c/users" | grep -v Public | head -1)
+root="$WINEPREFIX/drive_c/users/$user/AppData/Roaming/ZIR 3.1"
+work=$(mktemp -d /tmp/zir-watcher-bench.XXXXXX)
+cmdfile="$ZIR_DIST/ZIRMgr.cmd"
+cleanup() {
+  wine taskkill /IM ZIRMgr.exe >/dev/null 2>&1 || true
+  rm -f "$cmdfile"
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# The "play" command: writes the script the wrapper imports, as the real command scripts do.
+printf '@echo off\r\necho ffdShow_source()>"%%~2AVS\\ffdShow.avs"\r\n' > "$cmdfile"
+wine reg add 'HKCU\Software\GNU\ffdshow\default' /v dropOnDelay /t REG_DWORD /d 1 /f >/dev/null 2>&1
+wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
+mkdir -p "$root/Settings"
+printf '[main]\r\nLNGFile=Russian\r\nAutoCrop=0\r\nzir_libflowgpu=0\r\n' > "$root/Settings/settings.ini"
+sed 's/Silent=0/Silent=1/' "$ZIR_DIST/Resources/Settings/ZIRMgr.ini" > "$root/Settings/ZIRMgr.ini"
+
+done_line=$(printf 'Start: подготовка к работе завершена' | iconv -f utf-8 -t cp1251)
+wine "$ZIR_DIST/ZIRMgr.exe" >/dev/null 2>&1 &
+until grep -qa "$done_line" "$root/Logs/Log.txt" 2>/dev/null; do sleep 0.05; done
+
+# Milliseconds in the journal from the first "1801 = 0" (the set-up begins) to the main wrapper.
+setup_span() {
+  awk -F'\t' '
+    $3 == "remote" && index($0, "\tname=set\t") && index($0, "\tparam=1801\t") && index($0, "\targ=0\t") && !s { s = $1 }
+    $3 == "copydata" && index($0, "\tparam=1254\t") && index($0, "AVS\\\\ffdshow.avs") && s && !m { m = $1 }
+    END { print (m && s ? m - s : -1) }' "$1"
+}
+
+echo "== end of the start delay to the main wrapper ($runs videos, 1280x720 23.976)"
+totals=()
+for i in $(seq 1 "$runs"); do
+  journal="$work/video$i.journal"
+  wine "$testbin/ffdemu.exe" --file "C:\\Videos\\clip$i.mkv" --size 1280x720 --rate 23.976 \
+    --journal "Z:${journal//\//\\}" >/dev/null 2>&1 &
+  for t in $(seq 1 400); do
+    grep -qa 'AVS\\\\ffdshow.avs' "$journal" 2>/dev/null && break
+    sleep 0.05
+  done
+  span=$(setup_span "$journal")
+  playms=$(iconv -f cp1251 -t utf-8 "$root/Logs/Log.txt" | grep -a "ZIRMgr play " | tail -1 | sed 's/.*: \([0-9]*\) ms.*/\1/')
+  own=$((span - playms))
+  totals+=("$own")
+  echo "video $i: $span ms, of which the play command $playms ms: manager's own $own ms"
+  if [ "$i" -lt "$runs" ]; then
+    wine "$testbin/zirrobot.exe" emu close --timeout 5000 >/dev/null 2>&1 || true
+    sleep 1.5
+  fi
+done
+printf '%s\n' "${totals[@]}" | sort -n | awk '{a[NR]=$1} END {print "median manager-own set-up: " a[int((NR+1)/2)] " ms (target < 250 ms)"}'
+
+echo "== ${play} s of playback: manager beside floor.exe playing"
+sleep 2  # the video has settled: Timer2 and Timer3 run
+before=$(wine "$tools/procstat.exe" ZIRMgr.exe | tr -d '\r')
+wine "$tools/floor.exe" playing "$play" > "$work/floor" 2>/dev/null &
+floor_pid=$!
+sleep "$play"
+wait $floor_pid || true
+after=$(wine "$tools/procstat.exe" ZIRMgr.exe | tr -d '\r')
+echo "manager before: $before"
+echo "manager after:  $after"
+echo "floor:          $(tr -d '\r' < "$work/floor")"
+cpu0=$(sed -n 's/.*cpu_ms=\([0-9.]*\).*/\1/p' <<<"$before")
+cpu1=$(sed -n 's/.*cpu_ms=\([0-9.]*\).*/\1/p' <<<"$after")
+floor=$(sed -n 's/.*cpu_ms=\([0-9.]*\).*/\1/p' "$work/floor")
+awk -v a="$cpu0" -v b="$cpu1" -v f="$floor" 'BEGIN {
+  m = b - a; printf "manager playing CPU: %.1f ms; floor: %.1f ms; ratio: %s (target <= 1.5)\n", m, f, (f > 0 ? sprintf("%.2f", m / f) : "n/a") }'
+wine "$testbin/zirrobot.exe" emu close >/dev/null 2>&1 || true
