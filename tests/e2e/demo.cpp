@@ -1,10 +1,45 @@
-// ./zir demo: the manager under Wine in a fresh prefix, showing what it did.
+// ./zir demo: the manager beside the emulated player under Wine, in a fresh prefix, showing what it did.
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
 
+#include "emulator/model/journal.h"
 #include "wine_bench.h"
 
 using zir::e2e::WineBench;
+
+namespace {
+
+void Section(const char* title) { std::printf("\n==== %s\n", title); std::fflush(stdout); }
+
+// What the manager asked of the decoder, in the journal's order, one line each.
+void PrintRequests(const std::string& journal) {
+  for (const auto& e : zir::emu::ParseJournal(WineBench::ReadFile(journal))) {
+    std::string line;
+    const std::string name = e.Get("name");
+    if (e.kind == "remote") {
+      if (name == "select") continue;  // the first half of every parameter write
+      if (name == "get") line = "get " + e.Get("param") + " -> " + e.Get("reply");
+      else if (name == "set") line = "set " + e.Get("param") + " = " + e.Get("arg");
+      else line = name + " " + e.Get("arg") + (e.Has("reply") ? " -> " + e.Get("reply") : "");
+    } else if (e.kind == "copydata") {
+      std::string text = e.Get(name == "gettext" ? "reply" : "text");
+      for (size_t at = 0; (at = text.find("\r\n", at)) != std::string::npos;) text.replace(at, 2, " | ");
+      line = name + (e.Get("param").empty() ? "" : " " + e.Get("param")) + ": " + text;
+    } else if (e.kind == "msg22") {
+      line = "file name -> " + e.Get("reply");
+    } else if (e.kind == "event") {
+      line = "[" + e.Get("what") + "]";
+    } else {
+      continue;
+    }
+    if (line.size() > 160) line = line.substr(0, 157) + "...";
+    std::printf("  %s  %s\n", e.time.c_str(), line.c_str());
+  }
+}
+
+}  // namespace
 
 int main() {
   std::string why;
@@ -14,19 +49,52 @@ int main() {
   }
   WineBench bench;
   bench.Reset();
-  std::printf("== Starting ZIRMgr.exe from %s\n", bench.Dist().c_str());
-  pid_t pid = bench.StartManager();
+  // An installed ffdshow leaves its user key; the manager switches its remote control on at start-up.
+  bench.RegAdd("HKCU\\Software\\GNU\\ffdshow\\default", "dropOnDelay", "REG_DWORD", "1");
+
+  Section("Starting ZIRMgr.exe");
+  std::printf("program folder: %s\n", bench.Dist().c_str());
+  pid_t manager = bench.StartManager();
   if (!bench.WaitStarted(60000)) {
     std::printf("start-up did not finish; log so far:\n%s\n", bench.Log().c_str());
     return 1;
   }
-  std::printf("== Start-up finished. Logs\\Log.txt:\n%s\n\n", bench.Log().c_str());
-  std::printf("== Settings root %s:\n", bench.SettingsRoot().c_str());
-  std::fflush(stdout);
-  std::printf("%s\n", bench.Run({"find", bench.SettingsRoot(), "-mindepth", "1", "-printf", "  %P\n"}).out.c_str());
-  std::printf("== Closing the manager through its close path\n");
+  std::printf("start-up finished\n");
+
+  Section("A player opens a 1280x720 video at 23.976 fps (the decoder emulator)");
+  char tmpl[] = "/tmp/zir-demo-XXXXXX";
+  std::string tmp = mkdtemp(tmpl);
+  std::string journal = tmp + "/player.journal";
+  bench.StartEmulator({"--file", "C:\\Videos\\holiday.mkv", "--size", "1280x720", "--rate", "23.976", "--playing",
+                       "--journal", WineBench::WinPath(journal)});
+  bool configured = bench.WaitFor([&] { return bench.Log().find("===== Воспроизведение") != std::string::npos; }, 60000);
+  std::printf(configured ? "the manager set the video up\n" : "the video was not set up within 60 s\n");
+  sleep(2);
+
+  Section("Settings\\MediaInfo.ini written for the scripts");
+  std::printf("%s\n", WineBench::FromCp1251(WineBench::ReadFile(bench.SettingsRoot() + "Settings/MediaInfo.ini")).c_str());
+
+  Section("What the decoder was told (the emulator's journal)");
+  PrintRequests(journal);
+
+  Section("The player closes");
+  bench.Robot({"emu", "close", "--class", "ZirEmuPlayer"});
+  bench.WaitFor([&] {
+    std::string log = bench.Log();
+    return log.rfind("===== Ожидание появления ffdshow video") > log.find("===== Воспроизведение");
+  }, 20000);
+
+  Section("Logs\\Log.txt");
+  std::printf("%s\n", bench.Log().c_str());
+
+  Section("Settings root");
+  std::printf("%s\n", bench.Run({"find", bench.SettingsRoot(), "-mindepth", "1", "-not", "-path", "*/Profiles/*",
+                                  "-printf", "  %P\n"}).out.c_str());
+
+  Section("Closing the manager through its close path");
   bench.CloseManager();
-  int code = bench.WaitExit(pid, 20000);
+  int code = bench.WaitExit(manager, 20000);
   std::printf("ZIRMgr.exe ended with exit code %d\n", code);
-  return code == 0 ? 0 : 1;
+  bench.Run({"rm", "-rf", tmp});
+  return configured && code == 0 ? 0 : 1;
 }

@@ -26,6 +26,7 @@ class PlaybackE2E : public ::testing::Test {
     bench.RegAdd("HKCU\\Software\\GNU\\ffdshow\\default", "dropOnDelay", "REG_DWORD", "1");  // an installed ffdshow
     char tmpl[] = "/tmp/zir-play-e2e-XXXXXX";
     tmp = mkdtemp(tmpl);
+    shippedCommand_ = WineBench::ReadFile(bench.Dist() + "/ZIRMgr.cmd");
     PlayCommand("@echo off\r\necho ffdShow_source()>\"%~2AVS\\ffdShow.avs\"\r\n");
   }
   void TearDown() override {
@@ -33,7 +34,8 @@ class PlaybackE2E : public ::testing::Test {
     bench.Reset();
     bench.RegDelete("HKCU\\Software\\GNU");
     bench.RegDelete("HKLM\\Software\\GNU");
-    std::remove((bench.Dist() + "/ZIRMgr.cmd").c_str());
+    if (shippedCommand_.empty()) std::remove((bench.Dist() + "/ZIRMgr.cmd").c_str());
+    else WineBench::WriteFile(bench.Dist() + "/ZIRMgr.cmd", shippedCommand_);
     bench.Run({"rm", "-rf", tmp});
   }
 
@@ -79,6 +81,9 @@ class PlaybackE2E : public ::testing::Test {
 
   WineBench bench;
   std::string tmp;
+
+ private:
+  std::string shippedCommand_;  // the program folder's own command script, put back afterwards
 };
 
 }  // namespace zir::e2e
