@@ -38,7 +38,7 @@ class LanguageE2E : public PlaybackE2E {
 
 TEST_F(LanguageE2E, EnglishReachesTheLogAndTheScreen) {
   Settings("LNGFile=English\r\n");
-  pid_t pid = Manager("Start: ready to work");
+  pid_t pid = Manager({}, "Start: ready to work");
   std::string log = bench.Log();
   EXPECT_NE(log.find("Start: load language file - English"), std::string::npos) << log;
   EXPECT_NE(log.find("Start: cleaning the Logs folder"), std::string::npos) << log;

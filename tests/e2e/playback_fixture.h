@@ -1,6 +1,7 @@
-// A fixture for scenarios with a playing video: the manager beside decoder emulators, a stand-in "play"
-// command (ZIRMgr.cmd in the program folder) that writes AVS\ffdShow.avs as the real command scripts would,
-// and readers of the emulators' journals.
+// Fixtures for scenarios with decoder emulators beside the manager.
+//   EmulatorE2E: a clean bench (no ffdshow keys), a temporary folder, emulators with journals.
+//   PlaybackE2E: the same with an installed ffdshow's user key and a stand-in "play" command
+//                (ZIRMgr.cmd in the program folder) that writes AVS\ffdShow.avs as the real scripts would.
 #pragma once
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -15,7 +16,7 @@
 
 namespace zir::e2e {
 
-class PlaybackE2E : public ::testing::Test {
+class EmulatorE2E : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string why;
@@ -23,48 +24,58 @@ class PlaybackE2E : public ::testing::Test {
     bench.Reset();
     bench.RegDelete("HKCU\\Software\\GNU");
     bench.RegDelete("HKLM\\Software\\GNU");
-    bench.RegAdd("HKCU\\Software\\GNU\\ffdshow\\default", "dropOnDelay", "REG_DWORD", "1");  // an installed ffdshow
-    char tmpl[] = "/tmp/zir-play-e2e-XXXXXX";
+    char tmpl[] = "/tmp/zir-e2e-XXXXXX";
     tmp = mkdtemp(tmpl);
-    shippedCommand_ = WineBench::ReadFile(bench.Dist() + "/ZIRMgr.cmd");
-    PlayCommand("@echo off\r\necho ffdShow_source()>\"%~2AVS\\ffdShow.avs\"\r\n");
   }
   void TearDown() override {
     if (!WineBench::Available(nullptr)) return;
     bench.Reset();
     bench.RegDelete("HKCU\\Software\\GNU");
     bench.RegDelete("HKLM\\Software\\GNU");
-    if (shippedCommand_.empty()) std::remove((bench.Dist() + "/ZIRMgr.cmd").c_str());
-    else WineBench::WriteFile(bench.Dist() + "/ZIRMgr.cmd", shippedCommand_);
     bench.Run({"rm", "-rf", tmp});
   }
 
-  void PlayCommand(const std::string& text) { WineBench::WriteFile(bench.Dist() + "/ZIRMgr.cmd", text); }
-  // settings.ini and ZIRMgr.ini of the settings root before the first start (seeding keeps them).
-  void Settings(const std::string& settingsLines, const std::string& managerLines = "") {
-    const std::string dir = bench.SettingsRoot() + "Settings/";
-    bench.Run({"mkdir", "-p", dir});
-    WineBench::WriteFile(dir + "settings.ini", "[main]\r\nAutoCrop=0\r\n" + settingsLines);
-    std::string mgr = WineBench::ReadFile(bench.Dist() + "/Resources/Settings/ZIRMgr.ini");
-    WineBench::WriteFile(dir + "ZIRMgr.ini", ReplaceAll(mgr, "Silent=0", "Silent=1") + managerLines);
-  }
-  pid_t Manager(const std::string& startedText = "Start: подготовка к работе завершена") {
+  // Starts the manager and waits for the end of its start-up.
+  pid_t Manager(const std::vector<std::string>& args = {},
+                const std::string& startedText = "Start: подготовка к работе завершена") {
+    // The previous run's log would answer the wait at once.
     std::remove((bench.SettingsRoot() + "Logs/Log.txt").c_str());
-    pid_t pid = bench.StartManager();
+    pid_t pid = bench.StartManager(args);
     EXPECT_TRUE(bench.WaitLog(startedText, 30000)) << bench.Log();
     return pid;
   }
+  void CloseManager(pid_t pid) {
+    bench.CloseManager();
+    EXPECT_EQ(bench.WaitExit(pid, 20000), 0);
+  }
+
   std::vector<emu::JournalEntry> Journal(const std::string& path) {
     return emu::ParseJournal(WineBench::ReadFile(path));
   }
-  // Starts an emulator and waits for its remote window; returns its journal's path.
-  std::string Emulator(const std::string& name, std::vector<std::string> args = {}) {
+  // Starts an emulator (an exe in testbin or a Linux path) with its own journal and waits for its remote
+  // window; returns the journal's path.
+  std::string Emulator(const std::string& name, std::vector<std::string> args = {},
+                       const std::string& exe = "ffdemu.exe", pid_t* unixPid = nullptr) {
     const std::string journal = tmp + "/" + name + ".journal";
     args.push_back("--journal");
     args.push_back(WineBench::WinPath(journal));
-    bench.StartEmulator(args);
-    EXPECT_TRUE(bench.WaitFor([&] { return Has(journal, "event", "what", "remote-window"); }, 20000)) << name;
+    const pid_t pid = bench.StartEmulator(args, exe);
+    if (unixPid) *unixPid = pid;
+    EXPECT_TRUE(bench.WaitFor(
+        [&] {
+          for (const auto& e : Journal(journal))
+            if (e.Get("what") == "remote-window" && e.Get("state", "created") == "created") return true;
+          return false;
+        },
+        20000))
+        << name << " has no remote window";
     return journal;
+  }
+  // The emulator's Windows process id, from its journal.
+  std::string EmuPid(const std::string& journal) {
+    for (const auto& e : Journal(journal))
+      if (e.Get("what") == "start") return e.Get("pid");
+    return "";
   }
   bool Has(const std::string& journal, const std::string& kind, const std::string& key, const std::string& value) {
     for (const auto& e : Journal(journal))
@@ -78,9 +89,42 @@ class PlaybackE2E : public ::testing::Test {
       if (e.kind == "copydata" && e.Get("name") == "showtext") out.push_back(e);
     return out;
   }
+  static size_t Count(const std::string& hay, const std::string& needle) {
+    size_t n = 0;
+    for (size_t at = hay.find(needle); at != std::string::npos; at = hay.find(needle, at + 1)) ++n;
+    return n;
+  }
 
   WineBench bench;
   std::string tmp;
+};
+
+class PlaybackE2E : public EmulatorE2E {
+ protected:
+  void SetUp() override {
+    EmulatorE2E::SetUp();
+    if (IsSkipped()) return;
+    bench.RegAdd("HKCU\\Software\\GNU\\ffdshow\\default", "dropOnDelay", "REG_DWORD", "1");  // an installed ffdshow
+    shippedCommand_ = WineBench::ReadFile(bench.Dist() + "/ZIRMgr.cmd");
+    PlayCommand("@echo off\r\necho ffdShow_source()>\"%~2AVS\\ffdShow.avs\"\r\n");
+  }
+  void TearDown() override {
+    if (WineBench::Available(nullptr)) {
+      if (shippedCommand_.empty()) std::remove((bench.Dist() + "/ZIRMgr.cmd").c_str());
+      else WineBench::WriteFile(bench.Dist() + "/ZIRMgr.cmd", shippedCommand_);
+    }
+    EmulatorE2E::TearDown();
+  }
+
+  void PlayCommand(const std::string& text) { WineBench::WriteFile(bench.Dist() + "/ZIRMgr.cmd", text); }
+  // settings.ini and ZIRMgr.ini of the settings root before the first start (seeding keeps them).
+  void Settings(const std::string& settingsLines, const std::string& managerLines = "") {
+    const std::string dir = bench.SettingsRoot() + "Settings/";
+    bench.Run({"mkdir", "-p", dir});
+    WineBench::WriteFile(dir + "settings.ini", "[main]\r\nAutoCrop=0\r\n" + settingsLines);
+    std::string mgr = WineBench::ReadFile(bench.Dist() + "/Resources/Settings/ZIRMgr.ini");
+    WineBench::WriteFile(dir + "ZIRMgr.ini", ReplaceAll(mgr, "Silent=0", "Silent=1") + managerLines);
+  }
 
  private:
   std::string shippedCommand_;  // the program folder's own command script, put back afterwards

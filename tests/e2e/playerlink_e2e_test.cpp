@@ -13,6 +13,7 @@
 
 #include "common/text.h"
 #include "emulator/model/journal.h"
+#include "playback_fixture.h"
 #include "wine_bench.h"
 
 namespace zir::e2e {
@@ -22,26 +23,11 @@ const char kDecKey[] = "HKCU\\Software\\GNU\\ffdshow\\default";
 const char kBaseKey[] = "HKCU\\Software\\GNU\\ffdshow";
 const char kRawKey[] = "HKCU\\Software\\GNU\\ffdshow_raw\\default";
 
-class PlayerLinkE2E : public ::testing::Test {
+class PlayerLinkE2E : public EmulatorE2E {
  protected:
   void SetUp() override {
-    std::string why;
-    if (!WineBench::Available(&why)) GTEST_SKIP() << why;
-    bench.Reset();
-    bench.RegDelete("HKCU\\Software\\GNU");
-    bench.RegDelete("HKLM\\SOFTWARE\\GNU");
-    // Windows hide and close at once without a window manager.
-    bench.RegAdd("HKCU\\Software\\Wine\\X11 Driver", "Managed", "REG_SZ", "N");
+    EmulatorE2E::SetUp();
     setenv("ZIR_TEST_HOOKS", "1", 1);
-    char tmpl[] = "/tmp/zir-link-e2e-XXXXXX";
-    tmp = mkdtemp(tmpl);
-  }
-  void TearDown() override {
-    if (!WineBench::Available(nullptr)) return;
-    bench.Reset();
-    bench.RegDelete("HKCU\\Software\\GNU");
-    bench.RegDelete("HKLM\\SOFTWARE\\GNU");
-    bench.Run({"rm", "-rf", tmp});
   }
 
   // ffdshow's user key as an installed ffdshow leaves it.
@@ -51,43 +37,6 @@ class PlayerLinkE2E : public ::testing::Test {
     bench.Run({"mkdir", "-p", bench.SettingsRoot() + "Settings"});
     WineBench::WriteFile(bench.SettingsRoot() + "Settings/ZIRMgr.ini", "[main]\r\n" + lines);
   }
-  pid_t Manager(const std::vector<std::string>& args = {}) {
-    // The previous run's log would answer the wait for the end of start-up at once.
-    std::remove((bench.SettingsRoot() + "Logs/Log.txt").c_str());
-    pid_t pid = bench.StartManager(args);
-    EXPECT_TRUE(bench.WaitStarted()) << bench.Log();
-    return pid;
-  }
-  void CloseManager(pid_t pid) {
-    bench.CloseManager();
-    EXPECT_EQ(bench.WaitExit(pid, 20000), 0);
-  }
-  std::vector<emu::JournalEntry> Journal(const std::string& path) {
-    return emu::ParseJournal(WineBench::ReadFile(path));
-  }
-  // Starts an emulator (an exe in testbin or a Linux path) with its own journal; waits for its remote window.
-  std::string Emulator(const std::string& name, const std::string& exe, std::vector<std::string> args = {},
-                       pid_t* unixPid = nullptr) {
-    const std::string journal = tmp + "/" + name + ".journal";
-    args.push_back("--journal");
-    args.push_back(WineBench::WinPath(journal));
-    const pid_t pid = bench.StartEmulator(args, exe);
-    if (unixPid) *unixPid = pid;
-    EXPECT_TRUE(bench.WaitFor(
-        [&] {
-          for (const auto& e : Journal(journal))
-            if (e.Get("what") == "remote-window" && e.Get("state") == "created") return true;
-          return false;
-        },
-        20000))
-        << name << " has no remote window";
-    return journal;
-  }
-  std::string EmuPid(const std::string& journal) {
-    for (const auto& e : Journal(journal))
-      if (e.Get("what") == "start") return e.Get("pid");
-    return "";
-  }
   // A command to the manager's test channel; its answer.
   std::string Cmd(std::vector<std::string> args) {
     args.insert(args.begin(), "emu");
@@ -96,7 +45,7 @@ class PlayerLinkE2E : public ::testing::Test {
     RunResult r = bench.Robot(args);
     return Trim(r.out);
   }
-  // An argument file for non-ASCII text (Wine loses it on the command line here).
+  // An argument file for non-ASCII text.
   std::string ArgFile(const std::string& name, const std::string& text) {
     WineBench::WriteFile(tmp + "/" + name, text + "\n");
     return "@" + WineBench::WinPath(tmp + "/" + name);
@@ -115,14 +64,6 @@ class PlayerLinkE2E : public ::testing::Test {
       if (e.kind == "copydata" && e.Get("name") == name && e.Get("text") == text) out.push_back(e);
     return out;
   }
-  static size_t Count(const std::string& hay, const std::string& needle) {
-    size_t n = 0;
-    for (size_t at = hay.find(needle); at != std::string::npos; at = hay.find(needle, at + 1)) ++n;
-    return n;
-  }
-
-  WineBench bench;
-  std::string tmp;
 };
 
 TEST_F(PlayerLinkE2E, StartUpWritesTheManagersValuesAndExitRestoresTheUsers) {
@@ -177,7 +118,7 @@ TEST_F(PlayerLinkE2E, MessageModeAndRawFlagFollowTheManagersSettings) {
   EXPECT_EQ(Cmd({"message"}), "ok 32786");
   EXPECT_NE(registered, "ok 32786");
   // ffdshow builds its window on the same number, and the manager reaches it.
-  const std::string j = Emulator("user-msg", "ffdemu.exe");
+  const std::string j = Emulator("user-msg", {}, "ffdemu.exe");
   bool userMode = false;
   for (const auto& e : Journal(j))
     if (e.Get("what") == "remote-window" && e.Get("msg") == "32786" && e.Get("mode") == "user") userMode = true;
@@ -190,7 +131,7 @@ TEST_F(PlayerLinkE2E, MessageModeAndRawFlagFollowTheManagersSettings) {
 TEST_F(PlayerLinkE2E, SearchTakesALoneWindowAndPrefersThePlayingDecoder) {
   FfdshowKey();
   pid_t pid = Manager();
-  const std::string lone = Emulator("lone", "ffdemu.exe", {"--paused", "--kind", "0"});
+  const std::string lone = Emulator("lone", {"--paused", "--kind", "0"}, "ffdemu.exe");
   const std::string lonePid = EmuPid(lone);
   std::string answer = Cmd({"search"});
   EXPECT_TRUE(StartsWith(answer, "ok found ") && EndsWith(answer, " " + lonePid + " ffdemu.exe")) << answer;
@@ -199,8 +140,8 @@ TEST_F(PlayerLinkE2E, SearchTakesALoneWindowAndPrefersThePlayingDecoder) {
             std::string::npos)
       << bench.Log();
 
-  const std::string paused = Emulator("paused", "ffdemu.exe", {"--paused"});
-  const std::string playing = Emulator("playing", "ffdemu2gb.exe", {"--playing"});
+  const std::string paused = Emulator("paused", {"--paused"}, "ffdemu.exe");
+  const std::string playing = Emulator("playing", {"--playing"}, "ffdemu2gb.exe");
   const std::string playingPid = EmuPid(playing);
   answer = Cmd({"search"});
   EXPECT_TRUE(StartsWith(answer, "ok found ") && EndsWith(answer, " " + playingPid + " ffdemu2gb.exe")) << answer;
@@ -224,7 +165,7 @@ TEST_F(PlayerLinkE2E, BlackListedPlayerIsRefusedAndLoggedOnceButNotInOtherLetter
   const std::string bad = CopyOfEmulator("a", "BadPlayer.exe");
   const std::string lower = CopyOfEmulator("b", "badplayer.exe");
   pid_t pid = Manager();
-  const std::string j = Emulator("bad", bad);
+  const std::string j = Emulator("bad", {}, bad);
   const std::string badPid = EmuPid(j);
   EXPECT_TRUE(StartsWith(Cmd({"search"}), "ok none ")) << bench.Log();
   EXPECT_TRUE(StartsWith(Cmd({"search"}), "ok none "));
@@ -232,7 +173,7 @@ TEST_F(PlayerLinkE2E, BlackListedPlayerIsRefusedAndLoggedOnceButNotInOtherLetter
       << bench.Log();
   bench.Robot({"emu", "close", "--pid", badPid});
 
-  const std::string j2 = Emulator("lower", lower);
+  const std::string j2 = Emulator("lower", {}, lower);
   const std::string answer = Cmd({"search"});
   EXPECT_TRUE(StartsWith(answer, "ok found ") && EndsWith(answer, " " + EmuPid(j2) + " badplayer.exe")) << answer;
   CloseManager(pid);
@@ -242,7 +183,7 @@ TEST_F(PlayerLinkE2E, SixtyFourBitPlayerIsRefusedUnlessX64Mode) {
   FfdshowKey();
   const std::string player = CopyOfEmulator("p64", "player64.exe");
   pid_t pid = Manager();
-  const std::string j = Emulator("p64", player, {"--mark-x64"});
+  const std::string j = Emulator("p64", {"--mark-x64"}, player);
   EXPECT_TRUE(StartsWith(Cmd({"search"}), "ok refused64 ")) << bench.Log();
   EXPECT_NE(bench.Log().find("x64 applications is not supported"), std::string::npos);
   CloseManager(pid);
@@ -259,7 +200,7 @@ TEST_F(PlayerLinkE2E, CyrillicTextReachesTheDecoderAsUtf16OrAsEightBitBytes) {
   pid_t pid = Manager();
   const std::string text = ArgFile("text.txt", "Тест");
   // A text parameter of its own, so that the watcher's script texts do not mix in.
-  const std::string wide = Emulator("utf16", "ffdemu.exe");
+  const std::string wide = Emulator("utf16", {}, "ffdemu.exe");
   ASSERT_TRUE(StartsWith(Cmd({"search"}), "ok found "));
   EXPECT_EQ(Cmd({"puttext", "4000", text}), "ok 1");
   EXPECT_EQ(Cmd({"showtext", "10", "20", "50", text}), "ok 1");
@@ -275,7 +216,7 @@ TEST_F(PlayerLinkE2E, CyrillicTextReachesTheDecoderAsUtf16OrAsEightBitBytes) {
   EXPECT_EQ(Cmd({"gettext", "4000"}), "ok Тест");
   bench.Robot({"emu", "close", "--pid", EmuPid(wide)});
 
-  const std::string narrow = Emulator("ansi", "ffdemu.exe", {"--text", "ansi"});
+  const std::string narrow = Emulator("ansi", {"--text", "ansi"}, "ffdemu.exe");
   ASSERT_TRUE(StartsWith(Cmd({"search"}), "ok found "));
   EXPECT_EQ(Cmd({"text8bit", "1"}), "ok 1");
   EXPECT_EQ(Cmd({"puttext", "4000", text}), "ok 1");
@@ -289,7 +230,7 @@ TEST_F(PlayerLinkE2E, HungPlayerCostsOneTimeOutAndIsDropped) {
   FfdshowKey();
   pid_t pid = Manager();
   pid_t player = 0;
-  Emulator("hung", "ffdemu.exe", {}, &player);
+  Emulator("hung", {}, "ffdemu.exe", &player);
   ASSERT_TRUE(StartsWith(Cmd({"search"}), "ok found "));
   kill(player, SIGSTOP);  // the player's GUI thread stands still
   const auto t0 = std::chrono::steady_clock::now();
