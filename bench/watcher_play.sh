@@ -62,19 +62,30 @@ done
 printf '%s\n' "${totals[@]}" | sort -n | awk '{a[NR]=$1} END {print "median manager-own set-up: " a[int((NR+1)/2)] " ms (target < 250 ms)"}'
 
 echo "== ${play} s of playback: manager beside floor.exe playing"
+# Wine reports little or nothing of other processes' CPU times (see procstat); the kernel's count of the
+# manager's Linux process is used instead, and floor.exe reports its own.
+tick=$(getconf CLK_TCK)
+proc_cpu_ms() {  # CPU ms of the Linux processes whose name is $1
+  local total=0 p
+  for p in $(pgrep -x "$1"); do
+    total=$((total + $(awk '{print $14 + $15}' "/proc/$p/stat")))
+  done
+  echo $((total * 1000 / tick))
+}
 sleep 2  # the video has settled: Timer2 and Timer3 run
-before=$(wine "$tools/procstat.exe" ZIRMgr.exe | tr -d '\r')
 wine "$tools/floor.exe" playing "$play" > "$work/floor" 2>/dev/null &
 floor_pid=$!
-sleep "$play"
+sleep 1  # floor.exe has started; both are counted over the same span
+before=$(proc_cpu_ms ZIRMgr.exe)
+floor_before=$(proc_cpu_ms floor.exe)
+sleep $((play - 3))
+after=$(proc_cpu_ms ZIRMgr.exe)
+floor_after=$(proc_cpu_ms floor.exe)
 wait $floor_pid || true
-after=$(wine "$tools/procstat.exe" ZIRMgr.exe | tr -d '\r')
-echo "manager before: $before"
-echo "manager after:  $after"
+echo "procstat:       $(wine "$tools/procstat.exe" ZIRMgr.exe | tr -d '\r')"
 echo "floor:          $(tr -d '\r' < "$work/floor")"
-cpu0=$(sed -n 's/.*cpu_ms=\([0-9.]*\).*/\1/p' <<<"$before")
-cpu1=$(sed -n 's/.*cpu_ms=\([0-9.]*\).*/\1/p' <<<"$after")
-floor=$(sed -n 's/.*cpu_ms=\([0-9.]*\).*/\1/p' "$work/floor")
-awk -v a="$cpu0" -v b="$cpu1" -v f="$floor" 'BEGIN {
-  m = b - a; printf "manager playing CPU: %.1f ms; floor: %.1f ms; ratio: %s (target <= 1.5)\n", m, f, (f > 0 ? sprintf("%.2f", m / f) : "n/a") }'
+LC_ALL=C awk -v a="$before" -v b="$after" -v fa="$floor_before" -v fb="$floor_after" -v s=$((play - 3)) 'BEGIN {
+  m = b - a; f = fb - fa
+  printf "over %d s, kernel counts: manager %.0f ms, floor %.0f ms; ratio: %s (target <= 1.5)\n", s, m, f,
+    (f > 0 ? sprintf("%.2f", m / f) : "n/a") }'
 wine "$testbin/zirrobot.exe" emu close >/dev/null 2>&1 || true

@@ -356,6 +356,20 @@ TEST_F(WatcherTest, APausedPlayerIsLoggedAndRetriedUntilItPlays) {
   EXPECT_EQ(W().State(), WatchState::Playing) << LogText();
 }
 
+TEST_F(WatcherTest, AGrabThatNeverArrivesFailsAtItsDeadlineAndIsRetried) {
+  fs.DeleteTree(std::string(kRoot) + "temp");  // the decoder cannot write its grab
+  link.Add(Video());
+  const int64_t start = clock.MonotonicMs();
+  W().Timer1Timer();
+  EXPECT_NE(W().State(), WatchState::Playing);
+  EXPECT_TRUE(t1.Enabled());
+  EXPECT_LE(clock.MonotonicMs() - start, 9000);
+  EXPECT_NE(LogText().find("GetDimensionAndFPS_Grab: no frame grab after 11 resends"), std::string::npos) << LogText();
+  fs.AddDir(std::string(kRoot) + "temp");
+  Run(1000);
+  EXPECT_EQ(W().State(), WatchState::Playing);
+}
+
 TEST_F(WatcherTest, ClosingThePlayerReturnsToWaitingWithTheSeparatorLine) {
   Player& p = link.Add(Video());
   Run(1000);

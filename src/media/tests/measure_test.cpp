@@ -1,0 +1,133 @@
+#include "media/measure.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "platform/memory_filesystem.h"
+
+namespace zir {
+namespace {
+
+const char kTemp[] = "C:\\r\\temp\\";
+
+// A decoder whose grab writes whatever the test says, and whose display dump never comes.
+class FakeDecoder : public MeasureLink {
+ public:
+  explicit FakeDecoder(FileSystem& fs) : fs_(fs) {}
+  bool Alive() override { return alive; }
+  int64_t GetParam(int id) override { return params[id]; }
+  void SetParam(int id, int64_t v) override { params[id] = v; }
+  void PutParamText(int id, const std::string& t) override { texts[id] = t; }
+  int64_t Position() override { return 0; }
+  void Seek(int64_t) override {}
+  std::string GetParamText(int id) override { return texts[id]; }
+  int64_t FrameRateX1000() override { return 25000; }
+  void Grab() override {
+    ++grabs;
+    if (!grabBytes.empty()) fs_.WriteFile(std::string(kTemp) + "grZIR000001.bmp", grabBytes);
+  }
+  uint64_t CurrentWindow() override { return 7; }
+  void SetTextIs8Bit(bool on) override { eightBit = on; }
+
+  bool alive = true;
+  bool eightBit = false;
+  int grabs = 0;
+  std::string grabBytes;
+  std::map<int, int64_t> params;
+  std::map<int, std::string> texts;
+
+ private:
+  FileSystem& fs_;
+};
+
+class ClockPump : public MeasurePump {
+ public:
+  explicit ClockPump(ManualClock& c) : clock(c) {}
+  void Sleep(int ms) override { clock.Advance(ms); }
+  void Pump() override {}
+  void Wait(int ms) override { clock.Advance(ms); }
+  ManualClock& clock;
+};
+
+class MeasureTest : public ::testing::Test {
+ protected:
+  MeasureTest() {
+    fs.AddDir("C:\\r");
+    fs.AddDir(kTemp);
+    log.SetPath("C:\\r\\Log.txt");
+  }
+  MemoryFileSystem fs;
+  ManualClock clock;
+  Log log{fs, clock};
+  FakeDecoder decoder{fs};
+  ClockPump pump{clock};
+  VideoMeasurer measurer{decoder, fs, clock, log, kTemp};
+  MediaInfo media;
+};
+
+TEST_F(MeasureTest, AGrabThatIsNoBitmapFailsAtTheLoadDeadline) {
+  decoder.grabBytes = "BM but nothing that a bitmap needs";
+  const int64_t start = clock.MonotonicMs();
+  EXPECT_EQ(measurer.Grab(media, pump, nullptr), MeasureResult::Failed);
+  EXPECT_LE(clock.MonotonicMs() - start, 2100);
+  EXPECT_TRUE(fs.ListFiles(kTemp).empty());  // the bad grab does not stay for the next try
+  EXPECT_EQ(media.Xish, 0);
+}
+
+TEST_F(MeasureTest, AGrabIsResentElevenTimesThenGivenUp) {
+  EXPECT_EQ(measurer.Grab(media, pump, [] { return false; }), MeasureResult::Failed);
+  EXPECT_EQ(decoder.grabs, 12);
+}
+
+TEST_F(MeasureTest, APausedPlayerEndsTheGrabHalfASecondIn) {
+  const int64_t start = clock.MonotonicMs();
+  EXPECT_EQ(measurer.Grab(media, pump, [] { return true; }), MeasureResult::Paused);
+  EXPECT_NEAR(static_cast<double>(clock.MonotonicMs() - start), 500, 50);
+}
+
+TEST_F(MeasureTest, AGrabReadsTheBitmapSizeAndTheRateAndSavesTheGrabSettingsOnce) {
+  std::string bmp(54, '\0');
+  bmp[0] = 'B';
+  bmp[1] = 'M';
+  bmp[14] = 40;
+  bmp[18] = static_cast<char>(0x00);
+  bmp[19] = static_cast<char>(0x05);  // 1280
+  bmp[22] = static_cast<char>(0xD0);
+  bmp[23] = static_cast<char>(0x02);  // 720
+  decoder.grabBytes = bmp;
+  decoder.params[2013] = 5;
+  decoder.texts[2005] = "user";
+  ASSERT_EQ(measurer.Grab(media, pump, nullptr), MeasureResult::Ok);
+  EXPECT_EQ(media.Xish, 1280);
+  EXPECT_EQ(media.Yish, 720);
+  EXPECT_DOUBLE_EQ(media.FPS, 25);
+  EXPECT_EQ(decoder.texts[2004], kTemp);
+  // A second grab before the restore keeps the user's values, not the manager's.
+  ASSERT_EQ(measurer.Grab(media, pump, nullptr), MeasureResult::Ok);
+  measurer.RestoreGrabSettings();
+  EXPECT_EQ(decoder.params[2013], 5);
+  EXPECT_EQ(decoder.texts[2005], "user");
+  EXPECT_FALSE(measurer.SavedGrab().saved);
+}
+
+TEST_F(MeasureTest, ADisplayDumpThatNeverComesFailsAndSwitchesTheDisplayBack) {
+  decoder.params[1533] = 12;
+  EXPECT_EQ(measurer.FromOsd(media, pump, [] { return false; }), MeasureResult::Failed);
+  EXPECT_EQ(decoder.params[1501], 0);
+  EXPECT_EQ(decoder.params[1533], 12);
+  EXPECT_EQ(decoder.texts[3530], "");
+}
+
+TEST_F(MeasureTest, TheEncodingProbeSetsTheEightBitFlag) {
+  decoder.texts[1254] = "";
+  // The fake stores what it gets: the answer equals the probe text, so the decoder takes UTF-16.
+  EXPECT_FALSE(measurer.EncodingProbe(pump));
+  EXPECT_FALSE(decoder.eightBit);
+  EXPECT_EQ(decoder.texts[1254], "");
+  decoder.alive = false;
+  EXPECT_FALSE(measurer.EncodingProbe(pump));
+}
+
+}  // namespace
+}  // namespace zir
