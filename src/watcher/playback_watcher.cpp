@@ -130,6 +130,11 @@ void PlaybackWatcher::Timer1Timer() {
     if (seams.setSuspendMenuCheck) seams.setSuspendMenuCheck(false);
     machine_.MoveTo(WatchState::Waiting);
   }
+  // A refused 64-bit player is forgotten once it has gone.
+  if (!alive && refused64_) {
+    refused64_ = false;
+    machine_.MoveTo(WatchState::Waiting);
+  }
   // 3. A paused or stopped decoder is not configured.
   frameUnchanged_ = alive && StallTest();
   if (!refused64_ && !closing_ && !suspended_ && !frameUnchanged_) {
@@ -451,7 +456,7 @@ void PlaybackWatcher::Timer2Timer() {
     if (!suspended_ && !seeking_ && link_.GetParam(avsparam::kFilterOn) == 0) {
       SmoothingOn();
       if (link_.Alive() && link_.VideoWindowExists())
-        Ask("\r\n" + T("Обнаружено отключение AviSynth в настройках ffdshow во время") + "\r\n" +
+        Ask(T("Обнаружено отключение AviSynth в настройках ffdshow во время") + "\r\n" +
                 T("воспроизведения видео с эффектом плавности!") + "\r\n" +
                 T("Данное действие не допустимо! Настройка восстановлена!"),
             mb::kOk | mb::kIconExclamation, true);

@@ -502,6 +502,45 @@ TEST_F(WatcherTest, A64BitPlayerWithoutX64ModeIsRefused) {
   EXPECT_EQ(W().State(), WatchState::Refused);
   EXPECT_NE(LogText().find("x64 applications are not supported"), std::string::npos);
   EXPECT_EQ(link.Current().GetParam(1251), 0);
+  W().Timer1Timer();
+  EXPECT_EQ(W().State(), WatchState::Refused);  // not measured again while it plays
+  link.players[0]->closed = true;
+  W().Timer1Timer();
+  EXPECT_EQ(W().State(), WatchState::Waiting);
+  link.is64 = false;
+  link.Add(Video());
+  W().Timer1Timer();
+  EXPECT_EQ(W().State(), WatchState::Playing);
+}
+
+TEST_F(WatcherTest, SuspendDropsSmoothingAndResumeSetsTheSameVideoUpAgain) {
+  link.Add(Video());
+  Run(1000);
+  ASSERT_EQ(W().State(), WatchState::Playing);
+  const size_t scripts = link.scripts.size();
+  W().SetSuspended(true);
+  EXPECT_EQ(W().State(), WatchState::Suspended);
+  EXPECT_EQ(link.Current().GetParam(1251), 0);
+  EXPECT_EQ(link.scripts.back(), "ffdShow_source()");
+  EXPECT_EQ(trayState, tray::kStopped);
+  W().SetSuspended(false);
+  EXPECT_EQ(W().State(), WatchState::Playing);
+  EXPECT_EQ(link.Current().GetParam(1251), 1);
+  EXPECT_EQ(link.scripts.size(), scripts + 2);
+  EXPECT_NE(link.scripts.back().find("AVS\\ffdshow.avs"), std::string::npos);
+}
+
+TEST_F(WatcherTest, SwitchingTheFilterOffUnderAPlayingVideoIsUndoneAndReportedWithTheTimersOff) {
+  link.Add(Video());
+  Run(1000);
+  ASSERT_EQ(W().State(), WatchState::Playing);
+  link.Current().SetParam(1251, 0);
+  W().Timer2Timer();
+  EXPECT_EQ(link.Current().GetParam(1251), 1);
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_TRUE(StartsWith(boxes.shown[0], "Обнаружено отключение AviSynth"));
+  EXPECT_FALSE(boxes.anyTimerOnDuringBox);
+  EXPECT_TRUE(t2.Enabled());
 }
 
 TEST(PrepareScript, CopiedFromTheProgramFolderOnlyWhenMissing) {
