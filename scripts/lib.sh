@@ -54,7 +54,9 @@ ZIR_DIST="${ZIR_DIST_DIR:-$ROOT/dist/ZIR}"
 
 zir_build() {
   local sanitize="${ZIR_SANITIZE:-ON}"
+  # -O1 with line tables only: what the sanitizers need for readable reports, and the quickest build.
   cmake -S . -B "$ZIR_BUILD/native" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1" \
     -DZIR_SANITIZE="$sanitize" -DZIR_DIST="$ZIR_DIST" >/dev/null
   cmake -S . -B "$ZIR_BUILD/win32" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-i686.cmake" -DZIR_DIST="$ZIR_DIST" >/dev/null
