@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "common/codepage.h"
+#include "common/text.h"
 #include "emulator/model/bmp.h"
 #include "emulator/model/osd_dump.h"
 
@@ -48,28 +49,6 @@ const char* CodeName(int64_t c) {
 
 bool ReadOnlyParam(int id) { return id == param::kFrame || id == param::kDuration; }
 
-// "12", "-3": whole-token integers only.
-bool ParseInt(const std::string& s, int64_t& out) {
-  if (s.empty()) return false;
-  size_t used = 0;
-  try {
-    out = std::stoll(s, &used, 10);
-  } catch (...) {
-    return false;
-  }
-  return used == s.size();
-}
-
-bool ParseNumber(const std::string& s, double& out) {
-  if (s.empty()) return false;
-  size_t used = 0;
-  try {
-    out = std::stod(s, &used);
-  } catch (...) {
-    return false;
-  }
-  return used == s.size() && std::isfinite(out);
-}
 
 }  // namespace
 
@@ -361,31 +340,31 @@ ControlResult Decoder::Control(const std::string& command) {
     transport_->Resume();
   } else if (verb == "stop") {
     transport_->Stop();
-  } else if (verb == "seek" && ParseNumber(a, d)) {
+  } else if (verb == "seek" && TryParseDecimal(a, d)) {
     transport_->Seek(d);
     avs_.OnSeek();
-  } else if (verb == "rate" && ParseNumber(a, d) && d > 0) {
+  } else if (verb == "rate" && TryParseDecimal(a, d) && d > 0) {
     transport_->SetRate(d);
     video_.fps = d;
-  } else if (verb == "duration" && ParseNumber(a, d) && d >= 0) {
+  } else if (verb == "duration" && TryParseDecimal(a, d) && d >= 0) {
     transport_->SetDuration(d);
     video_.durationSec = d;
   } else if (verb == "size" && a.find('x') != std::string::npos &&
-             ParseInt(a.substr(0, a.find('x')), n) && ParseInt(a.substr(a.find('x') + 1), m) && n > 0 && m > 0) {
+             TryParseInt(a.substr(0, a.find('x')), n) && TryParseInt(a.substr(a.find('x') + 1), m) && n > 0 && m > 0) {
     video_.width = static_cast<int>(n);
     video_.height = static_cast<int>(m);
   } else if (verb == "sar" && a.find('/') != std::string::npos &&
-             ParseInt(a.substr(0, a.find('/')), n) && ParseInt(a.substr(a.find('/') + 1), m)) {
+             TryParseInt(a.substr(0, a.find('/')), n) && TryParseInt(a.substr(a.find('/') + 1), m)) {
     video_.sarNum = static_cast<int>(n);
     video_.sarDen = static_cast<int>(m);
   } else if (verb == "file" && !rest.empty()) {
     NewFile(rest);
     r.action = ShellAction::RemoteReopen;
-  } else if (verb == "get" && ParseInt(a, n)) {
+  } else if (verb == "get" && TryParseInt(a, n)) {
     r.value = GetParam(static_cast<int>(n));
-  } else if (verb == "set" && ParseInt(a, n) && ParseInt(b, m)) {
+  } else if (verb == "set" && TryParseInt(a, n) && TryParseInt(b, m)) {
     SetParam(static_cast<int>(n), m);
-  } else if (verb == "text" && ParseInt(a, n)) {
+  } else if (verb == "text" && TryParseInt(a, n)) {
     const size_t at = rest.find_first_of(" \t");
     SetText(static_cast<int>(n), at == std::string::npos ? std::string() : rest.substr(at + 1));
   } else if (verb == "state") {

@@ -1,33 +1,22 @@
 #include "emulator/model/options.h"
 
 #include <cmath>
+#include <cstdint>
+
+#include "common/text.h"
 
 namespace zir::emu {
 
 namespace {
 
 bool ToInt(const std::string& s, int& out) {
-  if (s.empty()) return false;
-  size_t used = 0;
-  try {
-    const long v = std::stol(s, &used, 10);
-    out = static_cast<int>(v);
-  } catch (...) {
-    return false;
-  }
-  return used == s.size();
+  int64_t v = 0;
+  if (!TryParseInt(s, v) || v < INT32_MIN || v > INT32_MAX) return false;
+  out = static_cast<int>(v);
+  return true;
 }
 
-bool ToNumber(const std::string& s, double& out) {
-  if (s.empty()) return false;
-  size_t used = 0;
-  try {
-    out = std::stod(s, &used);
-  } catch (...) {
-    return false;
-  }
-  return used == s.size() && std::isfinite(out);
-}
+bool ToNumber(const std::string& s, double& out) { return TryParseDecimal(s, out); }
 
 // "1280x720"
 bool ToSize(const std::string& s, int& w, int& h) {
