@@ -12,9 +12,11 @@ user=$(ls "$WINEPREFIX/drive_c/users" | grep -v Public | head -1)
 root="$WINEPREFIX/drive_c/users/$user/AppData/Roaming/ZIR 3.1"
 work=$(mktemp -d /tmp/zir-watcher-bench.XXXXXX)
 cmdfile="$ZIR_DIST/ZIRMgr.cmd"
+[ -f "$cmdfile" ] && cp "$cmdfile" "$work/shipped.cmd"
 cleanup() {
   wine taskkill /IM ZIRMgr.exe >/dev/null 2>&1 || true
-  rm -f "$cmdfile"
+  # The program folder's own command script comes back.
+  if [ -f "$work/shipped.cmd" ]; then cp "$work/shipped.cmd" "$cmdfile"; else rm -f "$cmdfile"; fi
   rm -rf "$work"
 }
 trap cleanup EXIT

@@ -1,85 +1,27 @@
-// The playback watcher under Wine: the real ZIRMgr.exe beside decoder emulators. A small "play" command
-// (ZIRMgr.cmd in the program folder) writes AVS\ffdShow.avs as the real command scripts would.
-#include <gtest/gtest.h>
+// The playback watcher under Wine: the real ZIRMgr.exe beside decoder emulators, with the stand-in "play"
+// command of the playback fixture.
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 
-#include "common/text.h"
-#include "emulator/model/journal.h"
-#include "wine_bench.h"
+#include "playback_fixture.h"
 
 namespace zir::e2e {
 namespace {
 
-const char kDecKey[] = "HKCU\\Software\\GNU\\ffdshow\\default";
 const char kMachineKey[] = "HKLM\\Software\\GNU\\ffdshow";
 const char kWaiting[] = "===== Ожидание появления ffdshow video\r\n";
 
-class WatcherE2E : public ::testing::Test {
+class WatcherE2E : public PlaybackE2E {
  protected:
   void SetUp() override {
-    std::string why;
-    if (!WineBench::Available(&why)) GTEST_SKIP() << why;
-    bench.Reset();
-    bench.RegDelete("HKCU\\Software\\GNU");
-    bench.RegDelete("HKLM\\Software\\GNU");
+    PlaybackE2E::SetUp();
+    if (IsSkipped()) return;
     bench.RegAdd("HKCU\\Software\\Wine\\X11 Driver", "Managed", "REG_SZ", "N");
-    bench.RegAdd(kDecKey, "dropOnDelay", "REG_DWORD", "1");  // an installed ffdshow's user key
-    char tmpl[] = "/tmp/zir-watch-e2e-XXXXXX";
-    tmp = mkdtemp(tmpl);
-    PlayCommand("@echo off\r\necho ffdShow_source()>\"%~2AVS\\ffdShow.avs\"\r\n");
-  }
-  void TearDown() override {
-    if (!WineBench::Available(nullptr)) return;
-    bench.Reset();
-    bench.RegDelete("HKCU\\Software\\GNU");
-    bench.RegDelete("HKLM\\Software\\GNU");
-    std::remove((bench.Dist() + "/ZIRMgr.cmd").c_str());
-    if (HasFailure()) bench.Run({"cp", "-r", tmp, "/tmp/zir-watch-failed"});
-    bench.Run({"rm", "-rf", tmp});
-  }
-
-  void PlayCommand(const std::string& text) { WineBench::WriteFile(bench.Dist() + "/ZIRMgr.cmd", text); }
-  // settings.ini and ZIRMgr.ini of the settings root before the first start (seeding keeps them).
-  void Settings(const std::string& lines) {
-    const std::string dir = bench.SettingsRoot() + "Settings/";
-    bench.Run({"mkdir", "-p", dir});
-    WineBench::WriteFile(dir + "settings.ini", "[main]\r\nLNGFile=Russian\r\nAutoCrop=0\r\n" + lines);
-    std::string mgr = WineBench::ReadFile(bench.Dist() + "/Resources/Settings/ZIRMgr.ini");
-    WineBench::WriteFile(dir + "ZIRMgr.ini", ReplaceAll(mgr, "Silent=0", "Silent=1"));
-  }
-  pid_t Manager() {
-    std::remove((bench.SettingsRoot() + "Logs/Log.txt").c_str());
-    pid_t pid = bench.StartManager();
-    EXPECT_TRUE(bench.WaitStarted()) << bench.Log();
-    return pid;
-  }
-  std::vector<emu::JournalEntry> Journal(const std::string& path) {
-    return emu::ParseJournal(WineBench::ReadFile(path));
-  }
-  std::string Emulator(const std::string& name, std::vector<std::string> args = {}) {
-    const std::string journal = tmp + "/" + name + ".journal";
-    args.push_back("--journal");
-    args.push_back(WineBench::WinPath(journal));
-    bench.StartEmulator(args);
-    EXPECT_TRUE(bench.WaitFor([&] { return Has(journal, "event", "what", "remote-window"); }, 20000)) << name;
-    return journal;
-  }
-  bool Has(const std::string& journal, const std::string& kind, const std::string& key, const std::string& value) {
-    for (const auto& e : Journal(journal))
-      if (e.kind == kind && e.Get(key) == value) return true;
-    return false;
-  }
-  std::string Pid(const std::string& journal) {
-    for (const auto& e : Journal(journal))
-      if (e.Get("what") == "start") return e.Get("pid");
-    return "";
   }
   void Emu(const std::string& journal, const std::string& command) {
-    bench.Robot({"emu", command, "--pid", Pid(journal)});
+    bench.Robot({"emu", command, "--pid", EmuPid(journal)});
   }
   // The texts the manager put into the AviSynth script parameter, in order.
   std::vector<emu::JournalEntry> Scripts(const std::string& journal) {
@@ -113,14 +55,6 @@ class WatcherE2E : public ::testing::Test {
       if (e.Get("name") == "showtext") out += "\n  " + e.Get("text") + " [" + e.Get("raw") + "]";
     return out;
   }
-  static size_t Count(const std::string& hay, const std::string& needle) {
-    size_t n = 0;
-    for (size_t at = hay.find(needle); at != std::string::npos; at = hay.find(needle, at + 1)) ++n;
-    return n;
-  }
-
-  WineBench bench;
-  std::string tmp;
 };
 
 TEST_F(WatcherE2E, AVideoIsFoundAfterTheDelayMeasuredByGrabAndSetUp) {
