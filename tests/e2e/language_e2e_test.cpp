@@ -61,6 +61,11 @@ TEST_F(LanguageE2E, RussianStaysRussian) {
   EXPECT_NE(bench.Log().find("Start: очистка папки Logs"), std::string::npos);
   std::string journal = PlayUntilConfigured("Воспроизведение");
   ExpectGreenStatusAtTheBottom(journal, "Воспроизведение");
+  // The video report of the configured video, in the code page.
+  std::string report = WineBench::FromCp1251(WineBench::ReadFile(bench.SettingsRoot() + "Logs/debuginfo.txt"));
+  EXPECT_EQ(report.rfind("Параметры последнего обработанного файла видео:\r\n", 0), 0u) << report;
+  EXPECT_NE(report.find("Размер кадра и частота: 1280x720 pixels, 23.976 fps\r\n"), std::string::npos) << report;
+  EXPECT_NE(report.find("Текущий определившийся профиль: 1280x720@23.976\r\n[main]\r\n"), std::string::npos) << report;
   bench.CloseManager();
   EXPECT_EQ(bench.WaitExit(pid, 20000), 0);
 }

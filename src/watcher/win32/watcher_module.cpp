@@ -2,8 +2,8 @@
 
 #include <windows.h>
 
+#include "app/video_report.h"
 #include "common/codepage.h"
-
 
 namespace zir {
 
@@ -74,6 +74,7 @@ void WatcherModule::Start() {
     RunHiddenCommand(program, args, waitMs, root + "Logs\\WSFError.txt", pump_, log_);
   };
   w.seams.windowExists = decoder_.windowExists;
+  w.seams.writeVideoReport = [this] { WriteReport(); };
   osdPort_.SetWatcher(&w);
   w.seams.showOsd = [this](const std::string& text, int kind) {
     osd_.Show(text, static_cast<OsdKind>(kind < 0 || kind > 3 ? 0 : kind));
@@ -83,6 +84,33 @@ void WatcherModule::Start() {
   hooks.pumpedWait = [this](int ms) { watcher_->PumpedWait(ms); };
   hooks.suspended = [this] { return watcher_->Suspended(); };
   w.ResetToIdle();
+}
+
+// Logs\debuginfo.txt for the video just set up. Stages not built yet leave their sizes equal to the
+// frame's, so the report shows no line for them.
+void WatcherModule::WriteReport() {
+  const MediaInfo& m = watcher_->Media();
+  VideoReport r;
+  r.fileName = m.fileName;
+  r.source = {m.Xish, m.Yish};
+  r.ffdshowFps = m.FPS;
+  r.softTelecine = m.softTelecine;
+  r.stereo = m.stereoMode != 0;
+  r.perView = {m.viewWidth, m.viewHeight};
+  r.afterAutoCrop = {m.autoCropWidth, m.autoCropHeight};
+  r.afterCrop = {m.CBHWidth, m.CBHHeight};
+  r.afterDownsize = {m.ResWidth, m.ResHeight};
+  r.afterZuvadavovad = {m.WithZuvadavovadWidth, m.WithZuvadavovadHeight};
+  r.screen = {m.screenWidth > 0 ? m.screenWidth : m.MonWidth, m.screenHeight > 0 ? m.screenHeight : m.MonHeight};
+  r.refreshHz = m.MonFreqD3D > 0 ? m.MonFreqD3D : m.MonFreq;
+  r.num = m.num;
+  r.den = m.den;
+  r.resultFps = m.Fres;
+  r.profileName = profile_->Name();
+  std::string text;
+  if (!r.profileName.empty() && fs_.ReadFile(state_.folders.Profiles() + r.profileName, text))
+    r.profileText = AnsiToUtf8(text);
+  WriteVideoReport(fs_, state_.folders.Logs(), r, tr_);
 }
 
 void WatcherModule::OnTimer(int id) {

@@ -52,6 +52,7 @@ class WatcherModule {
   PlaybackWatcher* Watcher() { return watcher_.get(); }
 
  private:
+  void WriteReport();
   PlayerLinkModule& link_;
   Timer& t1_;
   Timer& t2_;
