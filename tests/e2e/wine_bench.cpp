@@ -210,31 +210,30 @@ void WineBench::RegDelete(const std::string& key, const std::string& name) {
   else Wine({"reg", "delete", key, "/v", name, "/f"}, 20000);
 }
 
-std::string WineBench::RegQuery(const std::string& key, const std::string& name) {
-  RunResult r = Wine({"reg", "query", key, "/v", name}, 20000);
-  if (r.exitCode != 0) return "";
+namespace {
+// One value as `reg query` prints it: "    Name    REG_DWORD    0x1". Type and data, empty when missing.
+std::pair<std::string, std::string> QueryValue(WineBench& bench, const std::string& key, const std::string& name) {
+  RunResult r = bench.Wine({"reg", "query", key, "/v", name}, 20000);
+  if (r.exitCode != 0) return {};
   for (auto& line : SplitLines(r.out)) {
     std::string t = Trim(line);
     if (!StartsWithNoCase(t, name)) continue;
     size_t type = t.find("REG_");
     if (type == std::string::npos) continue;
     size_t sp = t.find_first_of(" \t", type);
-    return sp == std::string::npos ? "" : Trim(t.substr(sp));
+    return {t.substr(type, sp == std::string::npos ? std::string::npos : sp - type),
+            sp == std::string::npos ? "" : Trim(t.substr(sp))};
   }
-  return "";
+  return {};
+}
+}  // namespace
+
+std::string WineBench::RegQuery(const std::string& key, const std::string& name) {
+  return QueryValue(*this, key, name).second;
 }
 
 std::string WineBench::RegQueryType(const std::string& key, const std::string& name) {
-  RunResult r = Wine({"reg", "query", key, "/v", name}, 20000);
-  if (r.exitCode != 0) return "";
-  for (auto& line : SplitLines(r.out)) {
-    std::string t = Trim(line);
-    if (!StartsWithNoCase(t, name)) continue;
-    size_t type = t.find("REG_");
-    if (type == std::string::npos) continue;
-    return t.substr(type, t.find_first_of(" \t", type) - type);
-  }
-  return "";
+  return QueryValue(*this, key, name).first;
 }
 
 std::string WineBench::WinPath(const std::string& linuxPath) {
