@@ -105,12 +105,16 @@ std::string FfdshowLink::GetParamText(int id) {
 }
 
 void FfdshowLink::ShowText(int x, int y, int frames, const std::string& utf8) {
+  ShowTextBytes(x, y, frames, EncodeRemoteText(utf8, text8Bit_));
+}
+
+void FfdshowLink::ShowTextBytes(int x, int y, int frames, const std::string& bytes) {
   if (!Alive()) return;
   int64_t r = 0;
   if (!SendTo(current_, ffcode::kOsdX, x, r) || !SendTo(current_, ffcode::kOsdY, y, r) ||
       !SendTo(current_, ffcode::kOsdFrames, frames, r) || !SendTo(current_, ffcode::kOsdShow, 1, r))
     return;
-  CopyTo(current_, kCopyShowText, EncodeRemoteText(utf8, text8Bit_));
+  CopyTo(current_, kCopyShowText, bytes);
   osdCleared_ = false;
 }
 

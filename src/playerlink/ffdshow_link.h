@@ -83,6 +83,7 @@ class FfdshowLink {
   void PutParamBytes(int id, const std::string& bytes); // already converted (EncodeRemoteText)
   std::string GetParamText(int id);
   void ShowText(int x, int y, int frames, const std::string& utf8);
+  void ShowTextBytes(int x, int y, int frames, const std::string& bytes);  // already converted
   void ClearText();
   std::string GetSourceFileName();
 

@@ -5,6 +5,7 @@
 #include "app/settings.h"
 #include "common/codepage.h"
 #include "common/text.h"
+#include "playerlink/remote_text.h"
 
 namespace zir {
 
@@ -32,15 +33,6 @@ int Round(double v) {
   if (v > kLimit) v = kLimit;
   if (v < -kLimit) v = -kLimit;
   return static_cast<int>(RoundHalfEven(v));
-}
-
-std::string Utf16Le(const std::string& utf8) {
-  std::string out;
-  for (char16_t u : Utf8ToUtf16(utf8)) {
-    out += static_cast<char>(u & 0xFF);
-    out += static_cast<char>(u >> 8);
-  }
-  return out;
 }
 
 }  // namespace
@@ -99,9 +91,8 @@ int OsdFrames(int delaySec, double frameRate) {
 }
 
 std::string EncodeOsdText(const std::string& title, const std::string& body, bool text8Bit) {
-  if (text8Bit) return Utf8ToAnsi(title + body) + std::string(1, '\0');
-  // The title loses its terminator, so the decoder sees one text: title, separator, blank and body.
-  return Utf16Le(title) + "\xBA\x25" + Utf16Le(" " + body) + std::string(2, '\0');
+  // A decoder that takes UTF-16 sees one text: title, the separator U+25BA, a blank and the body.
+  return EncodeRemoteText(text8Bit ? title + body : title + "\u25BA " + body, text8Bit);
 }
 
 Osd::Osd(OsdLink& link, OsdSource& source, const Translator& tr) : link_(link), source_(source), tr_(tr) {}

@@ -8,21 +8,7 @@
 namespace zir {
 
 void WatcherOsdPort::ShowText(int x, int y, int frames, const std::string& bytes) {
-  // The message comes encoded for the decoder; the link encodes texts itself, so it gets the text back.
-  std::string text;
-  if (link_.TextIs8Bit()) {
-    text = AnsiToUtf8(bytes.substr(0, bytes.find('\0')));
-  } else {
-    std::u16string units;
-    for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
-      const char16_t u = static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
-                                               (static_cast<unsigned char>(bytes[i + 1]) << 8));
-      if (u == 0) break;
-      units += u;
-    }
-    text = Utf16ToUtf8(units);
-  }
-  link_.ShowText(x, y, frames, text);
+  link_.ShowTextBytes(x, y, frames, bytes);
 }
 
 OsdPicture WatcherOsdPort::Picture() {
