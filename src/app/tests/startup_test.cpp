@@ -193,6 +193,18 @@ TEST_F(StartupTest, PreviousErrorsAreShownAndOffered) {
   EXPECT_FALSE(fs.FileExists(kRoot + "Logs\\LastErrorLog.txt"));
 }
 
+TEST_F(StartupTest, MissingResourcesFolderStillStartsWithDefaults) {
+  fs.DeleteTree(kProg + "Resources");
+  ASSERT_TRUE(RunOnce());
+  EXPECT_TRUE(fs.DirExists(kRoot + "Settings"));
+  EXPECT_TRUE(fs.ListFiles(kRoot + "Settings").size() == 1u);  // only ZIRMgr.ini: Timer=ON
+  EXPECT_EQ(state.settings.lngFile, "Russian");
+  EXPECT_EQ(state.settings.osdLeft, 10);
+  EXPECT_EQ(state.settings.exWaitMs, 30000);
+  EXPECT_TRUE(state.avisynthVersions.empty());
+  EXPECT_NE(LogText().find("Start: подготовка к работе завершена"), std::string::npos);
+}
+
 TEST_F(StartupTest, StepsRunInOrder) {
   std::vector<std::string> order;
   steps.loadLanguage = [&](const std::string& l) { order.push_back("language:" + l); };
