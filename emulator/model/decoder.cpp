@@ -87,16 +87,7 @@ void Decoder::SetText(int id, const std::string& text) {
 }
 
 std::string Decoder::DecodeText(const std::string& bytes) const {
-  if (config_.textMode == TextMode::Utf16) {
-    std::u16string units;
-    for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
-      const char16_t u = static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
-                                               (static_cast<unsigned char>(bytes[i + 1]) << 8));
-      if (u == 0) break;
-      units += u;
-    }
-    return Utf16ToUtf8(units);
-  }
+  if (config_.textMode == TextMode::Utf16) return Utf16LeToUtf8(bytes);
   const std::string narrow = bytes.substr(0, bytes.find('\0'));
   return config_.ansiCodePage ? AnsiToUtf8(narrow, config_.ansiCodePage) : AnsiToUtf8(narrow);
 }

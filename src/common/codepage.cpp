@@ -130,6 +130,29 @@ bool IsValidUtf8(std::string_view s) {
   return true;
 }
 
+std::string Utf8ToUtf16Le(std::string_view utf8) {
+  std::string bytes;
+  const std::u16string units = Utf8ToUtf16(utf8);
+  bytes.reserve(units.size() * 2);
+  for (char16_t u : units) {
+    bytes.push_back(static_cast<char>(u & 0xFF));
+    bytes.push_back(static_cast<char>(u >> 8));
+  }
+  return bytes;
+}
+
+std::string Utf16LeToUtf8(std::string_view bytes, bool stopAtZero) {
+  std::u16string units;
+  units.reserve(bytes.size() / 2);
+  for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    const char16_t u = static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                             static_cast<unsigned char>(bytes[i + 1]) << 8);
+    if (u == 0 && stopAtZero) break;
+    units.push_back(u);
+  }
+  return Utf16ToUtf8(units);
+}
+
 unsigned AnsiCodePage() { return g_codePage; }
 void SetAnsiCodePage(unsigned cp) { g_codePage = cp; }
 void SetAnsiConverter(AnsiConverter* c) { g_converter = c; }

@@ -9,6 +9,10 @@ namespace zir {
 std::u16string Utf8ToUtf16(std::string_view utf8);   // invalid sequences become U+FFFD
 std::string Utf16ToUtf8(std::u16string_view utf16);   // lone surrogates become U+FFFD
 bool IsValidUtf8(std::string_view s);
+// UTF-16 little-endian as bytes (what ffdshow and WM_COPYDATA records carry), without a terminator.
+std::string Utf8ToUtf16Le(std::string_view utf8);
+// Decodes byte pairs; an odd last byte is ignored. With stopAtZero the text ends at the first zero unit.
+std::string Utf16LeToUtf8(std::string_view bytes, bool stopAtZero = true);
 
 // The process's ANSI code page (1251 for the default Russian texts). The Win32 entry sets it from GetACP();
 // tests set it directly. Code pages 1251 and 1252 convert by built-in tables; any other one goes through

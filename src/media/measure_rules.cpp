@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "common/bytes.h"
 #include "common/text.h"
 
 namespace zir {
@@ -90,19 +91,15 @@ OsdMeasurement ParseOsdDump(std::string_view text) {
 bool ReadBitmapSize(std::string_view bytes, int32_t& width, int32_t& height) {
   // BITMAPFILEHEADER (14 bytes) then an info header that starts with its own size; the old 12-byte core
   // header keeps 16-bit sizes.
-  auto u16 = [&](size_t at) {
-    return static_cast<uint32_t>(static_cast<uint8_t>(bytes[at]) | (static_cast<uint8_t>(bytes[at + 1]) << 8));
-  };
-  auto u32 = [&](size_t at) { return u16(at) | (u16(at + 2) << 16); };
   if (bytes.size() < 26 || bytes[0] != 'B' || bytes[1] != 'M') return false;
-  const uint32_t infoSize = u32(14);
+  const uint32_t infoSize = ReadLe32(bytes, 14);
   int64_t w = 0, h = 0;
   if (infoSize == 12) {
-    w = u16(18);
-    h = u16(20);
+    w = ReadLe16(bytes, 18);
+    h = ReadLe16(bytes, 20);
   } else if (infoSize >= 40 && bytes.size() >= 54) {
-    w = static_cast<int32_t>(u32(18));
-    h = static_cast<int32_t>(u32(22));
+    w = static_cast<int32_t>(ReadLe32(bytes, 18));
+    h = static_cast<int32_t>(ReadLe32(bytes, 22));
   } else {
     return false;
   }

@@ -1,22 +1,12 @@
 #include "playerlink/player.h"
 
+#include "common/bytes.h"
 #include "common/text.h"
 #include "platform/filesystem.h"
 
 namespace zir {
 
 namespace {
-
-uint32_t Le32(const std::string& b, size_t at) {
-  return static_cast<uint32_t>(static_cast<unsigned char>(b[at])) |
-         static_cast<uint32_t>(static_cast<unsigned char>(b[at + 1])) << 8 |
-         static_cast<uint32_t>(static_cast<unsigned char>(b[at + 2])) << 16 |
-         static_cast<uint32_t>(static_cast<unsigned char>(b[at + 3])) << 24;
-}
-
-uint16_t Le16(const std::string& b, size_t at) {
-  return static_cast<uint16_t>(static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1]) << 8);
-}
 
 constexpr uint16_t kMz = 23117;        // "MZ"
 constexpr uint16_t kPe = 17744;        // "PE"
@@ -26,8 +16,8 @@ constexpr uint32_t kMaxHeaderOffset = 1 << 20;  // a header further out is not a
 }  // namespace
 
 size_t PeHeadSize(const std::string& first64) {
-  if (first64.size() < 64 || Le16(first64, 0) != kMz) return 0;
-  const uint32_t at = Le32(first64, kHeaderOffsetAt);
+  if (first64.size() < 64 || ReadLe16(first64, 0) != kMz) return 0;
+  const uint32_t at = ReadLe32(first64, kHeaderOffsetAt);
   if (at > kMaxHeaderOffset) return 0;
   return static_cast<size_t>(at) + 24;
 }
@@ -36,13 +26,13 @@ PeMarks ReadPeMarks(const std::string& head) {
   PeMarks m;
   const size_t need = PeHeadSize(head.substr(0, 64));
   if (need == 0 || head.size() < need) return m;
-  const size_t pe = Le32(head, kHeaderOffsetAt);
-  if (Le16(head, pe) != kPe) return m;
+  const size_t pe = ReadLe32(head, kHeaderOffsetAt);
+  if (ReadLe16(head, pe) != kPe) return m;
   m.readable = true;
-  const uint16_t machine = Le16(head, pe + 4);
+  const uint16_t machine = ReadLe16(head, pe + 4);
   m.x64 = machine == 0x8664 || machine == 0x200;
   // The characteristics follow the machine after 16 bytes (section count, time stamp, symbols, header size).
-  m.largeAddressAware = (Le16(head, pe + 4 + 2 + 16) & 0x20) != 0;
+  m.largeAddressAware = (ReadLe16(head, pe + 4 + 2 + 16) & 0x20) != 0;
   return m;
 }
 

@@ -12,26 +12,14 @@ std::string EncodeRemoteText(const std::string& utf8, bool eightBit) {
     return bytes;
   }
   // Every letter keeps its own code unit (Ё and the other letters outside А..я included).
-  const std::u16string units = Utf8ToUtf16(utf8);
-  bytes.reserve(units.size() * 2 + 2);
-  for (char16_t u : units) {
-    bytes.push_back(static_cast<char>(u & 0xFF));
-    bytes.push_back(static_cast<char>(u >> 8));
-  }
+  bytes = Utf8ToUtf16Le(utf8);
   bytes.append(2, '\0');
   return bytes;
 }
 
 std::string DecodeReplyText(const void* data, size_t cbData) {
   if (data == nullptr) return "";
-  const auto* b = static_cast<const unsigned char*>(data);
-  std::u16string units;
-  for (size_t i = 0; i + 1 < cbData; i += 2) {
-    const char16_t u = static_cast<char16_t>(b[i] | b[i + 1] << 8);
-    if (u == 0) break;
-    units.push_back(u);
-  }
-  return Utf16ToUtf8(units);
+  return Utf16LeToUtf8(std::string_view(static_cast<const char*>(data), cbData));
 }
 
 uint32_t AgreeRemoteMessage(Registry& reg, const std::string& baseKey, const RemoteMessageSettings& s,

@@ -75,11 +75,7 @@ std::string TranslationToUtf8(std::string_view raw) {
 std::string DecodeFile(const std::string& bytes) {
   if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
       static_cast<unsigned char>(bytes[1]) == 0xFE) {
-    std::u16string units;
-    for (size_t i = 2; i + 1 < bytes.size(); i += 2)
-      units.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
-                                            (static_cast<unsigned char>(bytes[i + 1]) << 8)));
-    return Utf16ToUtf8(units);
+    return Utf16LeToUtf8(std::string_view(bytes).substr(2), false);
   }
   if (StartsWith(bytes, "\xEF\xBB\xBF")) return bytes.substr(3);
   return bytes;

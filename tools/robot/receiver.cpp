@@ -18,16 +18,7 @@ Receiver::~Receiver() {
   if (hwnd_) DestroyWindow(hwnd_);
 }
 
-std::string Receiver::Utf16Text() const {
-  std::u16string units;
-  for (size_t i = 0; i + 1 < bytes_.size(); i += 2) {
-    const char16_t u = static_cast<char16_t>(static_cast<unsigned char>(bytes_[i]) |
-                                             (static_cast<unsigned char>(bytes_[i + 1]) << 8));
-    if (u == 0) break;
-    units += u;
-  }
-  return Utf16ToUtf8(units);
-}
+std::string Receiver::Utf16Text() const { return Utf16LeToUtf8(bytes_); }
 
 LRESULT CALLBACK Receiver::Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_NCCREATE) {

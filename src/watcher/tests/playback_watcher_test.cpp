@@ -10,6 +10,7 @@
 #include "common/codepage.h"
 #include "common/text.h"
 #include "emulator/model/decoder.h"
+#include "playerlink/remote_text.h"
 #include "platform/memory_filesystem.h"
 
 namespace zir {
@@ -59,16 +60,7 @@ class EmuLink : public DecoderLink, public emu::ReplySink {
   void PutParamText(int id, const std::string& utf8) override {
     if (!Alive()) return;
     Current().OnRemote(emu::code::kSelect, id);
-    std::string bytes;
-    if (text8Bit) {
-      bytes = Utf8ToAnsi(utf8) + '\0';
-    } else {
-      for (char16_t u : Utf8ToUtf16(utf8)) {
-        bytes += static_cast<char>(u & 0xFF);
-        bytes += static_cast<char>(u >> 8);
-      }
-      bytes += std::string(2, '\0');
-    }
+    const std::string bytes = EncodeRemoteText(utf8, text8Bit);
     Current().OnCopyData(kOwnWindow, emu::kCopyPutText, bytes);
     if (id == avsparam::kScript) scripts.push_back(utf8);
   }
