@@ -52,14 +52,24 @@ zir_jobs() { nproc 2>/dev/null || echo 2; }
 ZIR_BUILD="${ZIR_BUILD_DIR:-$ROOT/build}"
 ZIR_DIST="${ZIR_DIST_DIR:-$ROOT/dist/ZIR}"
 
+# A compiler cache, when the machine has one, lets side-by-side checkouts share their objects.
+zir_launcher() {
+  if command -v ccache >/dev/null 2>&1; then
+    echo "-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache"
+  fi
+}
+
 zir_build() {
   local sanitize="${ZIR_SANITIZE:-ON}"
+  local launcher
+  launcher=$(zir_launcher)
+  export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$(dirname "$ROOT")}"
   # -O1 with line tables only: what the sanitizers need for readable reports, and the quickest build.
   cmake -S . -B "$ZIR_BUILD/native" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1" \
-    -DZIR_SANITIZE="$sanitize" -DZIR_DIST="$ZIR_DIST" >/dev/null
+    -DZIR_SANITIZE="$sanitize" -DZIR_DIST="$ZIR_DIST" $launcher >/dev/null
   cmake -S . -B "$ZIR_BUILD/win32" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-i686.cmake" -DZIR_DIST="$ZIR_DIST" >/dev/null
+    -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-i686.cmake" -DZIR_DIST="$ZIR_DIST" $launcher >/dev/null
   cmake --build "$ZIR_BUILD/win32" -j "$(zir_jobs)"
   cmake --build "$ZIR_BUILD/win32" --target dist
   cmake --build "$ZIR_BUILD/native" -j "$(zir_jobs)"
