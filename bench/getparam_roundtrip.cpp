@@ -10,11 +10,13 @@
 #include <vector>
 
 #include "app/log.h"
+#include "platform/win32/message_pump.h"
 #include "platform/win32/win32_clock.h"
 #include "platform/win32/win32_filesystem.h"
 #include "platform/win32/win32_registry.h"
+#include "filterchain/ffdshow_registry.h"
 #include "playerlink/ffdshow_link.h"
-#include "playerlink/remote_text.h"
+#include "common/decoder_vocabulary.h"
 #include "playerlink/win32/win32_ports.h"
 
 int wmain(int argc, wchar_t** argv) {
@@ -28,7 +30,8 @@ int wmain(int argc, wchar_t** argv) {
   Win32RemotePort port;
   Win32ProcessPort processes;
   PlayerTracker players(port, processes, log, tr);
-  FfdshowLink link(port, players, log, tr);
+  Win32MessagePump pump(clock);
+  FfdshowLink link(port, players, pump, log, tr);
 
   WindowId remote = 0;
   for (WindowId w : port.TopLevelWindows())

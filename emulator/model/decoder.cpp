@@ -9,6 +9,7 @@
 #include "common/text.h"
 #include "emulator/model/bmp.h"
 #include "emulator/model/osd_dump.h"
+#include "emulator/model/text_decode.h"
 
 namespace zir::emu {
 
@@ -87,9 +88,9 @@ void Decoder::SetText(int id, const std::string& text) {
 }
 
 std::string Decoder::DecodeText(const std::string& bytes) const {
-  if (config_.textMode == TextMode::Utf16) return Utf16LeToUtf8(bytes);
-  const std::string narrow = bytes.substr(0, bytes.find('\0'));
-  return config_.ansiCodePage ? AnsiToUtf8(narrow, config_.ansiCodePage) : AnsiToUtf8(narrow);
+  // The emulator's own reading (text_decode.h), not the manager's conversion run backwards.
+  if (config_.textMode == TextMode::Utf16) return DecodeUtf16Le(bytes);
+  return DecodeAnsi(bytes, config_.ansiCodePage ? config_.ansiCodePage : zir::AnsiCodePage());
 }
 
 int64_t Decoder::OnRemote(int64_t c, int64_t arg) {

@@ -10,16 +10,12 @@ const char kSupportForumUrl[] = "http://forum.zir-team.com/";
 namespace {
 const char kZirKey[] = "Software\\ZIR-Team\\ZIR";
 const char kReinstall[] = "\r\nPlease reinstall ZIR.";
-template <typename F>
-void Call(const F& f) {
-  if (f) f();
-}
 }  // namespace
 
 Startup::Startup(StartupHost& host, FileSystem& fs, Registry& reg, Log& log, MessageBoxes& boxes, Reporter& reporter,
-                 SettingsFiles& settings, const Translator& tr, AppState& state, StartupSteps& steps)
+                 SettingsFiles& settings, const Translator& tr, AppState& state, const StartupPorts& ports)
     : host_(host), fs_(fs), reg_(reg), log_(log), boxes_(boxes), reporter_(reporter), settings_(settings), tr_(tr),
-      st_(state), steps_(steps) {}
+      st_(state), ports_(ports) {}
 
 bool Startup::Fail(const std::string& message) {
   // Shown before any language is loaded, so never translated.
@@ -67,8 +63,8 @@ void Startup::SeedFolders() {
     std::string source = f.Resources() + name + "\\";
     std::string target = f.settingsRoot + name + "\\";
     if (!fs_.DirExists(target)) {
-      if (name == "Profiles" && steps_.profileSetSubfolder) {
-        std::string sub = steps_.profileSetSubfolder();
+      if (name == "Profiles") {
+        std::string sub = ports_.hardware->ProfileSetSubfolder();
         if (!sub.empty() && fs_.DirExists(source + sub)) source = WithSlash(source + sub);
       }
       if (!st_.closing) {
@@ -79,7 +75,7 @@ void Startup::SeedFolders() {
     } else if (name == "Settings") {
       CopyMissing(source, target);
     }
-    if (name == "Profiles" && steps_.profileScan) steps_.profileScan(f.ProfileCfg(), target);
+    if (name == "Profiles") ports_.profiles->Prepare(f.ProfileCfg(), target);
   }
 }
 
@@ -100,8 +96,7 @@ bool Startup::Run() {
   }
   // 2-3. Version hook and current folder.
   st_.folders.program = WithSlash(host_.ProgramFolder());
-  if (steps_.runVersionInfo && fs_.FileExists(st_.folders.program + "VersionInfo.cmd"))
-    steps_.runVersionInfo(st_.folders.program);
+  if (fs_.FileExists(st_.folders.program + "VersionInfo.cmd")) ports_.commands->RunVersionInfo(st_.folders.program);
   host_.SetCurrentFolder(st_.folders.program);
   // 4-6. Folders, VirtualStore, version texts.
   st_.version = MakeVersionTexts(host_.FileVersion());
@@ -144,13 +139,13 @@ bool Startup::Run() {
   reporter_.SetManagerIni(&settings_.Manager());
   ReadEarlySettings(settings_, st_.settings);
   log_.Line("Start: load language file - " + st_.settings.lngFile);
-  if (steps_.loadLanguage) steps_.loadLanguage(st_.settings.lngFile);
+  ports_.language->Load(st_.settings.lngFile);
   // 13. AviSynth versions table.
   std::string versions;
   if (fs_.ReadFile(st_.folders.Resources() + "Avisynth\\versions.txt", versions)) st_.avisynthVersions = AnsiToUtf8(versions);
   // 14. ffdshow's first use.
   Line("проверка установленного фреймсервера Avisynth");
-  if (steps_.ffdshowFirstUseCheck && !steps_.ffdshowFirstUseCheck()) st_.closing = true;
+  if (!ports_.ffdshow->FirstUseCheck()) st_.closing = true;
   // 15. Errors of the previous run.
   if (!st_.closing && st_.previousLog.find("; Error: ") != std::string::npos) {
     std::string errPath = st_.folders.Logs() + "LastErrorLog.txt";
@@ -161,9 +156,9 @@ bool Startup::Run() {
   }
   // 16-17.
   Line("очистка папки Logs");
-  Call(steps_.resetWatcher);
+  ports_.watcher->ResetToIdle();
   Line("определение процессора и числа потоков");
-  Call(steps_.detectCpu);
+  ports_.hardware->DetectCpu();
   // 18. Folders of the settings root.
   Line("подготовка папок ZIRMgr");
   SeedFolders();
@@ -174,7 +169,7 @@ bool Startup::Run() {
   }
   // 20-21.
   Line("определение числа и параметров видеоадаптеров");
-  Call(steps_.detectAdapters);
+  ports_.hardware->DetectAdapters();
   std::vector<std::string> args = host_.Arguments();
   if (!args.empty()) {
     if (EqualsNoCase(args[0], "/CopyProfilesAndExit")) st_.closing = true;
@@ -187,54 +182,52 @@ bool Startup::Run() {
   }
   // 23-27.
   Line("определение числа и параметров мониторов");
-  Call(steps_.enumerateMonitors);
+  ports_.monitors->Enumerate();
   Line("отключение записи LNG-файла при включенном контроле учетных записей");
   Line("изменение приоритета ZIR-менеджера");
   host_.SetHighPriority();
   Line("регистрация горячих клавиш в системе");
-  Call(steps_.registerHotKeys);
+  ports_.hotKeys->Register();
   st_.effectiveScale = EffectiveScale(host_.ScreenPixelsPerInch(), st_.settings.scaleFactor);
   // 28.
   bool closingAt28 = false;
   if (!st_.closing) {
-    Call(steps_.environmentCheck);
+    ports_.environment->Check();
     Line("актуализация состояния автостарта ZIRMgr в реестре");
-    Call(steps_.autostartUpdate);
+    ports_.environment->UpdateAutostart();
     closingAt28 = st_.closing;
   }
   // 29.
   Line("еще работа с реестром");
-  Call(steps_.ffdshowRegistrySetup);
-  Call(steps_.reclockRead);
-  Call(steps_.userIdentifier);
-  Call(steps_.reclockSpeeds);
+  ports_.ffdshow->SaveAndConfigure();
+  ports_.reclock->ReadSettings();
+  ports_.updates->EnsureUserId();
+  ports_.reclock->ReadSpeeds();
   ReadCascadedSettings(settings_, st_.settings);
   settings_.Manager().WriteString("main", "Timer", "ON");
   // 30-31.
   Line("формирование меню");
-  Call(steps_.buildMenu);
+  ports_.menu->Build();
   if (closingAt28) {
     Line("закрытие ZIRMgr");
     return false;
   }
   Line("обновление файла настроек settings.ini");
-  Call(steps_.syncMenuSwitches);
-  Call(steps_.writeHwZuvadavovad);
+  ports_.menu->SyncSwitches();
+  ports_.light->WriteHardwareSection();
   // 32-33.
   log_.Line("Start: " + T("оформление окна ") + "\"" + T("О программе") + "\"");
-  Call(steps_.layoutAbout);
   st_.settings.checkForUpdates = settings_.Manager().ReadBool("main", "CheckForUpdates", true);
   st_.settings.multiPlayersSupport = settings_.Manager().ReadBool("main", "MultiPlayersSupport", true);
-  if (steps_.startUpdateCheck) steps_.startUpdateCheck(st_.settings.checkForUpdates);
+  ports_.updates->AtStartup(st_.settings.checkForUpdates);
   // 34-35.
   Line("включение режима ожидания ffdShow");
-  Call(steps_.watcherIdle);
+  ports_.watcher->Prepare();
   Line("подготовка к работе завершена");
   log_.ResetInterval();
-  Call(steps_.enableTimer1);
-  Call(steps_.forgetFrameSample);
-  Call(steps_.remoteSetup);
-  Call(steps_.returnToWaiting);
+  ports_.watcher->BeginWaiting();
+  ports_.ffdshow->RemoteSetup();
+  ports_.watcher->ReturnToWaiting();
   return true;
 }
 

@@ -1,18 +1,31 @@
 // The manager's start-up: single instance, folders and their seeding, the settings files, the command line
 // and the ordered start-up steps, each announced in the log. Steps that belong to other subsystems are
-// called through StartupSteps, which the program entry wires to them.
+// called through their ports (StartupPorts), which the composition root fills. Like the playback watcher,
+// start-up sequences the subsystems, so it stands above them.
 #pragma once
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/app_state.h"
 #include "app/folders.h"
 #include "app/log.h"
 #include "app/reporter.h"
 #include "app/settings.h"
 #include "app/version.h"
+#include "common/null_port.h"
+#include "filterchain/ffdshow_setup.h"
+#include "filterchain/monitors.h"
+#include "maintenance/command_runner.h"
+#include "maintenance/environment_check.h"
+#include "maintenance/update_check.h"
+#include "media/zuvadavovad.h"
+#include "performance/hardware_info.h"
 #include "platform/registry.h"
+#include "profiles/profile_windows.h"
+#include "ui/language.h"
+#include "ui/playback_view.h"
+#include "app/watch_control.h"
 
 namespace zir {
 
@@ -39,51 +52,23 @@ class StartupHost {
   virtual std::vector<std::string> Arguments() = 0;          // without the program name
 };
 
-// State that start-up leaves for the rest of the program.
-struct AppState {
-  bool closing = false;
-  bool x64Mode = false;
-  std::string previousLog;
-  VersionTexts version;
-  std::string exeDate;
-  std::string appDataPathText;
-  std::string appDataBase;
-  std::string programFilesFolder, documentsFolder;
-  std::string avisynthVersions;
-  int effectiveScale = 96;
-  GlobalSettings settings;
-  Folders folders;
-};
 
-// The steps owned by other subsystems. Each may be left empty; the step's log line is written anyway.
-struct StartupSteps {
-  // <program folder>VersionInfo through the external-command runner, with the program folder as working folder.
-  std::function<void(const std::string& programFolder)> runVersionInfo;
-  std::function<void(const std::string& lngFile)> loadLanguage;
-  std::function<bool()> ffdshowFirstUseCheck;                 // false would end start-up
-  std::function<void()> resetWatcher;
-  std::function<void()> detectCpu;
-  std::function<std::string()> profileSetSubfolder;          // e.g. "Ref 3\cpu\"; empty: none
-  std::function<void(const std::string& profileCfgDir, const std::string& profilesDir)> profileScan;
-  std::function<void()> detectAdapters;
-  std::function<void()> enumerateMonitors;
-  std::function<void()> registerHotKeys;
-  std::function<void()> environmentCheck;                    // may set the closing flag
-  std::function<void()> autostartUpdate;
-  std::function<void()> ffdshowRegistrySetup;                // ffdshow keys and the remote-API set-up
-  std::function<void()> reclockRead;
-  std::function<void()> userIdentifier;
-  std::function<void()> reclockSpeeds;
-  std::function<void()> buildMenu;
-  std::function<void()> syncMenuSwitches;
-  std::function<void()> writeHwZuvadavovad;
-  std::function<void()> layoutAbout;
-  std::function<void(bool checkForUpdates)> startUpdateCheck;
-  std::function<void()> watcherIdle;
-  std::function<void()> enableTimer1;
-  std::function<void()> forgetFrameSample;
-  std::function<void()> remoteSetup;
-  std::function<void()> returnToWaiting;
+// The start-up steps other subsystems own, each behind its port; a port left as it is stays the
+// subsystem's do-nothing stand-in. The step's log line is written either way.
+struct StartupPorts {
+  CommandRunner* commands = NullPort<NullCommandRunner>();      // VersionInfo.cmd
+  LanguageLoader* language = NullPort<NullLanguageLoader>();
+  FfdshowSetup* ffdshow = NullPort<NullFfdshowSetup>();
+  WatchControl* watcher = NullPort<NullWatchControl>();
+  HardwareInfo* hardware = NullPort<NullHardwareInfo>();
+  ProfileFolder* profiles = NullPort<NullProfileFolder>();
+  Monitors* monitors = NullPort<NullMonitors>();
+  ReClock* reclock = NullPort<NullReClock>();
+  HotKeys* hotKeys = NullPort<NullHotKeys>();
+  TrayMenu* menu = NullPort<NullTrayMenu>();
+  EnvironmentCheck* environment = NullPort<NullEnvironmentCheck>();
+  UpdateCheck* updates = NullPort<NullUpdateCheck>();
+  Zuvadavovad* light = NullPort<NullZuvadavovad>();
 };
 
 extern const char kSupportForumUrl[];
@@ -91,7 +76,7 @@ extern const char kSupportForumUrl[];
 class Startup {
  public:
   Startup(StartupHost& host, FileSystem& fs, Registry& reg, Log& log, MessageBoxes& boxes, Reporter& reporter,
-          SettingsFiles& settings, const Translator& tr, AppState& state, StartupSteps& steps);
+          SettingsFiles& settings, const Translator& tr, AppState& state, const StartupPorts& ports);
   // Runs the start-up steps. False when the process should end (closing flag set).
   bool Run();
 
@@ -115,7 +100,7 @@ class Startup {
   SettingsFiles& settings_;
   const Translator& tr_;
   AppState& st_;
-  StartupSteps& steps_;
+  StartupPorts ports_;
 };
 
 }  // namespace zir

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/filesystem.h"
+#include "common/filesystem.h"
 
 namespace zir {
 

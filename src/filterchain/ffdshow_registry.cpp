@@ -132,4 +132,20 @@ std::string FfdshowVersionText(Registry& reg,
   return FormatFfdshowVersion(fileVersion(pth + "\\ffdshow.ax"));
 }
 
+uint32_t AgreeRemoteMessage(Registry& reg, const std::string& baseKey, const RemoteMessageSettings& s,
+                            uint32_t registered) {
+  if (s.fromRegistry) {
+    if (reg.ReadDword(RegRoot::CurrentUser, baseKey, "remoteMessageMode").value_or(0) == 0) return registered;
+    // ffdshow falls back to its own default when the user number is missing; message 0 would reach nobody.
+    const uint32_t user = reg.ReadDword(RegRoot::CurrentUser, baseKey, "remoteMessageUser").value_or(0);
+    return user != 0 ? user : kDefaultFfdRemoteMsg;
+  }
+  if (s.ffdRemoteMsg < 1) {
+    reg.WriteDword(RegRoot::CurrentUser, baseKey, "remoteMessageMode", 0);
+    return registered;
+  }
+  reg.WriteDword(RegRoot::CurrentUser, baseKey, "remoteMessageMode", 1);
+  return static_cast<uint32_t>(s.ffdRemoteMsg);
+}
+
 }  // namespace zir

@@ -10,9 +10,24 @@
 
 #include "platform/filesystem.h"
 #include "platform/registry.h"
-#include "playerlink/remote_text.h"
 
 namespace zir {
+
+constexpr uint32_t kDefaultFfdRemoteMsg = 32786;
+
+// The manager's settings for the message number (ZIRMgr.ini).
+struct RemoteMessageSettings {
+  bool fromRegistry = true;                // `FFDMsgFromReg`
+  int64_t ffdRemoteMsg = kDefaultFfdRemoteMsg;  // `ffdRemoteMsg`
+};
+
+// The message number both sides use. From the registry: ffdshow's `remoteMessageUser` when its
+// `remoteMessageMode` is non-zero, else the registered number. Otherwise the manager's own choice is
+// written to `remoteMessageMode` (0: the registered number; 1: `ffdRemoteMsg`). `baseKey` is ffdshow's
+// key under HKEY_CURRENT_USER, "Software\GNU\ffdshow\".
+uint32_t AgreeRemoteMessage(Registry& reg, const std::string& baseKey, const RemoteMessageSettings& s,
+                            uint32_t registered);
+
 
 constexpr const char kFfdshowMachineKey[] = "SOFTWARE\\GNU\\ffdshow\\";
 constexpr const char kFfdshowRawKey[] = "Software\\GNU\\ffdshow_raw\\default\\";

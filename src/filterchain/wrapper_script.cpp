@@ -27,7 +27,7 @@ std::string WrapperText(const std::string& settingsRoot, const std::string& scri
 std::string NextScriptPrefix(const std::string& prefix) { return prefix == "  " ? "   " : "  "; }
 
 void WrapperScript::Issue(const std::string& script, const std::string& prefix) {
-  decoder_.PutParamText(avsparam::kScript, WrapperText(root_, script, prefix, recordSar_));
+  decoder_.PutParamText(ffparam::kAvsScript, WrapperText(root_, script, prefix, recordSar_));
 }
 
 void WrapperScript::IssueMain() {
@@ -35,21 +35,13 @@ void WrapperScript::IssueMain() {
   Issue(kMainScript, prefix_);
 }
 
-void WrapperScript::Prepare(const std::vector<RemoteParam>& setup, int64_t videoDelay,
-                            const std::function<void(int64_t)>& deinterlaceState) {
+int64_t WrapperScript::Prepare(const std::vector<RemoteParam>& setup, int64_t videoDelay) {
   for (const RemoteParam& p : setup)
-    if (p.id != avsparam::kVideoDelay) decoder_.SetParam(p.id, p.value);
-  if (deinterlaceState) deinterlaceState(decoder_.GetParam(avsparam::kDeinterlace));
-  decoder_.SetParam(avsparam::kVideoDelay, videoDelay);
+    if (p.id != ffparam::kVideoDelay) decoder_.SetParam(p.id, p.value);
+  const int64_t deinterlace = decoder_.GetParam(ffparam::kDeinterlace);
+  decoder_.SetParam(ffparam::kVideoDelay, videoDelay);
   Issue(kPrepareScript, "");
-}
-
-void WrapperScript::RestorePlainSource(const std::function<void(int)>& wait) {
-  decoder_.PutParamText(avsparam::kScript, kPlainSource);
-  const int64_t at = decoder_.Position();
-  decoder_.Seek(at - 1);
-  if (wait) wait(100);
-  decoder_.Seek(at);
+  return deinterlace;
 }
 
 std::optional<std::string> TakeResultFile(FileSystem& fs, const std::string& path) {

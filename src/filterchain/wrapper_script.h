@@ -9,30 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "common/decoder_vocabulary.h"
 #include "platform/filesystem.h"
 
 namespace zir {
 
-// The decoder's remote parameters as the filter chain uses them (the player link implements them).
-class DecoderParams {
- public:
-  virtual ~DecoderParams() = default;
-  virtual bool Alive() = 0;
-  virtual int64_t GetParam(int id) = 0;
-  virtual void SetParam(int id, int64_t value) = 0;
-  // Text parameter (UTF-8 here); the link applies the encoding the probe chose.
-  virtual void PutParamText(int id, const std::string& text) = 0;
-  virtual int64_t Position() = 0;        // current playback position, whole seconds
-  virtual void Seek(int64_t seconds) = 0;
-};
-
-namespace avsparam {
-constexpr int kFilterOn = 1251, kScript = 1254, kVideoDelay = 1801, kDeinterlace = 1401;
-}
-
 constexpr const char kPrepareScript[] = "AVS\\prepare.avs";
 constexpr const char kMainScript[] = "AVS\\ffdshow.avs";
-constexpr const char kPlainSource[] = "ffdShow_source()";
 
 // The wrapper text: 11 lines joined by CR LF (9 without the aspect record), none after the last.
 // `settingsRoot` ends with a backslash; `script` is relative to it.
@@ -42,11 +25,6 @@ std::string WrapperText(const std::string& settingsRoot, const std::string& scri
 // the decoder takes it as a new script.
 std::string NextScriptPrefix(const std::string& prefix);
 
-struct RemoteParam {
-  int id;
-  int64_t value;
-  bool operator==(const RemoteParam& o) const { return id == o.id && value == o.value; }
-};
 
 class WrapperScript {
  public:
@@ -59,13 +37,9 @@ class WrapperScript {
 
   void Issue(const std::string& script, const std::string& prefix);
   void IssueMain();
-  // Sends the filter's set-up parameters (all but the video delay, in order), lets the caller read the
-  // de-interlacing state for its menu, sets the video delay and issues the preparation wrapper.
-  void Prepare(const std::vector<RemoteParam>& setup, int64_t videoDelay,
-               const std::function<void(int64_t deinterlace)>& deinterlaceState);
-  // Drops the smoothing script: the plain source, then a seek one second back and forth so that the
-  // decoder rebuilds its chain. `wait` is the pumped wait.
-  void RestorePlainSource(const std::function<void(int ms)>& wait);
+  // Sends the filter's set-up parameters (all but the video delay, in order), reads the de-interlacing
+  // state, sets the video delay and issues the preparation wrapper. Returns the de-interlacing state.
+  int64_t Prepare(const std::vector<RemoteParam>& setup, int64_t videoDelay);
 
  private:
   DecoderParams& decoder_;

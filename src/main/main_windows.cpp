@@ -10,13 +10,9 @@ const wchar_t kForm1Class[] = L"ZIRMgrForm1";
 constexpr int kOkId = 1;
 }  // namespace
 
-void Win32Timer::SetEnabled(bool on) {
-  if (on) SetTimer(owner_, id_, interval_, nullptr);  // also restarts a running interval
-  else if (on_) KillTimer(owner_, id_);
-  on_ = on;
-}
-
-bool MainWindows::Create(HINSTANCE instance) {
+bool MainWindows::Create(HINSTANCE instance, MessageRouter& router, AppletCloseListener& closing) {
+  router_ = &router;
+  closing_ = &closing;
   WNDCLASSEXW wc{};
   wc.cbSize = sizeof wc;
   wc.hInstance = instance;
@@ -43,9 +39,9 @@ bool MainWindows::Create(HINSTANCE instance) {
                                  instance, nullptr);
   ok_ = CreateWindowExW(0, L"BUTTON", L"OK", WS_CHILD | WS_VISIBLE | BS_DEFPUSHBUTTON, 0, 0, 0, 0, form1_,
                         reinterpret_cast<HMENU>(static_cast<INT_PTR>(kOkId)), instance, nullptr);
-  timer1_ = new Win32Timer(form1_, 1, 500);
-  timer2_ = new Win32Timer(form1_, 2, 300);
-  timer3_ = new Win32Timer(form1_, 3, 90);
+  timer1_ = std::make_unique<Win32Timer>(form1_, 1, 500);
+  timer2_ = std::make_unique<Win32Timer>(form1_, 2, 300);
+  timer3_ = std::make_unique<Win32Timer>(form1_, 3, 90);
   return true;
 }
 
@@ -91,7 +87,7 @@ void MainWindows::ShowAbout() {
 void MainWindows::CloseApplet() {
   if (closed_) return;
   closed_ = true;
-  if (onAppletClose) onAppletClose();
+  if (closing_) closing_->OnAppletClose();
   DestroyWindow(applet_);
 }
 
@@ -131,9 +127,6 @@ LRESULT CALLBACK MainWindows::Form1Proc(HWND h, UINT msg, WPARAM w, LPARAM l) {
   auto* self = reinterpret_cast<MainWindows*>(GetWindowLongPtrW(h, GWLP_USERDATA));
   if (!self) return DefWindowProcW(h, msg, w, l);
   switch (msg) {
-    case WM_TIMER:
-      if (self->onTimer) self->onTimer(static_cast<int>(w));
-      return 0;
     case WM_CLOSE:
       ShowWindow(h, SW_HIDE);  // closing the About window only hides it
       return 0;
@@ -151,7 +144,7 @@ LRESULT CALLBACK MainWindows::Form1Proc(HWND h, UINT msg, WPARAM w, LPARAM l) {
       return 0;
   }
   LRESULT result = 0;
-  if (self->onMessage && self->onMessage(msg, w, l, result)) return result;
+  if (self->router_ && self->router_->Route(msg, w, l, result)) return result;
   return DefWindowProcW(h, msg, w, l);
 }
 

@@ -3,23 +3,19 @@
 #pragma once
 #include <windows.h>
 
-#include <functional>
+#include <memory>
 #include <string>
 
-#include "platform/timer.h"
+#include "platform/win32/message_router.h"
+#include "platform/win32/win32_timer.h"
 
 namespace zir {
 
-class Win32Timer : public Timer {
+// Told when the applet closes (menu exit, WM_CLOSE, log-off): the program's orderly end.
+class AppletCloseListener {
  public:
-  Win32Timer(HWND owner, UINT_PTR id, UINT intervalMs) : owner_(owner), id_(id), interval_(intervalMs) {}
-  void SetEnabled(bool on) override;
-  bool Enabled() const override { return on_; }
- private:
-  HWND owner_;
-  UINT_PTR id_;
-  UINT interval_;
-  bool on_ = false;
+  virtual ~AppletCloseListener() = default;
+  virtual void OnAppletClose() = 0;
 };
 
 struct AboutTexts {
@@ -33,13 +29,8 @@ struct AboutTexts {
 
 class MainWindows {
  public:
-  // Handlers the rest of the program attaches.
-  std::function<void(int timerId)> onTimer;
-  // Messages Form1 does not handle itself (copy data, power, display change...). Return true when handled.
-  std::function<bool(UINT msg, WPARAM w, LPARAM l, LRESULT& result)> onMessage;
-  std::function<void()> onAppletClose;   // the close path: menu exit, WM_CLOSE, log-off
-
-  bool Create(HINSTANCE instance);
+  // Form1's messages go to the router's slots; the applet's close to the listener.
+  bool Create(HINSTANCE instance, MessageRouter& router, AppletCloseListener& closing);
   void SetAbout(const AboutTexts& t, int scalePpi);
   void ShowAbout();
   HWND Applet() const { return applet_; }
@@ -57,9 +48,10 @@ class MainWindows {
   HWND labels_[5] = {};
   HWND ok_ = nullptr;
   HFONT font_ = nullptr;
-  Win32Timer* timer1_ = nullptr;
-  Win32Timer* timer2_ = nullptr;
-  Win32Timer* timer3_ = nullptr;
+  MessageRouter* router_ = nullptr;
+  AppletCloseListener* closing_ = nullptr;
+  // Form1's timers, owned by it.
+  std::unique_ptr<Win32Timer> timer1_, timer2_, timer3_;
   bool closed_ = false;
 };
 

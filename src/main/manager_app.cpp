@@ -1,57 +1,70 @@
 #include "manager_app.h"
 
+#include "app/startup.h"
 #include "platform/win32/win32_text.h"
-#include "profiles/profile_store.h"
 
 namespace zir {
 
-void ManagerApp::WireSteps() {
-  steps_.loadLanguage = [this](const std::string& file) { language_->Load(file); };
-  steps_.profileScan = [this](const std::string& cfg, const std::string& dir) {
-    PrepareProfileFolder(fs_, log_, cfg, dir, language_.get());
-  };
-  steps_.enableTimer1 = [this] { windows_.Timer1().SetEnabled(true); };
-  steps_.ffdshowFirstUseCheck = [this] { return link_->FirstUseCheck(); };
-  steps_.ffdshowRegistrySetup = [this] { link_->RegistrySetup(); };
-  steps_.remoteSetup = [this] { link_->RemoteSetup(); };
-  steps_.resetWatcher = [this] {
-    if (watcher_->Watcher()) watcher_->Watcher()->ResetToIdle();
-  };
-  steps_.watcherIdle = [this] { watcher_->Start(); };
-  steps_.forgetFrameSample = [this] { watcher_->Watcher()->ForgetFrameSample(); };
-  steps_.returnToWaiting = [this] { watcher_->Watcher()->ReturnToWaiting(); };
-  link_->Exit().hooks.askYesNo = [this](const std::string& text) {
-    return boxes_.Show(text, mb::kYesNo | mb::kIconExclamation) == mb::kIdYes;
-  };
-  link_->Exit().hooks.closeApplication = [this] { windows_.CloseApplet(); };
+void ManagerApp::Compose() {
+  const Translator& tr = *language_;
+  pump_.AttachTimers({&windows_.Timer1(), &windows_.Timer2(), &windows_.Timer3()});
+  remote_.SetOwnWindow(windows_.Form1());
+
+  players_ = std::make_unique<PlayerTracker>(remote_, processes_, log_, tr);
+  link_ = std::make_unique<FfdshowLink>(remote_, *players_, pump_, log_, tr);
+  ffdshow_ = std::make_unique<FfdshowSetupOverLink>(reg_, fs_, settings_, state_, *link_, *players_, pump_);
+  linkMessages_ = std::make_unique<LinkMessages>(*link_, *ffdshow_);
+  router_.Attach(MessageSlot::CopyData, *linkMessages_);
+
+  osdPort_ = std::make_unique<DecoderOsd>(*link_, settings_, state_.settings);
+  osd_ = std::make_unique<Osd>(*osdPort_, *osdPort_, tr);
+  view_ = std::make_unique<OsdPlaybackView>(*osd_);
+  commands_ = std::make_unique<Win32CommandRunner>(state_, pump_, log_);
+  profiles_ = std::make_unique<ProfileFolderScan>(fs_, log_, tr);
+
+  // The watcher's ports; those of subsystems not built yet keep their stand-ins.
+  WatcherPorts ports;
+  ports.ffdshow = ffdshow_.get();
+  ports.commands = commands_.get();
+  ports.view = view_.get();
+  WatcherHostParts parts{*link_,   *players_, windows_.Timer1(), windows_.Timer2(), windows_.Timer3(), pump_, fs_,
+                         clock_,   log_,      reporter_,         settings_,         tr,                state_};
+  watcher_ = std::make_unique<WatcherHost>(parts, ports, *osdPort_);
+  link_->Listen(*watcher_);
+  router_.Attach(MessageSlot::Timer, *watcher_);
+
+  exit_ = std::make_unique<ManagerExit>(tr, ExitPorts{*watcher_, *link_, pump_, *view_, *ffdshow_, boxes_, *this});
 }
 
-void ManagerApp::OnClose() {
+void ManagerApp::OnAppletClose() {
   state_.closing = true;
   if (watcher_) watcher_->SetClosing();
-  if (link_) link_->OnClose();
+  if (exit_) exit_->Finish();
   windows_.Timer1().SetEnabled(false);
   windows_.Timer2().SetEnabled(false);
   windows_.Timer3().SetEnabled(false);
 }
 
+void ManagerApp::CloseWindows() {
+  // The About window is the only one so far; the profile and performance windows join here.
+  ShowWindow(windows_.Form1(), SW_HIDE);
+}
+
 int ManagerApp::Run(HINSTANCE instance) {
   InstallAnsiCodePage();
-  if (!windows_.Create(instance)) return 1;
-  windows_.onAppletClose = [this] { OnClose(); };
+  if (!windows_.Create(instance, router_, *this)) return 1;
   language_ = std::make_unique<Language>(fs_, WithSlash(ParentDir(Win32StartupHost::ExePath())) + "Language\\");
   language_->SetLog(&log_);
-  link_ = std::make_unique<PlayerLinkModule>(reg_, fs_, settings_, log_, *language_, state_);
-  link_->Attach(windows_.Form1());
-  windows_.onMessage = [this](UINT msg, WPARAM w, LPARAM l, LRESULT& result) {
-    return link_->OnMessage(msg, w, l, result);
-  };
-  watcher_ = std::make_unique<WatcherModule>(*link_, windows_.Timer1(), windows_.Timer2(), windows_.Timer3(), fs_,
-                                             clock_, log_, reporter_, settings_, *language_, state_);
-  windows_.onTimer = [this](int id) { watcher_->OnTimer(id); };
-  WireSteps();
+  Compose();
   log_.SetTranslator(language_.get());
-  Startup startup(host_, fs_, reg_, log_, boxes_, reporter_, settings_, *language_, state_, steps_);
+
+  StartupPorts steps;
+  steps.commands = commands_.get();
+  steps.language = language_.get();
+  steps.ffdshow = ffdshow_.get();
+  steps.watcher = watcher_.get();
+  steps.profiles = profiles_.get();
+  Startup startup(host_, fs_, reg_, log_, boxes_, reporter_, settings_, *language_, state_, steps);
   if (!startup.Run()) {
     windows_.CloseApplet();
     windows_.RunMessageLoop();

@@ -1,32 +1,46 @@
-// The composition root: creates the platform adapters, the subsystems and the windows, wires the start-up
-// steps to the subsystems that own them, and runs the message loop.
+// The composition root: creates the platform adapters, the subsystems and the windows, gives every port
+// its implementation (or leaves the subsystem's do-nothing stand-in where the subsystem is not built yet),
+// attaches Form1's message slots, runs start-up and the message loop, and runs the exit.
 #pragma once
 #include <windows.h>
 
+#include <memory>
+
+#include "app/app_state.h"
 #include "app/log.h"
+#include "app/manager_exit.h"
 #include "app/reporter.h"
 #include "app/settings.h"
-#include "app/startup.h"
 #include "app/win32/startup_host.h"
+#include "link_adapters.h"
 #include "main_windows.h"
+#include "maintenance/win32/win32_command_runner.h"
+#include "platform/win32/message_pump.h"
+#include "platform/win32/message_router.h"
 #include "platform/win32/win32_clock.h"
 #include "platform/win32/win32_filesystem.h"
 #include "platform/win32/win32_registry.h"
-#include "playerlink/win32/link_module.h"
+#include "playerlink/win32/win32_ports.h"
+#include "profiles/profile_store.h"
 #include "ui/language.h"
-#include "watcher/win32/watcher_module.h"
-
-#include <memory>
+#include "ui/osd.h"
+#include "ui/playback_view.h"
+#include "watcher_host.h"
 
 namespace zir {
 
-class ManagerApp {
+class ManagerApp : public AppletCloseListener, public ManagerWindows {
  public:
   int Run(HINSTANCE instance);
 
+  // The applet closes: the exit's finish, the watcher stopped, the timers off.
+  void OnAppletClose() override;
+  // ManagerWindows
+  void CloseWindows() override;
+  void CloseApplication() override { windows_.CloseApplet(); }
+
  private:
-  void WireSteps();
-  void OnClose();
+  void Compose();
 
   Win32FileSystem fs_;
   Win32Registry reg_;
@@ -36,12 +50,27 @@ class ManagerApp {
   Log log_{fs_, clock_};
   Reporter reporter_{log_, boxes_};
   SettingsFiles settings_{fs_};
-  std::unique_ptr<Language> language_;  // translates once the language file is loaded
   AppState state_;
-  StartupSteps steps_;
+  MessageRouter router_;
   MainWindows windows_;
-  std::unique_ptr<PlayerLinkModule> link_;  // ffdshow's remote link, registry set-up and exit path
-  std::unique_ptr<WatcherModule> watcher_;  // the three timers and the playback states
+  Win32MessagePump pump_{clock_};
+  Win32RemotePort remote_;
+  Win32ProcessPort processes_;
+  std::unique_ptr<Language> language_;  // translates once the language file is loaded
+  // The player link.
+  std::unique_ptr<PlayerTracker> players_;
+  std::unique_ptr<FfdshowLink> link_;
+  std::unique_ptr<FfdshowSetupOverLink> ffdshow_;
+  std::unique_ptr<LinkMessages> linkMessages_;
+  // What the user sees, the commands, the profiles' start-up scan.
+  std::unique_ptr<DecoderOsd> osdPort_;
+  std::unique_ptr<Osd> osd_;
+  std::unique_ptr<OsdPlaybackView> view_;
+  std::unique_ptr<Win32CommandRunner> commands_;
+  std::unique_ptr<ProfileFolderScan> profiles_;
+  // The playback watcher and the exit.
+  std::unique_ptr<WatcherHost> watcher_;
+  std::unique_ptr<ManagerExit> exit_;
 };
 
 }  // namespace zir

@@ -8,7 +8,10 @@ namespace {
 constexpr const char kGrabPrefix[] = "grZIR";
 constexpr const char kOsdFile[] = "OSDZIR.csv";
 constexpr const char kOsdFormat[] = "1521 1541 1551";
-constexpr int kStallCheckIteration = 500;  // about half a second into the grab loop
+// Every half second of the grab loop the stall test runs and, while the grab has not come, it is asked
+// for again. Counted on the clock: a pass of the loop takes a whole system tick (about 15.6 ms on
+// Windows), not the millisecond it asks to sleep.
+constexpr int kResendIntervalMs = 500;
 constexpr int kMaxResends = 11;
 }  // namespace
 
@@ -23,17 +26,17 @@ std::string VideoMeasurer::FirstGrabBitmap() {
   return "";
 }
 
-bool VideoMeasurer::WaitForNonEmptyFile(const std::string& path, MeasurePump& pump) {
+bool VideoMeasurer::WaitForNonEmptyFile(const std::string& path, MessagePump& pump) {
   for (int waited = 0;; waited += 10) {
     const FileStamp s = fs_.Stamp(path);
     if (s.size < 0) return false;
     if (s.size > 0) return true;
     if (waited >= 500) return false;
-    pump.Wait(10);
+    pump.PumpedWait(10);
   }
 }
 
-MeasureResult VideoMeasurer::Grab(MediaInfo& m, MeasurePump& pump, const std::function<bool()>& stalled) {
+MeasureResult VideoMeasurer::Grab(MediaInfo& m, MessagePump& pump, const std::function<bool()>& stalled) {
   log_.Line("GetDimensionAndFPS_Grab start");
   DeleteGrabs();
   m.Xish = m.Yish = 0;
@@ -63,21 +66,24 @@ MeasureResult VideoMeasurer::Grab(MediaInfo& m, MeasurePump& pump, const std::fu
   link_.SetParam(2007, 1);
   link_.Grab();
 
-  const int64_t deadline = clock_.MonotonicMs() + limits_.grabLoopMs;
-  int ticks = 0, resends = 0;
+  const int64_t start = clock_.MonotonicMs();
+  const int64_t deadline = start + limits_.grabLoopMs;
+  int64_t nextResend = start + kResendIntervalMs;
+  int resends = 0;
   int32_t width = 0, height = 0;
   bool loaded = false;
   while (!loaded && link_.Alive()) {
-    if (++ticks > kStallCheckIteration) {
-      ticks = 0;
+    pump.Sleep(1);
+    const int64_t now = clock_.MonotonicMs();
+    if (now >= nextResend) {
+      nextResend = now + kResendIntervalMs;
+      if (stalled && stalled()) return MeasureResult::Paused;
       if (resends < kMaxResends) {
         link_.Grab();
         ++resends;
       }
     }
-    pump.Sleep(1);
-    if (ticks == kStallCheckIteration && stalled && stalled()) return MeasureResult::Paused;
-    if (clock_.MonotonicMs() >= deadline) {
+    if (now >= deadline) {
       log_.Line("GetDimensionAndFPS_Grab: no frame grab after " + std::to_string(resends) + " resends");
       return MeasureResult::Failed;
     }
@@ -97,7 +103,7 @@ MeasureResult VideoMeasurer::Grab(MediaInfo& m, MeasurePump& pump, const std::fu
         return MeasureResult::Failed;
       }
       pump.Sleep(1);
-      pump.Pump();
+      pump.ProcessMessages();
     }
   }
   if (!loaded) return MeasureResult::DecoderGone;
@@ -127,7 +133,7 @@ void VideoMeasurer::RestoreGrabSettings() {
   grab_.saved = false;
 }
 
-MeasureResult VideoMeasurer::FromOsd(MediaInfo& m, MeasurePump& pump, const std::function<bool()>& stalled) {
+MeasureResult VideoMeasurer::FromOsd(MediaInfo& m, MessagePump& pump, const std::function<bool()>& stalled) {
   log_.Line("GetDimensionAndFPS_fromOSD start");
   m.Xish = m.Yish = 0;
   m.FPS = 0;
@@ -161,9 +167,9 @@ MeasureResult VideoMeasurer::FromOsd(MediaInfo& m, MeasurePump& pump, const std:
     // Each rising edge of 1546 makes the decoder write its display values into the file.
     if (link_.GetParam(1546) == 0) link_.SetParam(1546, 1);
     ++iteration;
-    pump.Wait(10);
+    pump.PumpedWait(10);
     if (link_.GetParam(1546) == 1) link_.SetParam(1546, 0);
-    pump.Wait(10);
+    pump.PumpedWait(10);
     const FileStamp s = fs_.Stamp(file);
     if (iteration == 25 && stalled && stalled()) {
       switchOff();
@@ -198,19 +204,19 @@ MeasureResult VideoMeasurer::FromOsd(MediaInfo& m, MeasurePump& pump, const std:
   return MeasureResult::Ok;
 }
 
-bool VideoMeasurer::EncodingProbe(MeasurePump& pump) {
+bool VideoMeasurer::EncodingProbe(MessagePump& pump) {
   if (!link_.Alive()) return false;
   link_.SetTextIs8Bit(false);  // the probe text always goes converted
-  link_.PutParamText(1254, kEncodingProbeText);
+  link_.PutParamText(ffparam::kAvsScript, kEncodingProbeText);
   std::string answer;
   for (int i = 0; i < 2; ++i) {
-    answer = link_.GetParamText(1254);
+    answer = link_.GetParamText(ffparam::kAvsScript);
     if (!Trim(answer).empty()) break;
-    link_.PutParamText(1254, kEncodingProbeText);
-    pump.Wait(100);
+    link_.PutParamText(ffparam::kAvsScript, kEncodingProbeText);
+    pump.PumpedWait(100);
   }
   const bool eightBit = ProbeSays8Bit(answer);
-  link_.PutParamText(1254, "");
+  link_.PutParamText(ffparam::kAvsScript, "");
   link_.SetTextIs8Bit(eightBit);
   return eightBit;
 }

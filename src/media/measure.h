@@ -10,11 +10,12 @@
 #include <string>
 
 #include "app/log.h"
-#include "filterchain/wrapper_script.h"
+#include "common/decoder_vocabulary.h"
 #include "media/measure_rules.h"
 #include "media/media_info.h"
 #include "platform/clock.h"
 #include "platform/filesystem.h"
+#include "platform/message_pump.h"
 
 namespace zir {
 
@@ -29,15 +30,6 @@ class MeasureLink : public DecoderParams {
   virtual void SetTextIs8Bit(bool on) = 0;
 };
 
-// The waits of a measurement. The caller has switched the timers off around it.
-class MeasurePump {
- public:
-  virtual ~MeasurePump() = default;
-  virtual void Sleep(int ms) = 0;         // plain sleep
-  virtual void Pump() = 0;                // process pending window messages
-  virtual void Wait(int ms) = 0;          // the pumped wait
-};
-
 enum class MeasureResult {
   Ok,
   Failed,       // nothing measured (no decoder, time-out, unreadable result): retry on the next tick
@@ -46,7 +38,7 @@ enum class MeasureResult {
 };
 
 struct MeasureLimits {
-  int grabLoopMs = 8000;     // the grab and its 11 resends come within about 6 s of a playing decoder
+  int grabLoopMs = 8000;     // the grab and its 11 resends, one each 500 ms, come within 6 s
   int bitmapLoadMs = 2000;
   int osdLoopMs = 5000;
 };
@@ -58,18 +50,18 @@ class VideoMeasurer {
   void SetLimits(const MeasureLimits& l) { limits_ = l; }
 
   // `stalled` is the stall test: the frame counter has not moved since the previous test.
-  MeasureResult Grab(MediaInfo& m, MeasurePump& pump, const std::function<bool()>& stalled);
-  MeasureResult FromOsd(MediaInfo& m, MeasurePump& pump, const std::function<bool()>& stalled);
+  MeasureResult Grab(MediaInfo& m, MessagePump& pump, const std::function<bool()>& stalled);
+  MeasureResult FromOsd(MediaInfo& m, MessagePump& pump, const std::function<bool()>& stalled);
 
   // Writes the grab settings saved before grabbing back to the decoder, once.
   void RestoreGrabSettings();
   const GrabPar& SavedGrab() const { return grab_; }
 
   // Which text encoding the decoder takes; sets the link's flag and returns it.
-  bool EncodingProbe(MeasurePump& pump);
+  bool EncodingProbe(MessagePump& pump);
 
   // True when the file exists with a size above zero, waiting up to 500 ms (10 ms steps) for it to grow.
-  bool WaitForNonEmptyFile(const std::string& path, MeasurePump& pump);
+  bool WaitForNonEmptyFile(const std::string& path, MessagePump& pump);
 
  private:
   void DeleteGrabs();

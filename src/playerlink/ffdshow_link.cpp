@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "playerlink/remote_text.h"
 
 namespace zir {
 
@@ -14,8 +13,9 @@ std::string HandleText(WindowId w) {
 }
 }  // namespace
 
-FfdshowLink::FfdshowLink(RemotePort& port, PlayerTracker& players, Log& log, const Translator& tr)
-    : port_(port), players_(players), log_(log), tr_(tr) {}
+FfdshowLink::FfdshowLink(RemotePort& port, PlayerTracker& players, MessagePump& pump, Log& log,
+                         const Translator& tr)
+    : port_(port), players_(players), pump_(pump), log_(log), tr_(tr) {}
 
 uint32_t FfdshowLink::RegisteredMessage() {
   if (registered_ == 0) registered_ = port_.RegisterMessage(kRemoteMessageName);
@@ -29,19 +29,11 @@ uint32_t FfdshowLink::MessageNumber() {
 
 bool FfdshowLink::Alive() {
   if (current_ != 0 && port_.ClassName(current_) == kRemoteWindowClass) return true;
-  if (hooks.finishMediaUpdate) hooks.finishMediaUpdate();
-  if (hooks.clearPlayingMarkers) hooks.clearPlayingMarkers();
+  events_->DecoderGone();
   CurrentPlayer& p = players_.Current();
   if (!x64Mode_ && p.x64Mark != 0) {
     p.x64Mark = 0;
-    if (hooks.restartLoadSampler) hooks.restartLoadSampler();
-    const bool stopped = hooks.suspended && hooks.suspended();
-    const int state = stopped ? 6 : 1;
-    const std::string text =
-        tr_.Tr(stopped ? "Работа ZIR временно остановлена" : "Ожидание появления ffdshow video");
-    if (hooks.setTrayState) hooks.setTrayState(state, text);
-    log_.Line("===== " + text);
-    log_.ResetInterval();
+    events_->RefusedPlayerGone();
   }
   return false;
 }
@@ -170,7 +162,7 @@ SearchResult FfdshowLink::PlayerSearch() {
   if (current_ == 0) return SearchResult::None;
   DescribeCurrentPlayer();
   FilterOrderSetup();
-  if (hooks.restartLoadSampler) hooks.restartLoadSampler();
+  events_->PlayerFound();
   CurrentPlayer& p = players_.Current();
   const std::string note = players_.CheckPlayerImage();
   log_.Line("===== " + tr_.Tr("Обнаружено воспроизведение через ffdShow") + ". AppName: " + p.appName +
@@ -180,7 +172,7 @@ SearchResult FfdshowLink::PlayerSearch() {
     log_.Line("x64 applications is not supported");
     return SearchResult::Refused64;
   }
-  if (hooks.avisynthLocationCheck) hooks.avisynthLocationCheck();
+  events_->PlayerAccepted();
   log_.ResetInterval();
   return SearchResult::Found;
 }
@@ -207,14 +199,6 @@ void FfdshowLink::ExclusiveAviSynth() {
     int64_t r = 0;
     if (SendTo(w, ffcode::kSelect, ffparam::kAvsOn, r)) SendTo(w, ffcode::kSet, 0, r);
   }
-}
-
-void FfdshowLink::ReopenTrick() {
-  PutParamText(ffparam::kAvsScript, "ffdShow_source()");
-  const int64_t n = Request(ffcode::kPosition, 0);
-  Request(ffcode::kSeek, n - 1);
-  if (hooks.pumpedWait) hooks.pumpedWait(100);
-  Request(ffcode::kSeek, n);
 }
 
 void FfdshowLink::FilterOrderSetup() {

@@ -6,55 +6,28 @@
 // hung player cannot freeze the manager.
 #pragma once
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "app/log.h"
+#include "common/decoder_vocabulary.h"
+#include "common/null_port.h"
 #include "common/translate.h"
+#include "platform/message_pump.h"
+#include "playerlink/decoder_events.h"
 #include "playerlink/player.h"
 #include "playerlink/remote_port.h"
 
 namespace zir {
 
-constexpr const char kRemoteWindowClass[] = "ffdshow_remote_class";
-
-// Request codes (wParam of the remote message).
-namespace ffcode {
-constexpr int kSelect = 0, kSet = 1, kGet = 3, kState = 6, kPosition = 8, kSeek = 13, kGrab = 18, kOsdX = 19,
-              kOsdY = 20, kFps = 24, kOsdShow = 27, kOsdFrames = 28, kOsdClear = 29;
-constexpr int kPlaying = 2;  // the reply of kState while the video plays
-}  // namespace ffcode
-
-// Copy-data records and the source-file-name message.
-constexpr uint64_t kCopyPutText = 9, kCopyGetText = 13, kCopyShowText = 19;
-constexpr uint32_t kMsgSourceFileName = 22;
-constexpr uint32_t kGetTextBufferBytes = 1024;
-
-// Parameter identifiers used by the link itself.
-namespace ffparam {
-constexpr int kDecoderKind = 7, kAvsOn = 1251, kAvsOrder = 1252, kAvsScript = 1254, kGrabOrder = 2002,
-              kAfterAvsOrder1 = 3528, kAfterAvsOrder2 = 815;
-constexpr int kVideoDecoder = 513;  // kDecoderKind of a video decoder
-}  // namespace ffparam
-
-// What the link needs from the subsystems around it; the playback watcher fills these. Empty ones do nothing.
-struct LinkHooks {
-  std::function<void()> finishMediaUpdate;     // the media module completes its pending update
-  std::function<void()> clearPlayingMarkers;   // the watcher's playing markers
-  std::function<void()> restartLoadSampler;
-  std::function<bool()> suspended;             // the user has suspended the manager
-  std::function<void(int state, const std::string& text)> setTrayState;
-  std::function<void(int ms)> pumpedWait;
-  std::function<void()> avisynthLocationCheck;  // after a player was found
-};
-
 enum class SearchResult { None, Found, Refused64 };
 
-class FfdshowLink {
+class FfdshowLink : public DecoderParams {
  public:
-  FfdshowLink(RemotePort& port, PlayerTracker& players, Log& log, const Translator& tr);
+  // `pump` gives the re-open trick its pumped wait.
+  FfdshowLink(RemotePort& port, PlayerTracker& players, MessagePump& pump, Log& log, const Translator& tr);
 
-  LinkHooks hooks;
+  // Who hears of a decoder gone or found (nobody until set).
+  void Listen(DecoderEvents& events) { events_ = &events; }
 
   // The message number: the registered "ffdshow_remote_message" until the agreement sets another one.
   uint32_t MessageNumber();
@@ -73,13 +46,15 @@ class FfdshowLink {
 
   // The liveness check: the current window exists and is a remote window. When not, the watcher is told
   // (media update finished, playing markers cleared) and a refused 64-bit player is forgotten.
-  bool Alive();
+  bool Alive() override;
 
   // Requests to the current window; 0 or "" (nothing sent) when it is not alive.
   int64_t Request(int code, int64_t arg);      // any code of the remote message
-  int64_t GetParam(int id);
-  void SetParam(int id, int64_t value);
-  void PutParamText(int id, const std::string& utf8);   // converted as TextIs8Bit() says
+  int64_t GetParam(int id) override;
+  void SetParam(int id, int64_t value) override;
+  void PutParamText(int id, const std::string& utf8) override;  // converted as TextIs8Bit() says
+  int64_t Position() override { return Request(ffcode::kPosition, 0); }
+  void Seek(int64_t seconds) override { Request(ffcode::kSeek, seconds); }
   void PutParamBytes(int id, const std::string& bytes); // already converted (EncodeRemoteText)
   std::string GetParamText(int id);
   void ShowText(int x, int y, int frames, const std::string& utf8);
@@ -99,12 +74,14 @@ class FfdshowLink {
   // Switches the AviSynth filter off in every remote window but the current one.
   void ExclusiveAviSynth();
   // Makes ffdshow rebuild its AviSynth chain with the plain source.
-  void ReopenTrick();
+  void ReopenTrick() { ReopenWithPlainSource(*this, [this](int ms) { pump_.PumpedWait(ms); }); }
   // Grab filter at the AviSynth filter's place, the two following filters after it.
   void FilterOrderSetup();
   void SetPriorityPlayer(int level) { players_.SetPriorityPlayer(level, current_); }
 
   PlayerTracker& Players() { return players_; }
+  // A window of the desktop (a player's video window) still exists.
+  bool WindowExists(WindowId w) { return w != 0 && !port_.ClassName(w).empty(); }
 
  private:
   bool SendTo(WindowId w, int code, int64_t arg, int64_t& result);
@@ -117,6 +94,8 @@ class FfdshowLink {
 
   RemotePort& port_;
   PlayerTracker& players_;
+  MessagePump& pump_;
+  DecoderEvents* events_ = NullPort<NullDecoderEvents>();
   Log& log_;
   const Translator& tr_;
   uint32_t message_ = 0;

@@ -24,7 +24,7 @@ int64_t EngineThreadCount(const EngineSettings& s, int logicalProcessors) {
 
 std::vector<RemoteParam> EngineSetupParams(const EngineSettings& s, int logicalProcessors) {
   const int64_t t = EngineThreadCount(s, logicalProcessors);
-  return {{1251, 0},
+  return {{ffparam::kAvsOn, 0},
           {3322, logicalProcessors},
           {1263, s.ExBuffAheadAdd + t},
           {1264, s.ExDemo * 2},

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "filterchain/wrapper_script.h"
+#include "common/decoder_vocabulary.h"
 
 namespace zir {
 

@@ -304,4 +304,34 @@ ProfileChoiceResult CurrentProfile::Prepare(const ProfileChoiceInput& in, const 
   return r;
 }
 
+ProfileChoiceInput ChoiceInputOf(const VideoSession& session, bool reclockInUse) {
+  const MediaInfo& m = session.media;
+  ProfileChoiceInput in;
+  in.frameRate = m.FPS;
+  in.speedFactor = m.softTelecine;
+  in.CBHWidth = m.CBHWidth;
+  in.CBHHeight = m.CBHHeight;
+  in.stereoMode = m.stereoMode;
+  in.ExAspect = m.ExAspect;
+  in.NewAspect = m.NewAspect;
+  in.MonWidth = m.MonWidth;
+  in.MonHeight = m.MonHeight;
+  in.MonFreqD3D = m.MonFreqD3D;
+  in.reclockInUse = reclockInUse;
+  return in;
+}
+
+void ApplyProfileChoice(const ProfileChoiceResult& choice, VideoSession& session) {
+  MediaInfo& m = session.media;
+  session.optProfile = choice.OptProfile;
+  m.num = choice.conversion.num;
+  m.den = choice.conversion.den;
+  m.frameorder = choice.conversion.frameorder;
+  m.Fres = choice.conversion.Fres;
+  m.monitorRateMode = choice.conversion.monitorRateMode;
+  m.ResWidth = choice.size.ResWidth > 0 ? choice.size.ResWidth : m.CBHWidth;
+  m.ResHeight = choice.size.ResHeight > 0 ? choice.size.ResHeight : m.CBHHeight;
+  m.previousFps = m.initialFps = m.FPS;
+}
+
 }  // namespace zir

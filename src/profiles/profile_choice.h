@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/ini_file.h"
+#include "media/video_session.h"
 #include "platform/filesystem.h"
 
 namespace zir {
@@ -14,8 +15,8 @@ namespace zir {
 class SettingsFiles;
 struct GlobalSettings;
 
-// What the choice reads about the video, the monitor and the playback. The media analysis, the display
-// code and the playback watcher own these values; the watcher fills this record from them.
+// What the choice reads about the video, the monitor and the playback (ChoiceInputOf takes it from the
+// video session).
 struct ProfileChoiceInput {
   double frameRate = 0;        // the video's frame rate (FPS)
   double speedFactor = 1.0;    // playback speed factor: 1.0 unless playback runs faster or slower
@@ -110,5 +111,10 @@ class CurrentProfile {
   std::string name_;
   std::unique_ptr<IniFile> file_;
 };
+
+// The choice as a configuration step: its input from the session, and its result into the session
+// (the profile's name, ExMulti's conversion, ExDwnResize's output size, or the cropped size without one).
+ProfileChoiceInput ChoiceInputOf(const VideoSession& session, bool reclockInUse);
+void ApplyProfileChoice(const ProfileChoiceResult& choice, VideoSession& session);
 
 }  // namespace zir

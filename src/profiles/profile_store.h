@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "profiles/profile_windows.h"
 #include "profiles/declarations.h"
 #include "platform/filesystem.h"
 
@@ -107,6 +108,20 @@ ProfileFolderResult PrepareProfileFolder(FileSystem& fs, Log& log, const Profile
 // (<program>ProfileCfg\ -> <program>ProfileCfgAll\MVAll and <program>Resources\Profiles\).
 ProfileFolderResult PrepareProfileFolder(FileSystem& fs, Log& log, const std::string& profileCfgDir,
                                          const std::string& profilesDir, const Translator* tr = nullptr);
+
+// The profile folder port as start-up uses it: the scan above.
+class ProfileFolderScan : public ProfileFolder {
+ public:
+  ProfileFolderScan(FileSystem& fs, Log& log, const Translator& tr) : fs_(fs), log_(log), tr_(tr) {}
+  void Prepare(const std::string& profileCfgDir, const std::string& profilesDir) override {
+    PrepareProfileFolder(fs_, log_, profileCfgDir, profilesDir, &tr_);
+  }
+
+ private:
+  FileSystem& fs_;
+  Log& log_;
+  const Translator& tr_;
+};
 
 // The rows the profile windows show for one profile: the header lines of every method file (the method
 // choices), a separator row "---", then the lines of the profile's method file and of MVAll. States come

@@ -52,7 +52,19 @@ struct LanguageMenu {
   std::vector<LanguageChoice> rows;
 };
 
-class Language : public Translator {
+// Start-up loads the language LNGFile names.
+class LanguageLoader {
+ public:
+  virtual ~LanguageLoader() = default;
+  virtual bool Load(const std::string& fileName) = 0;
+};
+
+class NullLanguageLoader : public LanguageLoader {
+ public:
+  bool Load(const std::string&) override { return false; }
+};
+
+class Language : public Translator, public LanguageLoader {
  public:
   // `languageDir` is the program folder's Language folder.
   Language(FileSystem& fs, std::string languageDir);
@@ -60,7 +72,7 @@ class Language : public Translator {
 
   // Empties the table and reads Language\<fileName> into it. A missing file (or "Russian" without a file)
   // leaves the table empty, so the Russian texts are shown. True when a file was read.
-  bool Load(const std::string& fileName);
+  bool Load(const std::string& fileName) override;
   // The name given to the last Load ("Russian" before any), as stored in LNGFile.
   const std::string& FileName() const { return fileName_; }
   std::size_t EntryCount() const { return entries_.size(); }

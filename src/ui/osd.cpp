@@ -5,7 +5,7 @@
 #include "app/settings.h"
 #include "common/codepage.h"
 #include "common/text.h"
-#include "playerlink/remote_text.h"
+#include "common/decoder_vocabulary.h"
 
 namespace zir {
 
@@ -137,6 +137,18 @@ bool Osd::Show(const std::string& text, OsdKind kind) {
 
 void Osd::Hide() {
   if (link_.Alive()) link_.ClearText();
+}
+
+OsdPicture OsdPictureOf(const VideoSession& session, bool filterOn, bool text8Bit) {
+  const MediaInfo& m = session.media;
+  OsdPicture p;
+  p.text8Bit = text8Bit;
+  p.width = filterOn && m.WithZuvadavovadWidth > 0 ? m.WithZuvadavovadWidth : m.Xish;
+  p.height = filterOn && m.WithZuvadavovadHeight > 0 ? m.WithZuvadavovadHeight : m.Yish;
+  p.pixelAspect = m.sarValue > 0 ? m.sarValue : 1.0;
+  p.stereoMode = m.stereoMode;
+  p.frameRate = filterOn && m.Fres > 0 ? m.Fres : m.EffectiveFps();
+  return p;
 }
 
 }  // namespace zir

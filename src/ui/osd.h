@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/translate.h"
+#include "media/video_session.h"
 
 namespace zir {
 
@@ -32,6 +33,10 @@ struct OsdPicture {
   double frameRate = 0;      // the output frame rate with the AviSynth filter on, else the video's
   bool text8Bit = false;     // the decoder takes 8-bit text rather than UTF-16 (found by the encoding probe)
 };
+
+// The picture of the session: with the AviSynth filter on, the output with its edge lighting and the
+// output rate; with it off, the decoder's own frame and rate.
+OsdPicture OsdPictureOf(const VideoSession& session, bool filterOn, bool text8Bit);
 
 struct OsdSettings {
   bool showOsd = true;     // ShowOSD, ZIRMgr.ini

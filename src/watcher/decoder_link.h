@@ -20,8 +20,6 @@ class DecoderLink : public MeasureLink {
   virtual void ReopenTrick() = 0;
   // The AviSynth filter off in every other decoder.
   virtual void ExclusiveAviSynth() = 0;
-  // The message-number agreement and the remote settings.
-  virtual void RemoteSetup() = 0;
   // Forget the current decoder window and its player's name.
   virtual void ForgetCurrent() = 0;
   virtual std::string SourceFileName() = 0;
@@ -33,14 +31,6 @@ class DecoderLink : public MeasureLink {
   // The 4 GB reminder counter of the current player (11 when it cannot use more than 2 GB).
   virtual int MemoryReminder() = 0;
   virtual void SetMemoryReminder(int n) = 0;
-};
-
-// The GUI thread's message loop as the waits use it.
-class MessagePump {
- public:
-  virtual ~MessagePump() = default;
-  virtual void Sleep(int ms) = 0;
-  virtual void ProcessMessages() = 0;
 };
 
 }  // namespace zir

@@ -19,7 +19,7 @@ void FfdshowDecoder::ForgetCurrent() {
 bool FfdshowDecoder::VideoWindowExists() {
   const WindowId w = players_.Current().videoWindow;
   if (w == 0) return link_.Alive();  // a player without a video window of its own: the decoder stands for it
-  return windowExists ? windowExists(w) : true;
+  return link_.WindowExists(w);
 }
 
 }  // namespace zir

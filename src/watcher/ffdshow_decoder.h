@@ -1,7 +1,5 @@
 // The watcher's decoder over the player link: the remote requests, the player search and the player record.
 #pragma once
-#include <functional>
-
 #include "playerlink/ffdshow_link.h"
 #include "playerlink/player.h"
 #include "watcher/decoder_link.h"
@@ -11,8 +9,6 @@ namespace zir {
 class FfdshowDecoder : public DecoderLink {
  public:
   FfdshowDecoder(FfdshowLink& link, PlayerTracker& players) : link_(link), players_(players) {}
-  std::function<void()> remoteSetup;                 // the message-number agreement and the remote settings
-  std::function<bool(WindowId)> windowExists;        // the player's video window is still there
   int priorityPlayer = 0;                            // `PriorityPlayer`
 
   bool Alive() override { return link_.Alive(); }
@@ -31,9 +27,6 @@ class FfdshowDecoder : public DecoderLink {
   bool SecondPlayerProbe() override { return link_.SecondPlayerProbe(); }
   void ReopenTrick() override { link_.ReopenTrick(); }
   void ExclusiveAviSynth() override { link_.ExclusiveAviSynth(); }
-  void RemoteSetup() override {
-    if (remoteSetup) remoteSetup();
-  }
   void ForgetCurrent() override;
   std::string SourceFileName() override { return link_.GetSourceFileName(); }
   void SetOsdClearedMark() override { link_.SetOsdClearedMark(); }

@@ -10,7 +10,6 @@ namespace zir {
 
 namespace {
 constexpr int kTimer1Ms = 500;
-constexpr int kFrameCounter = 14;
 constexpr int kResumeLoopStepMs = 500;
 const char kWaitingText[] = "Ожидание появления ffdshow video";
 const char kSuspendedText[] = "Работа ZIR временно остановлена";
@@ -30,24 +29,12 @@ bool EnsurePrepareScript(FileSystem& fs, const Folders& folders) {
 
 PlaybackWatcher::PlaybackWatcher(DecoderLink& link, Timer& timer1, Timer& timer2, Timer& timer3, MessagePump& pump,
                                  FileSystem& fs, Clock& clock, Log& log, Reporter& reporter, SettingsFiles& settings,
-                                 const Translator& tr, CurrentProfile& profile, const WatcherConfig& config)
+                                 const Translator& tr, CurrentProfile& profile, const WatcherConfig& config,
+                                 const WatcherPorts& ports)
     : link_(link), t1_(timer1), t2_(timer2), t3_(timer3), pump_(pump), fs_(fs), clock_(clock), log_(log),
-      reporter_(reporter), settings_(settings), tr_(tr), profile_(profile), cfg_(config),
+      reporter_(reporter), settings_(settings), tr_(tr), profile_(profile), cfg_(config), ports_(ports),
       measurer_(link, fs, clock, log, config.folders.Temp()), wrapper_(link, config.folders.settingsRoot) {
   measurer_.SetLimits(cfg_.measureLimits);
-}
-
-PlaybackWatcher::TimersOff::TimersOff(PlaybackWatcher& w)
-    : w(w), on1(w.t1_.Enabled()), on2(w.t2_.Enabled()), on3(w.t3_.Enabled()) {
-  w.t1_.SetEnabled(false);
-  w.t2_.SetEnabled(false);
-  w.t3_.SetEnabled(false);
-}
-
-PlaybackWatcher::TimersOff::~TimersOff() {
-  w.t1_.SetEnabled(on1);
-  w.t2_.SetEnabled(on2);
-  w.t3_.SetEnabled(on3);
 }
 
 void PlaybackWatcher::OnTimer(int id) {
@@ -56,33 +43,36 @@ void PlaybackWatcher::OnTimer(int id) {
   else if (id == 3) Timer3Timer();
 }
 
-void PlaybackWatcher::PumpedWait(int ms) {
-  TimersOff off(*this);
-  const int64_t deadline = clock_.MonotonicMs() + ms;
-  while (clock_.MonotonicMs() < deadline) {
-    pump_.Sleep(1);
-    pump_.ProcessMessages();
-  }
+void PlaybackWatcher::ApplyTimers(const StateTimers& t) {
+  if (t.timer1 != TimerRun::Keep) t1_.SetEnabled(t.timer1 == TimerRun::On);
+  if (t.timer2 != TimerRun::Keep) t2_.SetEnabled(t.timer2 == TimerRun::On);
+  if (t.timer3 != TimerRun::Keep) t3_.SetEnabled(t.timer3 == TimerRun::On);
+}
+
+void PlaybackWatcher::Enter(WatchState s) {
+  if (s == WatchState::Suspended && machine_.State() != WatchState::Suspended) suspendedFrom_ = machine_.State();
+  if (machine_.MoveTo(s)) ApplyTimers(TimersOf(s));
+}
+
+bool PlaybackWatcher::WaitingSide() const {
+  const WatchState s = machine_.State() == WatchState::Suspended ? suspendedFrom_ : machine_.State();
+  return TimersOf(s).timer2 != TimerRun::On;
 }
 
 int PlaybackWatcher::Ask(const std::string& text, unsigned flags, bool error) {
   // A box shown from a timer handler must not let the timers run that handler again behind it.
-  TimersOff off(*this);
+  TimersOff off({&t1_, &t2_, &t3_});
   return error ? reporter_.AskError(text, flags) : reporter_.AskWarning(text, flags);
 }
 
 void PlaybackWatcher::SetTray(int state, const std::string& text) {
   trayState_ = state;
   trayText_ = text;
-  if (seams.setTrayState) seams.setTrayState(state, text);
-}
-
-static void Call(const std::function<void()>& f) {
-  if (f) f();
+  ports_.view->TrayState(state, text);
 }
 
 bool PlaybackWatcher::StallTest() {
-  const int64_t v = link_.GetParam(kFrameCounter);
+  const int64_t v = link_.GetParam(ffparam::kFrameCounter);
   const bool stalled = v == frameSample_;
   frameSample_ = v;
   frameSampleMs_ = clock_.MonotonicMs();
@@ -94,7 +84,8 @@ void PlaybackWatcher::ResetToIdle() {
   frameSample_ = -1;
   frameUnchanged_ = false;
   paused_ = seeking_ = failed_ = refused64_ = autoResume_ = false;
-  configuredWindow_ = 0;
+  session_.configuredWindow = 0;
+  // Start-up is not over: the state is recorded, the timers wait for the end of start-up.
   machine_.MoveTo(suspended_ ? WatchState::Suspended : WatchState::Waiting);
 }
 
@@ -102,6 +93,23 @@ int PlaybackWatcher::StartDelayTarget() {
   const int setting = static_cast<int>(std::clamp<int64_t>(ParseIntLenient(settings_.Cascade("DelayOnPlayStart", "0")),
                                                            0, 24 * 3600 * 1000));
   return libraryFailureDelay_ ? std::max(setting, 5001) : setting;
+}
+
+// ---- What the player link reports ---------------------------------------------------------------------
+
+void PlaybackWatcher::DecoderGone() {
+  // The marks of a playing video mean nothing without its decoder, and a crop result still in work for
+  // it is dropped rather than published half-done.
+  paused_ = seeking_ = failed_ = false;
+  if (!session_.autoCrop.empty() && session_.autoCrop[0] == '.') session_.autoCrop.clear();
+}
+
+void PlaybackWatcher::RefusedPlayerGone() {
+  ports_.load->Restart();
+  const std::string text = T(suspended_ ? kSuspendedText : kWaitingText);
+  SetTray(suspended_ ? tray::kStopped : tray::kWaiting, text);
+  log_.Line("===== " + text);
+  log_.ResetInterval();
 }
 
 // ---- Timer1: waiting, start delay, configuration ------------------------------------------------------
@@ -116,8 +124,8 @@ void PlaybackWatcher::Timer1Timer() {
         found = true;
         break;
       }
-      PumpedWait(kResumeLoopStepMs);
-      Call(seams.takeLoadSample);
+      pump_.PumpedWait(kResumeLoopStepMs);
+      ports_.load->TakeSample();
     }
     if (found) log_.Line("===== Это первое воспроизведение с ffdShow после спящего режима");
     resumedFromSleep_ = false;
@@ -127,13 +135,13 @@ void PlaybackWatcher::Timer1Timer() {
   if (!alive && autoResume_) {
     autoResume_ = false;
     suspended_ = false;
-    if (seams.setSuspendMenuCheck) seams.setSuspendMenuCheck(false);
-    machine_.MoveTo(WatchState::Waiting);
+    ports_.view->SuspendChecked(false);
+    Enter(WatchState::Waiting);
   }
   // A refused 64-bit player is forgotten once it has gone.
   if (!alive && refused64_) {
     refused64_ = false;
-    machine_.MoveTo(WatchState::Waiting);
+    Enter(WatchState::Waiting);
   }
   // 3. A paused or stopped decoder is not configured.
   frameUnchanged_ = alive && StallTest();
@@ -152,7 +160,7 @@ void PlaybackWatcher::Timer1Timer() {
       const int target = StartDelayTarget();
       if (delayAccumulated_ < target) {
         delayAccumulated_ += kTimer1Ms;
-        machine_.MoveTo(WatchState::Delaying);
+        Enter(WatchState::Delaying);
       } else {
         delayAccumulated_ = 0;
         libraryFailureDelay_ = false;
@@ -162,31 +170,33 @@ void PlaybackWatcher::Timer1Timer() {
     }
   }
   // 8. Another player plays while this one stands still: it takes over.
-  if (frameUnchanged_ && cfg_.multiPlayersSupport && link_.SecondPlayerProbe()) {
-    link_.ReopenTrick();
-    link_.ForgetCurrent();
-    frameSample_ = -1;
-    link_.RemoteSetup();
-    ReturnToWaiting();
-  }
+  if (frameUnchanged_ && cfg_.multiPlayersSupport && link_.SecondPlayerProbe()) SecondPlayerTakesOver();
   // 9. A clock jump or a long gap (sleep) also triggers the periodic update check.
   const int64_t now = clock_.LocalMs();
-  if (lastTickLocalMs_ != 0 && (now < lastTickLocalMs_ || now - lastTickLocalMs_ > 10000))
-    Call(seams.periodicUpdateCheck);
+  if (lastTickLocalMs_ != 0 && (now < lastTickLocalMs_ || now - lastTickLocalMs_ > 10000)) ports_.updates->Periodic();
   lastTickLocalMs_ = now;
   // 10.
   if (clock_.MonotonicMs() - lastLoadSampleMs_ >= 1000) {
     lastLoadSampleMs_ = clock_.MonotonicMs();
-    Call(seams.takeLoadSample);
+    ports_.load->TakeSample();
   }
+}
+
+void PlaybackWatcher::SecondPlayerTakesOver() {
+  // The standing decoder gets its plain source back and is forgotten.
+  link_.ReopenTrick();
+  link_.ForgetCurrent();
+  frameSample_ = -1;
+  ports_.ffdshow->RemoteSetup();
+  ReturnToWaiting();
 }
 
 void PlaybackWatcher::NoDecoderWindow() {
   delayAccumulated_ = 0;  // a new player gets the whole delay
-  if (openRequest_ && seams.windowExists && seams.windowExists(openWindow_)) {
+  if (openRequest_ && ports_.commands->OpenedPlayerExists(openWindow_)) {
     openWaitedMs_ += kTimer1Ms;
     if (openWaitedMs_ >= cfg_.exWaitMs) {
-      if (seams.closeOpenedPlayer) seams.closeOpenedPlayer(openWindow_);
+      ports_.commands->CloseOpenedPlayer(openWindow_);
       openRequest_ = false;
       Ask(T("Превышено время ожидания открытия видео! Вероятно для Media Player Classic") + "\r\n" +
               T("не настроено воспроизведение видео через ffdshow. Настройте MPC и повторите попытку."),
@@ -194,9 +204,9 @@ void PlaybackWatcher::NoDecoderWindow() {
     }
   }
   SetTray(tray::kWaiting, T(kWaitingText));
-  Call(seams.redoStereoDetection);
-  Call(seams.refreshProfileEditor);
-  if (!suspended_) machine_.MoveTo(WatchState::Waiting);
+  ports_.crop->RedoStereoDetection();
+  ports_.profileWindows->RefreshEditor();
+  if (!suspended_) Enter(WatchState::Waiting);
 }
 
 void PlaybackWatcher::ExpectOpenedVideo(uint64_t window) {
@@ -205,167 +215,155 @@ void PlaybackWatcher::ExpectOpenedVideo(uint64_t window) {
   openWaitedMs_ = 0;
 }
 
+// ---- The configuration: each step takes the session and hands it on ---------------------------------
+
+void PlaybackWatcher::Configure() {
+  Enter(WatchState::Configuring);
+  BeginConfiguration();                // 6.1
+  if (!Measure()) return;              // 6.2
+  if (RefuseSixtyFourBit()) return;    // 6.3
+  ClearLastScripts();                  // 6.4
+  measurer_.EncodingProbe(pump_);      // 6.5
+  PrepareFilter();                     // 6.6
+  ReadVideo();                         // 6.7
+  DetectCropAndStereo();               // 6.8 - 6.10
+  ChooseProfile();                     // 6.11
+  AnnounceConfiguring();               // 6.12
+  if (!Publish()) return;              // 6.13
+  if (!RunPlayCommand()) return;       // 6.14 - 6.15
+  StartPlaying();                      // 6.16 - 6.18
+}
+
+void PlaybackWatcher::BeginConfiguration() {
+  ports_.load->ClearMemoryGrowthMark();
+  SmoothingOff();
+  session_.media.fileName.clear();
+  ports_.load->Restart();
+}
+
 bool PlaybackWatcher::Measure() {
   const MeasureMethod method = ChooseMeasureMethod(ParseIntLenient(settings_.Cascade("VarChkDimAndFps", "1")),
-                                                   seams.ffdshowVersion ? seams.ffdshowVersion() : "");
+                                                   ports_.ffdshow->VersionText());
   wrapper_.SetRecordSar(method != MeasureMethod::Osd);
   MeasureResult r;
   {
-    TimersOff off(*this);
+    TimersOff off({&t1_, &t2_, &t3_});
     auto stalled = [this] { return StallTest(); };
-    r = method == MeasureMethod::Osd ? measurer_.FromOsd(media_, *this, stalled)
-                                     : measurer_.Grab(media_, *this, stalled);
+    r = method == MeasureMethod::Osd ? measurer_.FromOsd(session_.media, pump_, stalled)
+                                     : measurer_.Grab(session_.media, pump_, stalled);
   }
   if (r == MeasureResult::Paused) HandlePausedPlayer(method == MeasureMethod::Osd);
   if (r == MeasureResult::DecoderGone) ReturnToWaiting();
-  if (method == MeasureMethod::Osd && r == MeasureResult::Ok) Call(seams.recomputeCropAndStereo);
-  return r == MeasureResult::Ok;
+  if (method == MeasureMethod::Osd && r == MeasureResult::Ok) ports_.crop->Recompute(session_);
+  if (r == MeasureResult::Ok && session_.media.FPS != 0) return true;
+  // Timer1 retries on its next tick.
+  if (machine_.State() == WatchState::Configuring) Enter(WatchState::Waiting);
+  else t1_.SetEnabled(true);
+  return false;
 }
 
-void PlaybackWatcher::HandlePausedPlayer(bool showTray) {
-  Call(seams.markPauseSample);
-  if (showTray) SetTray(tray::kPlayerPaused, T(kPlayerPausedText));
-  log_.Line("===== " + T(kPlayerPausedText) + "\r\n");
+bool PlaybackWatcher::RefuseSixtyFourBit() {
+  link_.SetOsdClearedMark();
+  if (!link_.PlayerIs64Bit() || cfg_.x64Mode) return false;
+  refused64_ = true;
+  session_.media.ExAspect = 1.0;
+  Enter(WatchState::Refused);
   RefreshTrayStatus();
-  // Another decoder that plays takes over: this one gets its plain source back and is forgotten.
-  if (cfg_.multiPlayersSupport && link_.SecondPlayerProbe()) {
-    link_.ReopenTrick();
-    link_.ForgetCurrent();
-    frameSample_ = -1;
-    link_.RemoteSetup();
-    ReturnToWaiting();
-  }
-}
-
-bool PlaybackWatcher::DeleteWithWait(const std::string& path) {
-  fs_.DeleteFile(path);
-  for (int waited = 0; fs_.FileExists(path); waited += 10) {
-    if (waited >= cfg_.deleteWaitMs) {
-      TimersOff off(*this);
-      reporter_.ShowError(path + "\r\n" + T("Не удалось удалить файл"));
-      return false;
-    }
-    PumpedWait(10);
-    fs_.DeleteFile(path);
-  }
+  const std::string status = StatusText();
+  Osd("x64 applications are not supported\r\n" + status, OsdKind::Error);
+  ports_.load->Restart();
+  log_.Line("===== \r\nx64 applications are not supported\r\n" + status);
+  log_.ResetInterval();
+  ports_.view->RefreshTrayText();
   return true;
 }
 
-void PlaybackWatcher::Configure() {
+void PlaybackWatcher::ClearLastScripts() {
+  // The script of the last video and its reports go.
   const std::string& root = cfg_.folders.settingsRoot;
-  machine_.MoveTo(WatchState::Configuring);
-  // 6.1
-  Call(seams.clearMemoryGrowthMark);
-  SmoothingOff();
-  media_.fileName.clear();
-  Call(seams.restartLoadSampler);
-  // 6.2 Measuring; Timer1 retries on its next tick.
-  if (!Measure() || media_.FPS == 0) {
-    t1_.SetEnabled(true);
-    if (machine_.State() == WatchState::Configuring) machine_.MoveTo(WatchState::Waiting);
-    return;
-  }
-  // 6.3
-  link_.SetOsdClearedMark();
-  if (link_.PlayerIs64Bit() && !cfg_.x64Mode) {
-    refused64_ = true;
-    media_.ExAspect = 1.0;
-    machine_.MoveTo(WatchState::Refused);
-    RefreshTrayStatus();
-    const std::string status = StatusText();
-    if (seams.showOsd) seams.showOsd("x64 applications are not supported\r\n" + status, 3);
-    Call(seams.restartLoadSampler);
-    log_.Line("===== \r\nx64 applications are not supported\r\n" + status);
-    log_.ResetInterval();
-    Call(seams.refreshTrayText);
-    return;
-  }
-  // 6.4 The script of the last video and its reports go.
   for (const char* name : {"AVS\\ffdShow.avs", kWsfErrorFile, kAvsErrorFile, kSarFile}) DeleteWithWait(root + name);
-  // 6.5
-  measurer_.EncodingProbe(*this);
-  // 6.6
+}
+
+void PlaybackWatcher::PrepareFilter() {
   const EngineSettings engine = ReadEngineSettings(settings_);
-  wrapper_.Prepare(EngineSetupParams(engine, cfg_.logicalProcessors), engine.VDelay, seams.deinterlaceState);
-  // 6.7
+  ports_.view->DeinterlaceState(
+      wrapper_.Prepare(EngineSetupParams(engine, cfg_.logicalProcessors), engine.VDelay));
+}
+
+void PlaybackWatcher::ReadVideo() {
   log_.MarkNow();
   log_.Line("T1T: " + T("начало"));
-  Call(seams.refreshMonitor);
+  ports_.monitors->Refresh(session_);
   log_.Line("T1T: GetAllMediaParams");
-  SetMediaFile(media_, link_.SourceFileName());
-  Call(seams.fetchManualCrop);
-  // 6.8
-  if (link_.CurrentWindow() != configuredWindow_) {
-    autoCropRequest_ = settings_.Settings().ReadBool("main", "AutoCrop", false);
-    configuredWindow_ = link_.CurrentWindow();
-    Call(seams.clearCropResult);
+  SetMediaFile(session_.media, link_.SourceFileName());
+  ports_.crop->FetchManualCrop(session_);
+}
+
+void PlaybackWatcher::DetectCropAndStereo() {
+  // 6.8 A new decoder window: the crop request is read again and the old result forgotten.
+  if (link_.CurrentWindow() != session_.configuredWindow) {
+    session_.autoCropRequest = settings_.Settings().ReadBool("main", "AutoCrop", false);
+    session_.configuredWindow = link_.CurrentWindow();
+    ports_.crop->ClearResult(session_);
   }
-  // 6.9
-  t1_.SetEnabled(false);
-  Call(seams.resetLoadSampler);
-  // Without the crop module the whole frame is used: one view, nothing cropped.
-  media_.viewWidth = media_.autoCropWidth = media_.CBHWidth = media_.Xish;
-  media_.viewHeight = media_.autoCropHeight = media_.CBHHeight = media_.Yish;
-  Call(seams.detectCropAndStereo);
-  Call(seams.refreshManualCropWindow);
+  // 6.9 (Timer1 is already off: the state Configuring has it off)
+  ports_.load->Reset();
+  ports_.crop->Detect(session_);
+  ports_.crop->RefreshManualCropWindow();
   // 6.10
   log_.Line("T1T: SettingsPrepare");
-  Call(seams.applyCropAndStretch);
+  ports_.crop->ApplyCropAndStretch(session_);
   frameSample_ = -1;
-  Call(seams.resetLoadSampler);
-  // 6.11
-  const ProfileChoiceInput in = ChoiceInput();
-  const ProfileChoiceResult choice = profile_.Prepare(in, ReadProfileChoiceSettings(settings_, cfg_.global));
-  optProfile_ = choice.OptProfile;
-  media_.num = choice.conversion.num;
-  media_.den = choice.conversion.den;
-  media_.frameorder = choice.conversion.frameorder;
-  media_.Fres = choice.conversion.Fres;
-  media_.monitorRateMode = choice.conversion.monitorRateMode;
-  media_.ResWidth = choice.size.ResWidth > 0 ? choice.size.ResWidth : media_.CBHWidth;
-  media_.ResHeight = choice.size.ResHeight > 0 ? choice.size.ResHeight : media_.CBHHeight;
-  media_.previousFps = media_.initialFps = media_.FPS;
-  media_.WithZuvadavovadWidth = media_.ResWidth;
-  media_.WithZuvadavovadHeight = media_.ResHeight;
-  media_.LightsZoom = 1;
-  Call(seams.computeZuvadavovad);
-  // 6.12
-  if (seams.showOsd) seams.showOsd(T(kConfiguringText), 2);
+  ports_.load->Reset();
+}
+
+void PlaybackWatcher::ChooseProfile() {
+  const ProfileChoiceInput in = ChoiceInputOf(session_, ports_.reclock->Active());
+  ApplyProfileChoice(profile_.Prepare(in, ReadProfileChoiceSettings(settings_, cfg_.global)), session_);
+  ports_.light->Compute(session_);
+}
+
+void PlaybackWatcher::AnnounceConfiguring() {
+  Osd(T(kConfiguringText), OsdKind::Preparing);
   SetTray(tray::kConfiguring, T(kConfiguringText));
-  std::string status = StatusText();
-  if (seams.showOsd) seams.showOsd(status, 2);
+  const std::string status = StatusText();
+  Osd(status, OsdKind::Preparing);
   log_.Line("T1T: " + status);
   log_.ResetInterval();
-  // 6.13
-  WriteMediaInfoFile(fs_, cfg_.folders.Settings() + "MediaInfo.ini", media_, autoCrop_, optProfile_);
-  if (!RefreshRateCheck() || suspended_) {
-    t1_.SetEnabled(true);
-    return;
-  }
-  // 6.14
+}
+
+bool PlaybackWatcher::Publish() {
+  PublishMediaInfo(fs_, cfg_.folders.Settings() + "MediaInfo.ini", session_);
+  if (RefreshRateCheck() && !suspended_) return true;
+  // Suspended by the answer: Timer1 waits for the player to go (the auto-resume).
+  suspendedFrom_ = WatchState::Waiting;
+  t1_.SetEnabled(true);
+  return false;
+}
+
+bool PlaybackWatcher::RunPlayCommand() {
   log_.Line("T1T: WriteAllMediaParamsToIni");
-  if (seams.runPlayCommand) seams.runPlayCommand(PlayArguments());
-  // 6.15
-  if (!link_.Alive()) {
-    t1_.SetEnabled(true);
-    machine_.MoveTo(WatchState::Waiting);
-    return;
-  }
+  ports_.commands->RunManagerCommand(PlayArguments());
+  if (link_.Alive()) return true;
+  Enter(WatchState::Waiting);
+  return false;
+}
+
+void PlaybackWatcher::StartPlaying() {
   // 6.16
   wrapper_.IssueMain();
   SetTray(tray::kPlaying, T(kPlayingText));
   paused_ = seeking_ = failed_ = false;
   // 6.17
-  if (link_.GetParam(avsparam::kFilterOn) == 0) SmoothingOn();
+  if (link_.GetParam(ffparam::kAvsOn) == 0) SmoothingOn();
   // 6.18
-  machine_.MoveTo(WatchState::Playing);
-  t2_.SetEnabled(true);
-  Call(seams.refreshTrayText);
-  Call(seams.writeVideoReport);
-  Call(seams.refreshProfileMenu);
-  Call(seams.announceActiveProfile);
-  status = StatusText();
-  if (seams.showOsd) seams.showOsd(status, 1);
+  Enter(WatchState::Playing);
+  ports_.view->RefreshTrayText();
+  WriteVideoReport();
+  ports_.view->RefreshProfileMenu();
+  ports_.profileWindows->AnnounceActiveProfile();
+  const std::string status = StatusText();
+  Osd(status, OsdKind::Running);
   log_.Line("===== " + status);
   log_.ResetInterval();
   link_.RaisePlayerPriority();
@@ -373,29 +371,45 @@ void PlaybackWatcher::Configure() {
   pauseDelaySec_ = delay < 10 || delay > 300 ? 0 : static_cast<int>(delay);
 }
 
-ProfileChoiceInput PlaybackWatcher::ChoiceInput() const {
-  ProfileChoiceInput in;
-  in.frameRate = media_.FPS;
-  in.speedFactor = media_.softTelecine;
-  in.CBHWidth = media_.CBHWidth;
-  in.CBHHeight = media_.CBHHeight;
-  in.stereoMode = media_.stereoMode;
-  in.ExAspect = media_.ExAspect;
-  in.NewAspect = media_.NewAspect;
-  in.MonWidth = media_.MonWidth;
-  in.MonHeight = media_.MonHeight;
-  in.MonFreqD3D = media_.MonFreqD3D;
-  in.reclockInUse = seams.reclockActive && seams.reclockActive();
-  return in;
+void PlaybackWatcher::WriteVideoReport() {
+  VideoReport r = VideoReportOf(session_);
+  r.profileName = profile_.Name();
+  std::string text;
+  if (!r.profileName.empty() && fs_.ReadFile(cfg_.folders.Profiles() + r.profileName, text))
+    r.profileText = AnsiToUtf8(text);
+  zir::WriteVideoReport(fs_, cfg_.folders.Logs(), r, tr_);
+}
+
+void PlaybackWatcher::HandlePausedPlayer(bool showTray) {
+  ports_.load->MarkPauseSample();
+  if (showTray) SetTray(tray::kPlayerPaused, T(kPlayerPausedText));
+  log_.Line("===== " + T(kPlayerPausedText) + "\r\n");
+  RefreshTrayStatus();
+  // Another decoder that plays takes over.
+  if (cfg_.multiPlayersSupport && link_.SecondPlayerProbe()) SecondPlayerTakesOver();
+}
+
+bool PlaybackWatcher::DeleteWithWait(const std::string& path) {
+  fs_.DeleteFile(path);
+  for (int waited = 0; fs_.FileExists(path); waited += 10) {
+    if (waited >= cfg_.deleteWaitMs) {
+      TimersOff off({&t1_, &t2_, &t3_});
+      reporter_.ShowError(path + "\r\n" + T("Не удалось удалить файл"));
+      return false;
+    }
+    pump_.PumpedWait(10);
+    fs_.DeleteFile(path);
+  }
+  return true;
 }
 
 bool PlaybackWatcher::RefreshRateCheck() {
   zir::RefreshRateCheck c;
   c.chkDeltaFps = ParseMeasuredDecimal(settings_.Cascade("ChkDeltaFPS", "5"));
-  c.reclockActive = seams.reclockActive && seams.reclockActive();
-  c.reclockSlowdownPercent = seams.reclockSlowdownPercent ? seams.reclockSlowdownPercent() : 0;
-  c.Fres = media_.Fres;
-  c.monFreqD3D = media_.MonFreqD3D;
+  c.reclockActive = ports_.reclock->Active();
+  c.reclockSlowdownPercent = ports_.reclock->SlowdownPercent();
+  c.Fres = session_.media.Fres;
+  c.monFreqD3D = session_.media.MonFreqD3D;
   double excess = 0;
   // An unknown monitor rate cannot be compared with.
   if (c.monFreqD3D <= 0 || !RefreshRateQuestionNeeded(c, &excess)) return true;
@@ -407,7 +421,7 @@ bool PlaybackWatcher::RefreshRateCheck() {
   if (answer == mb::kIdYes) return true;
   SetSuspended(true);
   autoResume_ = true;
-  if (seams.setSuspendMenuCheck) seams.setSuspendMenuCheck(true);
+  ports_.view->SuspendChecked(true);
   return false;
 }
 
@@ -417,28 +431,28 @@ std::string PlaybackWatcher::PlayArguments() const {
 }
 
 void PlaybackWatcher::SmoothingOff() {
-  link_.SetParam(avsparam::kVideoDelay, 0);
-  link_.SetParam(avsparam::kFilterOn, 0);
+  link_.SetParam(ffparam::kVideoDelay, 0);
+  link_.SetParam(ffparam::kAvsOn, 0);
 }
 
 void PlaybackWatcher::SmoothingOn() {
   const EngineSettings engine = ReadEngineSettings(settings_);
-  link_.SetParam(avsparam::kVideoDelay, engine.VDelay);
-  link_.SetParam(avsparam::kFilterOn, 1);
-  media_.fpsSum = 0;
-  media_.fpsCount = 0;
-  Call(seams.regenerateOverride);
-  Call(seams.refreshManualCropWindow);
+  link_.SetParam(ffparam::kVideoDelay, engine.VDelay);
+  link_.SetParam(ffparam::kAvsOn, 1);
+  session_.media.fpsSum = 0;
+  session_.media.fpsCount = 0;
+  ports_.profileWindows->RegenerateOverride();
+  ports_.crop->RefreshManualCropWindow();
 }
 
 // ---- Timer2: the playing video ------------------------------------------------------------------------
 
 void PlaybackWatcher::Timer2Timer() {
   // 1. A video the manager opened for an export: close its player and export.
-  if (openRequest_ && seams.windowExists && seams.windowExists(openWindow_)) {
-    if (seams.closeOpenedPlayer) seams.closeOpenedPlayer(openWindow_);
+  if (openRequest_ && ports_.commands->OpenedPlayerExists(openWindow_)) {
+    ports_.commands->CloseOpenedPlayer(openWindow_);
     openRequest_ = false;
-    Call(seams.encodeExport);
+    ports_.encode->Export();
     return;
   }
   // 2. The first tick after a configuration.
@@ -448,12 +462,12 @@ void PlaybackWatcher::Timer2Timer() {
   }
   // 3. The video is gone.
   const bool gone = !link_.Alive() || !link_.VideoWindowExists() ||
-                    (cfg_.monNum == 0 && !suspended_ && seams.videoWindowMovedMonitor && seams.videoWindowMovedMonitor());
+                    (cfg_.monNum == 0 && !suspended_ && ports_.monitors->VideoWindowMovedMonitor());
   if (gone) {
     StopWatching();
   } else {
     // 4. Someone switched the AviSynth filter off under a smooth playback.
-    if (!suspended_ && !seeking_ && link_.GetParam(avsparam::kFilterOn) == 0) {
+    if (!suspended_ && !seeking_ && link_.GetParam(ffparam::kAvsOn) == 0) {
       SmoothingOn();
       if (link_.Alive() && link_.VideoWindowExists())
         Ask(T("Обнаружено отключение AviSynth в настройках ffdshow во время") + "\r\n" +
@@ -468,12 +482,11 @@ void PlaybackWatcher::Timer2Timer() {
   const int reminder = link_.MemoryReminder();
   if (reminder > 1) {
     link_.SetMemoryReminder(reminder - 1);
-    if (reminder - 1 == 1 && seams.showOsd)
-      seams.showOsd("\r\n" + T("Примените к приложению плеера") + " \"4GB Patch\"", 0);
+    if (reminder - 1 == 1) Osd("\r\n" + T("Примените к приложению плеера") + " \"4GB Patch\"", OsdKind::Plain);
   }
   // 7.
   RefreshTrayStatus();
-  Call(seams.pollPipe);
+  ports_.pipe->Poll();
 }
 
 void PlaybackWatcher::StopWatching() {
@@ -485,10 +498,10 @@ void PlaybackWatcher::StopWatching() {
   // The decoder stays the current one: it is set up again on Timer1's next tick, and the return to waiting
   // still knows that the video is not over (the GPU fall-back waits for that).
   frameSample_ = -1;
-  link_.RemoteSetup();
+  ports_.ffdshow->RemoteSetup();
   ReturnToWaiting();
   RefreshTrayStatus();
-  Call(seams.restartLoadSampler);
+  ports_.load->Restart();
 }
 
 // ---- Timer3: what the scripts report --------------------------------------------------------------------
@@ -496,7 +509,7 @@ void PlaybackWatcher::StopWatching() {
 void PlaybackWatcher::Timer3Timer() {
   if (!t2_.Enabled()) {
     t3_.SetEnabled(false);
-    Call(seams.restartLoadSampler);
+    ports_.load->Restart();
     return;
   }
   if (!link_.Alive()) {
@@ -512,7 +525,7 @@ bool PlaybackWatcher::ReadBack() {
   if (auto wsf = TakeResultFile(fs_, root + kWsfErrorFile); wsf && !wsf->empty()) {
     failed_ = true;
     RefreshTrayStatus();
-    if (seams.showOsd) seams.showOsd(StatusText(), 3);
+    Osd(StatusText(), OsdKind::Error);
     const std::string text = AnsiToUtf8(*wsf, cfg_.oemCodePage);
     Ask(T(kFailedText) + "! " + T("Ошибка скрипта") + ":" + "\r\n" + text, mb::kOk | mb::kIconExclamation, false);
   }
@@ -524,20 +537,20 @@ bool PlaybackWatcher::ReadBack() {
         log_.Line(T("Обработана ошибка скрипта: нехватка видеопамяти. GPU-ускорение отключено") + "\r\n" + text);
         const int64_t current = ParseIntLenient(settings_.Cascade("zir_libflowgpu", "0"));
         settings_.Settings().WriteInt("main", "zir_libflowgpu", gpu_.SwitchOff(current));
-        Call(seams.refreshMenuSwitches);
-        Call(seams.writeHwZuvadavovad);
+        ports_.view->RefreshMenuSwitches();
+        ports_.light->WriteHardwareSection();
         StopWatching();
         const std::string status = T("GPU-ускорение (OpenCL)") + ": " + T("Выкл.");
-        if (link_.Alive() && seams.showOsd) seams.showOsd(status, 0);
+        if (link_.Alive()) Osd(status, OsdKind::Plain);
         return true;
       }
       case AvsErrorKind::ScriptError:
         if (!failed_) {
           failed_ = true;
           RefreshTrayStatus();
-          if (seams.showOsd) seams.showOsd(T("Ошибка скрипта") + "\r\n" + StatusText(), 3);
-          Call(seams.restartLoadSampler);
-          Call(seams.refreshTrayText);
+          Osd(T("Ошибка скрипта") + "\r\n" + StatusText(), OsdKind::Error);
+          ports_.load->Restart();
+          ports_.view->RefreshTrayText();
         }
         break;
       case AvsErrorKind::FrameSizeNote:
@@ -547,17 +560,18 @@ bool PlaybackWatcher::ReadBack() {
   }
   // The sample aspect, once per decoder window.
   const std::string sarPath = root + kSarFile;
-  if (media_.measuredWindow != link_.CurrentWindow() && measurer_.WaitForNonEmptyFile(sarPath, *this)) {
+  MediaInfo& m = session_.media;
+  if (m.measuredWindow != link_.CurrentWindow() && measurer_.WaitForNonEmptyFile(sarPath, pump_)) {
     std::string bytes;
     fs_.ReadFile(sarPath, bytes);
     const SarReading sar = ParseSarFile(bytes);
-    const double old = media_.sarValue;
-    media_.sarText = sar.text;
-    media_.sarValue = sar.value;
-    media_.measuredWindow = link_.CurrentWindow();
-    Call(seams.recomputeCropAndStereo);
+    const double old = m.sarValue;
+    m.sarText = sar.text;
+    m.sarValue = sar.value;
+    m.measuredWindow = link_.CurrentWindow();
+    ports_.crop->Recompute(session_);
     if (SarChanged(old, sar.value)) {
-      Call(seams.writeDiagnosticFile);
+      ports_.diagnostics->Write();
       ReturnToWaiting();
       return true;
     }
@@ -570,17 +584,17 @@ bool PlaybackWatcher::ReadBack() {
 void PlaybackWatcher::ReturnToWaiting() {
   const bool alive = link_.Alive();
   if (suspended_ && alive) return;
-  Call(seams.closeVfrRecord);
+  ports_.rateMonitor->CloseRecord();
   log_.Line("RefreshZIR");
-  link_.RemoteSetup();
-  Call(seams.resetLoadMeasuring);
-  t2_.SetEnabled(false);
-  t3_.SetEnabled(false);
-  Call(seams.restartLoadSampler);
-  t1_.SetEnabled(true);
+  ports_.ffdshow->RemoteSetup();
+  ports_.load->ResetMeasuring();
+  ports_.load->Restart();
+  // Waiting's timers, also when the manager stays suspended: Timer1 watches for the next video.
+  ApplyTimers(TimersOf(WatchState::Waiting));
   delayAccumulated_ = 0;
   const std::string text = T(suspended_ ? kSuspendedText : kWaitingText);
   SetTray(suspended_ ? tray::kStopped : tray::kWaiting, text);
+  if (suspended_) suspendedFrom_ = WatchState::Waiting;
   machine_.MoveTo(suspended_ ? WatchState::Suspended : WatchState::Waiting);
   if (!alive) {
     log_.Line("===== " + text + "\r\n");
@@ -588,8 +602,8 @@ void PlaybackWatcher::ReturnToWaiting() {
     // The GPU switch the out-of-memory fall-back turned off comes back once the video is over.
     if (auto undo = gpu_.TakeUndo()) {
       settings_.Settings().WriteInt("main", "zir_libflowgpu", *undo);
-      Call(seams.refreshMenuSwitches);
-      Call(seams.writeHwZuvadavovad);
+      ports_.view->RefreshMenuSwitches();
+      ports_.light->WriteHardwareSection();
     }
   }
 }
@@ -599,13 +613,13 @@ void PlaybackWatcher::SetSuspended(bool on) {
   if (on) {
     suspendedWindow_ = link_.CurrentWindow();
     link_.ReopenTrick();
-    PumpedWait(100);
+    pump_.PumpedWait(100);
     SmoothingOff();
-    Call(seams.resetLoadSampler);
+    ports_.load->Reset();
     suspended_ = true;
-    machine_.MoveTo(WatchState::Suspended);
+    Enter(WatchState::Suspended);
     SetTray(tray::kStopped, T(kSuspendedText));
-    if (seams.showOsd) seams.showOsd(T(kSuspendedText), 3);
+    Osd(T(kSuspendedText), OsdKind::Error);
     return;
   }
   suspended_ = false;
@@ -616,31 +630,32 @@ void PlaybackWatcher::SetSuspended(bool on) {
   }
   wrapper_.IssueMain();
   SmoothingOn();
-  if (t1_.Enabled()) {
-    machine_.MoveTo(WatchState::Waiting);
+  if (WaitingSide()) {
+    Enter(WatchState::Waiting);
     SetTray(tray::kWaiting, T(kWaitingText));
   } else {
-    machine_.MoveTo(WatchState::Playing);
+    Enter(WatchState::Playing);
     SetTray(tray::kPlaying, T(kPlayingText));
   }
 }
 
-std::string PlaybackWatcher::StatusText() {
-  if (seams.statusText) return seams.statusText();
+void PlaybackWatcher::EnterStopped() {
+  if (!suspended_) suspendedWindow_ = link_.CurrentWindow();
+  suspended_ = true;
+  Enter(WatchState::Suspended);
+  SetTray(tray::kStopped, T(kSuspendedText));
+}
+
+std::string PlaybackWatcher::StatusText() const {
   // The tray's status: its state text, and while playing with a profile the conversion it makes.
   std::string text = trayText_;
-  if (trayState_ == tray::kPlaying && !optProfile_.empty() && media_.den != 0) {
-    const double measured = media_.fpsCount > 0 ? media_.fpsSum / media_.fpsCount : media_.FPS;
-    const double input = RoundTo(measured * media_.softTelecine, 3);
-    const double output = RoundTo(input * media_.num / media_.den, 3);
-    text += "\r\n" + FormatMediaDouble(input) + " * (" + std::to_string(media_.num) + " : " +
-            std::to_string(media_.den) + ") = " + FormatMediaDouble(output) + " fps";
-  }
+  if (trayState_ == tray::kPlaying && !session_.optProfile.empty() && session_.media.den != 0)
+    text += "\r\n" + session_.ConversionText();
   return text;
 }
 
 void PlaybackWatcher::RefreshTrayStatus() {
-  if (t1_.Enabled() && !t2_.Enabled()) {
+  if (WaitingSide()) {
     SetTray(suspended_ ? tray::kStopped : tray::kWaiting,
             T(refused64_ ? kFailedText : suspended_ ? kSuspendedText : kWaitingText));
     return;

@@ -1,68 +1,65 @@
 // The playback watcher: the three timers of the main form. Timer1 waits for a decoder, lets the start
-// delay pass, measures the video, chooses its profile, publishes the media parameters, has the "play"
-// command write the script and hands the decoder the wrapper; Timer2 guards the playing video; Timer3
-// reads back what the scripts report. Everything runs on the GUI thread; the waits pump messages with the
-// three timers off, so no handler re-enters itself.
+// delay pass and runs the configuration steps; Timer2 guards the playing video; Timer3 reads back what
+// the scripts report. The watcher only sequences: each step belongs to the subsystem that owns it and is
+// reached through that subsystem's port (WatcherPorts), and the video session it passes along belongs to
+// the media analysis. Everything runs on the GUI thread; the waits pump messages with the three timers
+// off, so no handler re-enters itself.
 #pragma once
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "app/folders.h"
 #include "app/log.h"
 #include "app/reporter.h"
 #include "app/settings.h"
+#include "app/video_report.h"
+#include "common/null_port.h"
 #include "common/translate.h"
+#include "filterchain/encode_export.h"
+#include "filterchain/ffdshow_setup.h"
+#include "filterchain/monitors.h"
 #include "filterchain/wrapper_script.h"
+#include "maintenance/command_runner.h"
+#include "maintenance/environment_check.h"
+#include "maintenance/update_check.h"
+#include "media/crop_and_stereo.h"
+#include "media/frame_rate_monitor.h"
 #include "media/measure.h"
-#include "media/media_info.h"
+#include "media/video_session.h"
+#include "media/zuvadavovad.h"
+#include "performance/load_sampler.h"
 #include "platform/clock.h"
 #include "platform/filesystem.h"
+#include "platform/message_pump.h"
 #include "platform/timer.h"
+#include "playerlink/decoder_events.h"
+#include "playerlink/engine_pipe.h"
 #include "profiles/profile_choice.h"
+#include "profiles/profile_windows.h"
+#include "ui/playback_view.h"
 #include "watcher/decoder_link.h"
 #include "watcher/watch_state.h"
 
 namespace zir {
 
-// Tray states as the tray shows them.
-namespace tray {
-constexpr int kPlaying = 0, kWaiting = 1, kPaused = 2, kConfiguring = 3, kStopped = 6, kStoppedPaused = 7,
-              kPlayerPaused = 8;
-}
-
-// Steps owned by other subsystems, called where they stand in the sequence. Empty ones do nothing.
-struct WatcherSeams {
-  // Load sampler and performance index.
-  std::function<void()> clearMemoryGrowthMark, restartLoadSampler, resetLoadSampler, resetLoadMeasuring,
-      takeLoadSample, markPauseSample;
-  // Tray and menu.
-  std::function<void(int state, const std::string& text)> setTrayState;
-  std::function<void()> refreshTrayText, refreshProfileMenu, refreshMenuSwitches;
-  std::function<void(bool checked)> setSuspendMenuCheck;
-  std::function<void(int64_t deinterlace)> deinterlaceState;
-  // On-screen messages (priority = the message kind).
-  std::function<void(const std::string& text, int priority)> showOsd;
-  // Crop, stereo, edge lighting.
-  std::function<void()> fetchManualCrop, detectCropAndStereo, refreshManualCropWindow, applyCropAndStretch,
-      clearCropResult, recomputeCropAndStereo, computeZuvadavovad, writeHwZuvadavovad, redoStereoDetection;
-  // Monitor and audio renderer.
-  std::function<void()> refreshMonitor;
-  std::function<bool()> videoWindowMovedMonitor;
-  std::function<bool()> reclockActive;
-  std::function<double()> reclockSlowdownPercent;
-  // The external "play" command with its argument list; returns when it has ended or timed out.
-  std::function<void(const std::string& args)> runPlayCommand;
-  // A video the manager opened itself.
-  std::function<bool(uint64_t window)> windowExists;
-  std::function<void(uint64_t window)> closeOpenedPlayer;
-  std::function<void()> encodeExport;
-  // Reports, editor, override script, pipe, update check, monitoring of the frame rate.
-  std::function<void()> writeVideoReport, writeDiagnosticFile, refreshProfileEditor, announceActiveProfile,
-      regenerateOverride, pollPipe, periodicUpdateCheck, closeVfrRecord;
-  std::function<std::string()> ffdshowVersion;
-  // The status text of the tray hint; without it a short one is made from the media record.
-  std::function<std::string()> statusText;
+// The steps other subsystems own, each behind its port. A port left as it is stays the subsystem's
+// do-nothing stand-in until the subsystem is built.
+struct WatcherPorts {
+  LoadSampler* load = NullPort<NullLoadSampler>();
+  CropAndStereo* crop = NullPort<NullCropAndStereo>();
+  Zuvadavovad* light = NullPort<NullZuvadavovad>();
+  FrameRateMonitor* rateMonitor = NullPort<NullFrameRateMonitor>();
+  Monitors* monitors = NullPort<NullMonitors>();
+  ReClock* reclock = NullPort<NullReClock>();
+  EncodeExport* encode = NullPort<NullEncodeExport>();
+  FfdshowSetup* ffdshow = NullPort<NullFfdshowSetup>();
+  CommandRunner* commands = NullPort<NullCommandRunner>();
+  UpdateCheck* updates = NullPort<NullUpdateCheck>();
+  EnvironmentCheck* environment = NullPort<NullEnvironmentCheck>();
+  EnginePipe* pipe = NullPort<NullEnginePipe>();
+  ProfileWindows* profileWindows = NullPort<NullProfileWindows>();
+  DiagnosticFile* diagnostics = NullPort<NullDiagnosticFile>();
+  PlaybackView* view = NullPort<NullPlaybackView>();
 };
 
 struct WatcherConfig {
@@ -84,13 +81,11 @@ struct WatcherConfig {
 // program folder's Resources\AVS when the settings root lacks it, never over the user's own copy.
 bool EnsurePrepareScript(FileSystem& fs, const Folders& folders);
 
-class PlaybackWatcher : private MeasurePump {
+class PlaybackWatcher : public DecoderEvents {
  public:
   PlaybackWatcher(DecoderLink& link, Timer& timer1, Timer& timer2, Timer& timer3, MessagePump& pump, FileSystem& fs,
                   Clock& clock, Log& log, Reporter& reporter, SettingsFiles& settings, const Translator& tr,
-                  CurrentProfile& profile, const WatcherConfig& config);
-
-  WatcherSeams seams;
+                  CurrentProfile& profile, const WatcherConfig& config, const WatcherPorts& ports = {});
 
   void OnTimer(int id);
   void Timer1Timer();
@@ -105,9 +100,9 @@ class PlaybackWatcher : private MeasurePump {
   void StopWatching();
   void SetSuspended(bool on);
   bool Suspended() const { return suspended_; }
+  // The exit's temporarily-stopped state: the flag, the state and the tray, the decoder left alone.
+  void EnterStopped();
   void ForgetFrameSample() { frameSample_ = -1; }
-  // The one wait of the manager: n ms with the three timers off and messages pumped.
-  void PumpedWait(int ms);
 
   // Set by the performance sampler when the measured rate drops to 0.1 or below and rises again.
   void SetPaused(bool on) { paused_ = on; }
@@ -120,19 +115,23 @@ class PlaybackWatcher : private MeasurePump {
   // The manager opened a video itself and waits for its player (`window`).
   void ExpectOpenedVideo(uint64_t window);
 
+  // DecoderEvents: what the player link reports.
+  void DecoderGone() override;
+  void RefusedPlayerGone() override;
+  void PlayerFound() override { ports_.load->Restart(); }
+  void PlayerAccepted() override { ports_.environment->CheckAvisynthLocation(); }
+
   WatchState State() const { return machine_.State(); }
   const WatchMachine& Machine() const { return machine_; }
-  const MediaInfo& Media() const { return media_; }
-  MediaInfo& Media() { return media_; }
+  const VideoSession& Session() const { return session_; }
   bool Failed() const { return failed_; }
   bool Seeking() const { return seeking_; }
   bool FrameUnchanged() const { return frameUnchanged_; }
-  const std::string& OptProfile() const { return optProfile_; }
-  std::string& AutoCrop() { return autoCrop_; }
   int DisableSmoothnessOnPauseDelay() const { return pauseDelaySec_; }
   const GpuFallback& Gpu() const { return gpu_; }
-  WrapperScript& Wrapper() { return wrapper_; }
-  VideoMeasurer& Measurer() { return measurer_; }
+  // The wrapper's alternating prefix and the frame-grab settings saved before grabbing.
+  const WrapperScript& Wrapper() const { return wrapper_; }
+  const VideoMeasurer& Measurer() const { return measurer_; }
 
   // Switching smoothing off and on in the current decoder.
   void SmoothingOff();
@@ -141,36 +140,46 @@ class PlaybackWatcher : private MeasurePump {
   void RefreshTrayStatus();
   // The status the tray shows (and the screen repeats): the state text, with the rate conversion while
   // playing.
-  std::string StatusText();
+  std::string StatusText() const;
   // Delay target for the next video, from DelayOnPlayStart and the library-failure marker.
   int StartDelayTarget();
 
  private:
-  // MeasurePump
-  void Sleep(int ms) override { pump_.Sleep(ms); }
-  void Pump() override { pump_.ProcessMessages(); }
-  void Wait(int ms) override { PumpedWait(ms); }
-
   std::string T(const std::string& ru) const { return tr_.Tr(ru); }
   bool StallTest();
+  // Switches the timers as the state's row of the table says, and records the state.
+  void Enter(WatchState s);
+  void ApplyTimers(const StateTimers& t);
+  // True on the waiting half of the watcher (no Timer2: waiting, delaying, configuring, refused), for the
+  // suspended state the half it was suspended from.
+  bool WaitingSide() const;
+
+  // The configuration, step by step (Timer1's step 6).
   void Configure();
+  void BeginConfiguration();
   bool Measure();
+  bool RefuseSixtyFourBit();
+  void ClearLastScripts();
+  void PrepareFilter();
+  void ReadVideo();
+  void DetectCropAndStereo();
+  void ChooseProfile();
+  void AnnounceConfiguring();
+  bool Publish();
+  bool RunPlayCommand();
+  void StartPlaying();
+
   void HandlePausedPlayer(bool showTray);
+  void SecondPlayerTakesOver();
   bool DeleteWithWait(const std::string& path);
-  ProfileChoiceInput ChoiceInput() const;
   bool RefreshRateCheck();
   std::string PlayArguments() const;
   void NoDecoderWindow();
   bool ReadBack();  // true when it returned the watcher to waiting
   int Ask(const std::string& text, unsigned flags, bool error);
   void SetTray(int state, const std::string& text);
-
-  struct TimersOff {
-    explicit TimersOff(PlaybackWatcher& w);
-    ~TimersOff();
-    PlaybackWatcher& w;
-    bool on1, on2, on3;
-  };
+  void Osd(const std::string& text, OsdKind kind) { ports_.view->ShowOsd(text, kind); }
+  void WriteVideoReport();
 
   DecoderLink& link_;
   Timer& t1_;
@@ -185,16 +194,15 @@ class PlaybackWatcher : private MeasurePump {
   const Translator& tr_;
   CurrentProfile& profile_;
   WatcherConfig cfg_;
+  WatcherPorts ports_;
   WatchMachine machine_;
-  MediaInfo media_;
+  WatchState suspendedFrom_ = WatchState::Waiting;
+  VideoSession session_;
   VideoMeasurer measurer_;
   WrapperScript wrapper_;
   GpuFallback gpu_;
-  std::string optProfile_;
-  std::string autoCrop_;
   int trayState_ = tray::kWaiting;
   std::string trayText_;
-  bool autoCropRequest_ = false;
 
   int delayAccumulated_ = 0;
   bool libraryFailureDelay_ = false;
@@ -203,7 +211,6 @@ class PlaybackWatcher : private MeasurePump {
   bool frameUnchanged_ = false;
   bool suspended_ = false, autoResume_ = false, paused_ = false, seeking_ = false, failed_ = false;
   bool refused64_ = false, sleeping_ = false, resumedFromSleep_ = false, closing_ = false;
-  uint64_t configuredWindow_ = 0;
   uint64_t suspendedWindow_ = 0;
   int pauseDelaySec_ = 30;
   int64_t lastTickLocalMs_ = 0;

@@ -14,6 +14,19 @@ const char* WatchStateName(WatchState s) {
   return "?";
 }
 
+StateTimers TimersOf(WatchState s) {
+  using T = TimerRun;
+  switch (s) {
+    case WatchState::Waiting: return {T::On, T::Off, T::Off};
+    case WatchState::Delaying: return {T::On, T::Off, T::Off};
+    case WatchState::Configuring: return {T::Off, T::Off, T::Off};  // the heavy part runs once per video
+    case WatchState::Playing: return {T::Off, T::On, T::Keep};
+    case WatchState::Refused: return {T::On, T::Off, T::Off};       // waits for that player to go
+    case WatchState::Suspended: return {T::Keep, T::Keep, T::Keep};
+  }
+  return {T::Keep, T::Keep, T::Keep};
+}
+
 bool WatchMachine::Allowed(WatchState from, WatchState to) {
   using S = WatchState;
   if (from == to) return true;

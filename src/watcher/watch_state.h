@@ -18,6 +18,15 @@ enum class WatchState {
 
 const char* WatchStateName(WatchState s);
 
+// Which of the main form's timers run in a state. The state decides; the watcher switches the timers as
+// the table says when it enters a state. Keep: the state leaves the timer as it is (Timer3 is started by
+// Timer2's first tick of a playing video; the suspended state keeps what ran before).
+enum class TimerRun { Off, On, Keep };
+struct StateTimers {
+  TimerRun timer1, timer2, timer3;
+};
+StateTimers TimersOf(WatchState s);
+
 class WatchMachine {
  public:
   WatchState State() const { return state_; }

@@ -12,7 +12,7 @@
 #include "common/ini_file.h"
 #include "common/text.h"
 #include "media/measure_rules.h"
-#include "playerlink/remote_text.h"
+#include "common/decoder_vocabulary.h"
 #include "profiles/declarations.h"
 #include "profiles/profile_store.h"
 #include "ui/language.h"

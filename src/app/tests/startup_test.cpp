@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "common/codepage.h"
 #include "platform/memory_filesystem.h"
 #include "platform/memory_registry.h"
@@ -42,6 +44,29 @@ struct FakeBoxes : MessageBoxes {
   }
 };
 
+// The other subsystems' start-up steps, noted in the order they are asked for.
+struct StepLog : NullLanguageLoader, NullHardwareInfo, NullProfileFolder, NullFfdshowSetup, NullTrayMenu,
+                 NullWatchControl, NullCommandRunner {
+  std::vector<std::string> order;
+  std::string profileSet;
+  std::vector<std::pair<std::string, std::string>> scans;
+  bool Load(const std::string& l) override {
+    order.push_back("language:" + l);
+    return true;
+  }
+  void DetectCpu() override { order.push_back("cpu"); }
+  std::string ProfileSetSubfolder() override { return profileSet; }
+  void Prepare(const std::string& cfg, const std::string& dir) override {
+    order.push_back("scan");
+    scans.push_back({cfg, dir});
+  }
+  void SaveAndConfigure() override { order.push_back("registry"); }
+  void Build() override { order.push_back("menu"); }
+  void BeginWaiting() override { order.push_back("timer1"); }
+  void ReturnToWaiting() override { order.push_back("waiting"); }
+  void RunVersionInfo(const std::string& folder) override { order.push_back("versioninfo:" + folder); }
+};
+
 class StartupTest : public ::testing::Test {
  protected:
   StartupTest() {
@@ -53,6 +78,13 @@ class StartupTest : public ::testing::Test {
     fs.AddFile(kProg + "Resources\\Profiles\\1280x720.ini", "[main]\r\n");
     fs.AddFile(kProg + "Resources\\Avisynth\\versions.txt", "2.6\r\n");
     fs.AddDir(kProg + "ProfileCfg");
+    ports.language = &steps;
+    ports.hardware = &steps;
+    ports.profiles = &steps;
+    ports.ffdshow = &steps;
+    ports.menu = &steps;
+    ports.watcher = &steps;
+    ports.commands = &steps;
   }
   bool RunOnce() {
     MemoryFileSystem& f = fs;
@@ -60,7 +92,7 @@ class StartupTest : public ::testing::Test {
     Reporter reporter(log, boxes);
     SettingsFiles settings(f);
     state = AppState();
-    Startup s(host, f, reg, log, boxes, reporter, settings, tr, state, steps);
+    Startup s(host, f, reg, log, boxes, reporter, settings, tr, state, ports);
     return s.Run();
   }
   std::string LogText() { return AnsiToUtf8(fs.Content(kRoot + "Logs\\Log.txt")); }
@@ -73,22 +105,18 @@ class StartupTest : public ::testing::Test {
   FakeHost host;
   FakeBoxes boxes;
   IdentityTranslator tr;
-  StartupSteps steps;
+  StepLog steps;
+  StartupPorts ports;
   AppState state;
 };
 
 TEST_F(StartupTest, FirstStartSeedsTheSettingsRoot) {
-  int scans = 0;
-  steps.profileScan = [&](const std::string& cfg, const std::string& dir) {
-    ++scans;
-    EXPECT_EQ(cfg, kProg + "ProfileCfg\\");
-    EXPECT_EQ(dir, kRoot + "Profiles\\");
-  };
   ASSERT_TRUE(RunOnce());
   for (const char* d : {"Settings", "Profiles", "AVS", "Logs", "temp"}) EXPECT_TRUE(fs.DirExists(kRoot + d)) << d;
   EXPECT_TRUE(fs.FileExists(kRoot + "Settings\\settings.ini"));
   EXPECT_TRUE(fs.FileExists(kRoot + "Profiles\\1280x720.ini"));
-  EXPECT_EQ(scans, 1);
+  using Scan = std::pair<std::string, std::string>;
+  EXPECT_EQ(steps.scans, (std::vector<Scan>{{kProg + "ProfileCfg\\", kRoot + "Profiles\\"}}));
   std::string log = LogText();
   EXPECT_EQ(log.rfind("10:00:00.000; Start: ZIRMgr 3.1 (7) starts...", 0), 0u) << log;
   EXPECT_NE(log.find("AppDataPath: C:\\users\\u\\AppData\\Roaming (ANSI)"), std::string::npos);
@@ -112,7 +140,7 @@ TEST_F(StartupTest, LaterStartCopiesOnlyMissingSettingsAndNeverReseedsProfiles) 
 
 TEST_F(StartupTest, ProfileSetFromTheSelectedReferenceFolder) {
   fs.AddFile(kProg + "Resources\\Profiles\\Ref 2\\gpu\\ref.ini", "[main]\r\n");
-  steps.profileSetSubfolder = [] { return std::string("Ref 2\\gpu\\"); };
+  steps.profileSet = "Ref 2\\gpu\\";
   ASSERT_TRUE(RunOnce());
   EXPECT_TRUE(fs.FileExists(kRoot + "Profiles\\ref.ini"));
   EXPECT_FALSE(fs.FileExists(kRoot + "Profiles\\1280x720.ini"));
@@ -206,16 +234,33 @@ TEST_F(StartupTest, MissingResourcesFolderStillStartsWithDefaults) {
 }
 
 TEST_F(StartupTest, StepsRunInOrder) {
-  std::vector<std::string> order;
-  steps.loadLanguage = [&](const std::string& l) { order.push_back("language:" + l); };
-  steps.detectCpu = [&] { order.push_back("cpu"); };
-  steps.profileScan = [&](const std::string&, const std::string&) { order.push_back("scan"); };
-  steps.ffdshowRegistrySetup = [&] { order.push_back("registry"); };
-  steps.buildMenu = [&] { order.push_back("menu"); };
-  steps.enableTimer1 = [&] { order.push_back("timer1"); };
-  steps.returnToWaiting = [&] { order.push_back("waiting"); };
   ASSERT_TRUE(RunOnce());
-  EXPECT_EQ(order, (std::vector<std::string>{"language:Russian", "cpu", "scan", "registry", "menu", "timer1", "waiting"}));
+  EXPECT_EQ(steps.order,
+            (std::vector<std::string>{"language:Russian", "cpu", "scan", "registry", "menu", "timer1", "waiting"}));
+}
+
+TEST_F(StartupTest, VersionInfoRunsFirstWhenTheProgramFolderHasIt) {
+  fs.AddFile(kProg + "VersionInfo.cmd", "@echo off\r\n");
+  ASSERT_TRUE(RunOnce());
+  ASSERT_FALSE(steps.order.empty());
+  EXPECT_EQ(steps.order[0], "versioninfo:" + kProg);
+  EXPECT_EQ(std::count(steps.order.begin(), steps.order.end(), "versioninfo:" + kProg), 1);
+}
+
+TEST_F(StartupTest, TheLogsFolderAndARedirectedOldInstallAreClearedButTheSettingsStay) {
+  // A first run leaves its settings; the next run starts with an empty Logs folder, keeps the previous
+  // log's text, and removes what the system's virtualisation kept of an older install.
+  ASSERT_TRUE(RunOnce());
+  fs.WriteFile(kRoot + "Settings\\settings.ini", "[main]\r\nLNGFile=Russian\r\nVDelay=40\r\n");
+  fs.AddFile(kRoot + "Logs\\debuginfo.txt", "old report");
+  const std::string store = "C:\\users\\u\\AppData\\Local\\VirtualStore\\Program Files\\ZIR\\";
+  fs.AddFile(store + "Settings\\settings.ini", "[main]\r\nstale\r\n");
+  ASSERT_TRUE(RunOnce());
+  EXPECT_FALSE(fs.DirExists(store));
+  EXPECT_TRUE(fs.DirExists("C:\\users\\u\\AppData\\Local\\VirtualStore\\Program Files"));
+  EXPECT_FALSE(fs.FileExists(kRoot + "Logs\\debuginfo.txt"));
+  EXPECT_NE(state.previousLog.find("Start: ZIRMgr 3.1 (7) starts..."), std::string::npos);
+  EXPECT_NE(fs.Content(kRoot + "Settings\\settings.ini").find("VDelay=40"), std::string::npos);
 }
 
 }  // namespace

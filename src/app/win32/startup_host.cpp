@@ -5,6 +5,7 @@
 
 #include "common/codepage.h"
 #include "platform/filesystem.h"
+#include "platform/win32/version_resource.h"
 #include "platform/win32/win32_text.h"
 
 namespace zir {
@@ -34,21 +35,8 @@ std::string Win32StartupHost::ProgramFolder() { return WithSlash(ParentDir(ExePa
 std::string Win32StartupHost::ExeBaseName() { return BaseNameOf(ExePath()); }
 
 std::vector<int> Win32StartupHost::FileVersion() {
-  std::wstring exe = Wide(ExePath());
-  DWORD dummy = 0, size = GetFileVersionInfoSizeW(exe.c_str(), &dummy);
-  std::vector<int> out;
-  if (size == 0) return {0, 0, 0, 0};
-  std::string data(size, '\0');
-  VS_FIXEDFILEINFO* info = nullptr;
-  UINT len = 0;
-  if (GetFileVersionInfoW(exe.c_str(), 0, size, &data[0]) &&
-      VerQueryValueW(&data[0], L"\\", reinterpret_cast<void**>(&info), &len) && info) {
-    out = {static_cast<int>(HIWORD(info->dwFileVersionMS)), static_cast<int>(LOWORD(info->dwFileVersionMS)),
-           static_cast<int>(HIWORD(info->dwFileVersionLS)), static_cast<int>(LOWORD(info->dwFileVersionLS))};
-  } else {
-    out = {0, 0, 0, 0};
-  }
-  return out;
+  std::vector<int> v = FileVersionNumbers(ExePath());
+  return v.empty() ? std::vector<int>{0, 0, 0, 0} : v;
 }
 
 std::string Win32StartupHost::ExeDateText() {

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "filterchain/manager_exit.h"
 #include "platform/memory_filesystem.h"
 #include "platform/memory_registry.h"
 
@@ -150,35 +149,34 @@ TEST(FfdshowVersion, TrailingZeroGroupsDroppedAtMostTwice) {
   EXPECT_EQ(FfdshowVersionText(reg, version), "1.0.7.3101");
 }
 
-TEST(ManagerExit, AsksOnlyWhileSmoothingAndFinishesOnce) {
-  IdentityTranslator tr;
-  ManagerExit exit(tr);
-  bool smoothing = true, suspended = false, answer = false;
-  std::string asked;
-  int restored = 0, closed = 0;
-  std::vector<std::string> order;
-  exit.hooks.smoothingActive = [&] { return smoothing; };
-  exit.hooks.suspended = [&] { return suspended; };
-  exit.hooks.askYesNo = [&](const std::string& t) {
-    asked = t;
-    return answer;
+TEST(RemoteMessage, AgreementTable) {
+  const std::string key = "Software\\GNU\\ffdshow\\";
+  struct Case {
+    bool fromReg;
+    int64_t ffdRemoteMsg;
+    std::optional<uint32_t> mode, user;
+    uint32_t expected;
+    std::optional<uint32_t> modeAfter;
+  } cases[] = {
+      {true, 32786, 0u, 40000u, 0xC123, 0u},         // registered number
+      {true, 32786, std::nullopt, std::nullopt, 0xC123, std::nullopt},
+      {true, 0, 1u, 40000u, 40000, 1u},              // ffdshow's user number
+      {true, 0, 1u, std::nullopt, 32786, 1u},        // ffdshow's own default when it has none
+      {false, 0, 1u, 40000u, 0xC123, 0u},            // the manager chooses the registered number
+      {false, -5, std::nullopt, std::nullopt, 0xC123, 0u},
+      {false, 32786, 0u, 40000u, 32786, 1u},         // ... or its own
   };
-  exit.hooks.restorePlainSource = [&] { order.push_back("plain"); };
-  exit.hooks.avisynthOff = [&] { order.push_back("avs-off"); };
-  exit.hooks.restoreFfdshowSettings = [&] {
-    order.push_back("registry");
-    ++restored;
-  };
-  exit.hooks.closeApplication = [&] { ++closed; };
-  EXPECT_FALSE(exit.Request());
-  EXPECT_EQ(asked, "Идет воспроизведение видео файла \r\nВыйти из программы с отключением\r\nплавности воспроизведения видео?");
-  EXPECT_EQ(restored, 0);
-  answer = true;
-  EXPECT_TRUE(exit.Request());
-  exit.Finish();  // the close path that follows
-  EXPECT_EQ(restored, 1);
-  EXPECT_EQ(closed, 1);
-  EXPECT_EQ(order, (std::vector<std::string>{"plain", "avs-off", "registry"}));
+  for (const auto& c : cases) {
+    MemoryRegistry reg;
+    reg.AddKey(RegRoot::CurrentUser, key);
+    if (c.mode) reg.WriteDword(RegRoot::CurrentUser, key, "remoteMessageMode", *c.mode);
+    if (c.user) reg.WriteDword(RegRoot::CurrentUser, key, "remoteMessageUser", *c.user);
+    RemoteMessageSettings s{c.fromReg, c.ffdRemoteMsg};
+    EXPECT_EQ(AgreeRemoteMessage(reg, key, s, 0xC123), c.expected) << c.fromReg << " " << c.ffdRemoteMsg;
+    EXPECT_EQ(reg.ReadDword(RegRoot::CurrentUser, key, "remoteMessageMode"), c.modeAfter);
+    // The manager never writes ffdshow's own number.
+    EXPECT_EQ(reg.ReadDword(RegRoot::CurrentUser, key, "remoteMessageUser"), c.user);
+  }
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ class RecordingDecoder : public DecoderParams {
   bool Alive() override { return true; }
   int64_t GetParam(int id) override {
     calls.push_back("get " + std::to_string(id));
-    return id == avsparam::kDeinterlace ? 1 : 0;
+    return id == ffparam::kDeinterlace ? 1 : 0;
   }
   void SetParam(int id, int64_t v) override { calls.push_back("set " + std::to_string(id) + "=" + std::to_string(v)); }
   void PutParamText(int id, const std::string& t) override {
@@ -71,8 +71,7 @@ TEST(WrapperScript, PrepareSendsTheSetUpWithoutTheDelayThenTheDelayThenThePrepar
   RecordingDecoder d;
   WrapperScript w(d, kRoot);
   w.SetRecordSar(false);
-  int64_t deinterlace = -1;
-  w.Prepare({{1251, 0}, {3322, 4}, {1801, 40}, {1261, 0}}, 40, [&](int64_t v) { deinterlace = v; });
+  const int64_t deinterlace = w.Prepare({{1251, 0}, {3322, 4}, {1801, 40}, {1261, 0}}, 40);
   std::vector<std::string> want = {"set 1251=0", "set 3322=4", "set 1261=0", "get 1401", "set 1801=40", "text 1254"};
   EXPECT_EQ(d.calls, want);
   EXPECT_EQ(deinterlace, 1);
@@ -82,9 +81,8 @@ TEST(WrapperScript, PrepareSendsTheSetUpWithoutTheDelayThenTheDelayThenThePrepar
 
 TEST(WrapperScript, PlainSourceIsReReadBySeekingOneSecondBackAndForth) {
   RecordingDecoder d;
-  WrapperScript w(d, kRoot);
   int waited = 0;
-  w.RestorePlainSource([&](int ms) {
+  ReopenWithPlainSource(d, [&](int ms) {
     waited += ms;
     d.calls.push_back("wait");
   });

@@ -41,13 +41,15 @@ class FakeDecoder : public MeasureLink {
   FileSystem& fs_;
 };
 
-class ClockPump : public MeasurePump {
+// A sleep lasts at least `tickMs`: the system's timer tick rounds every sleep up to it.
+class ClockPump : public MessagePump {
  public:
   explicit ClockPump(ManualClock& c) : clock(c) {}
-  void Sleep(int ms) override { clock.Advance(ms); }
-  void Pump() override {}
-  void Wait(int ms) override { clock.Advance(ms); }
+  void Sleep(int ms) override { clock.Advance(ms < tickMs ? tickMs : ms); }
+  void ProcessMessages() override {}
+  void PumpedWait(int ms) override { clock.Advance(ms); }
   ManualClock& clock;
+  int tickMs = 1;
 };
 
 class MeasureTest : public ::testing::Test {
@@ -78,6 +80,20 @@ TEST_F(MeasureTest, AGrabThatIsNoBitmapFailsAtTheLoadDeadline) {
 TEST_F(MeasureTest, AGrabIsResentElevenTimesThenGivenUp) {
   EXPECT_EQ(measurer.Grab(media, pump, [] { return false; }), MeasureResult::Failed);
   EXPECT_EQ(decoder.grabs, 12);
+}
+
+TEST_F(MeasureTest, ResendsAreCountedOnTheClockNotInPassesOfTheLoop) {
+  // With the default 15.6 ms tick each pass of the loop takes 16 ms: counted in passes, the 8 s limit
+  // would pass after one resend.
+  for (int tick : {1, 16, 100}) {
+    decoder.grabs = 0;
+    pump.tickMs = tick;
+    int stallTests = 0;
+    EXPECT_EQ(measurer.Grab(media, pump, [&] { ++stallTests; return false; }), MeasureResult::Failed) << tick;
+    EXPECT_EQ(decoder.grabs, 12) << tick;
+    EXPECT_GE(stallTests, 15) << tick;  // every half second of the 8 s
+    EXPECT_LE(stallTests, 16) << tick;
+  }
 }
 
 TEST_F(MeasureTest, APausedPlayerEndsTheGrabHalfASecondIn) {

@@ -11,9 +11,27 @@ namespace {
 using testing::FakeDesktop;
 using testing::PeImage;
 
+// Records the pumped waits instead of waiting.
+class WaitLog : public MessagePump {
+ public:
+  void Sleep(int) override {}
+  void ProcessMessages() override {}
+  void PumpedWait(int ms) override { waits.push_back(ms); }
+  std::vector<int> waits;
+};
+
+class CountedEvents : public DecoderEvents {
+ public:
+  void DecoderGone() override { ++gone; }
+  void RefusedPlayerGone() override { ++refusedGone; }
+  void PlayerFound() override { ++found; }
+  void PlayerAccepted() override { ++accepted; }
+  int gone = 0, refusedGone = 0, found = 0, accepted = 0;
+};
+
 class LinkTest : public ::testing::Test {
  protected:
-  LinkTest() : log(logFs, logClock), players(desk, desk, log, tr), link(desk, players, log, tr) {
+  LinkTest() : log(logFs, logClock), players(desk, desk, log, tr), link(desk, players, pump, log, tr) {
     SetAnsiCodePage(1251);
     logFs.AddDir("C:\\Logs");
     log.SetPath("C:\\Logs\\Log.txt");
@@ -38,6 +56,7 @@ class LinkTest : public ::testing::Test {
   Log log;
   IdentityTranslator tr;
   PlayerTracker players;
+  WaitLog pump;
   FfdshowLink link;
 };
 
@@ -51,7 +70,7 @@ TEST_F(LinkTest, PlayingDecoderWinsOverPausedInEitherOrderAndFirstWinsATie) {
   for (bool playingFirst : {true, false}) {
     FakeDesktop d;
     PlayerTracker p(d, d, log, tr);
-    FfdshowLink l(d, p, log, tr);
+    FfdshowLink l(d, p, pump, log, tr);
     const WindowId a = d.AddPlayer(1, "a.exe", playingFirst);
     const WindowId b = d.AddPlayer(2, "b.exe", !playingFirst);
     l.PlayerSearch();
@@ -115,25 +134,20 @@ TEST_F(LinkTest, SixtyFourBitPlayerIsRefusedUnlessX64Mode) {
 
 TEST_F(LinkTest, DeadWindowGetsNoRequestsAndForgetsARefusedSixtyFourBitPlayer) {
   const WindowId w = Player(9, "player64.exe", true, true, 0x8664);
-  int finished = 0, cleared = 0, sampler = 0, tray = -1;
-  link.hooks.finishMediaUpdate = [&] { ++finished; };
-  link.hooks.clearPlayingMarkers = [&] { ++cleared; };
-  link.hooks.restartLoadSampler = [&] { ++sampler; };
-  link.hooks.setTrayState = [&](int s, const std::string&) { tray = s; };
+  CountedEvents events;
+  link.Listen(events);
   ASSERT_EQ(link.PlayerSearch(), SearchResult::Refused64);
-  sampler = 0;
+  EXPECT_EQ(events.found, 1);
+  EXPECT_EQ(events.accepted, 0);  // a refused player's AviSynth is not checked
   desk.Close(w);
   const int before = desk.requests;
   EXPECT_EQ(link.GetParam(7), 0);
   link.SetParam(1251, 1);
   EXPECT_EQ(link.GetParamText(1254), "");
   EXPECT_EQ(desk.requests, before);
-  EXPECT_EQ(finished, 3);
-  EXPECT_EQ(cleared, 3);
-  EXPECT_EQ(sampler, 1);  // only the first check finds the 64-bit mark
-  EXPECT_EQ(tray, 1);
+  EXPECT_EQ(events.gone, 3);
+  EXPECT_EQ(events.refusedGone, 1);  // only the first check finds the 64-bit mark
   EXPECT_EQ(players.Current().x64Mark, 0);
-  EXPECT_NE(LogText().find("===== Ожидание появления ffdshow video"), std::string::npos);
 }
 
 TEST_F(LinkTest, HungWindowCountsAsDeadAndIsLoggedOnce) {
@@ -190,12 +204,10 @@ TEST_F(LinkTest, ReopenTrickSeeksOneBackAndForward) {
   const WindowId w = Player(1, "a.exe", true);
   link.PlayerSearch();
   desk.DecoderOf(w).Control("seek 120");
-  std::vector<int> waits;
-  link.hooks.pumpedWait = [&](int ms) { waits.push_back(ms); };
   const size_t before = desk.JournalLines().size();
   link.ReopenTrick();
   EXPECT_EQ(desk.DecoderOf(w).GetText(1254), "ffdShow_source()");
-  EXPECT_EQ(waits, std::vector<int>{100});
+  EXPECT_EQ(pump.waits, std::vector<int>{100});
   std::vector<std::string> seeks;
   for (size_t i = before; i < desk.JournalLines().size(); ++i) {
     auto e = emu::ParseJournalLine(desk.JournalLines()[i]);

@@ -144,22 +144,4 @@ bool Win32ProcessPort::SetPriorityClass(uint32_t pid, int level) {
   return ok != 0;
 }
 
-void PumpMessagesFor(int ms) {
-  const DWORD end = GetTickCount() + static_cast<DWORD>(ms);
-  for (;;) {
-    MSG m;
-    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
-      if (m.message == WM_QUIT) {
-        PostQuitMessage(static_cast<int>(m.wParam));
-        return;
-      }
-      TranslateMessage(&m);
-      DispatchMessageW(&m);
-    }
-    const DWORD now = GetTickCount();
-    if (static_cast<LONG>(end - now) <= 0) return;
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, end - now, QS_ALLINPUT);
-  }
-}
-
 }  // namespace zir

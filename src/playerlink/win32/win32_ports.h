@@ -41,7 +41,4 @@ class Win32ProcessPort : public ProcessPort {
   ImageFileNameFn imageFileName_ = nullptr;
 };
 
-// Waits `ms` while dispatching this thread's messages (replies and timers keep flowing).
-void PumpMessagesFor(int ms);
-
 }  // namespace zir

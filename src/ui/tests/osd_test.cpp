@@ -8,7 +8,7 @@
 #include "app/settings.h"
 #include "common/codepage.h"
 #include "platform/memory_filesystem.h"
-#include "playerlink/remote_text.h"
+#include "common/decoder_vocabulary.h"
 
 namespace zir {
 namespace {
@@ -223,6 +223,41 @@ TEST(OsdSettingsRead, ShowOsdFromTheManagerFileAndScaleThroughTheCascade) {
   EXPECT_EQ(s.top, 12);
   EXPECT_EQ(s.left, 40);
   EXPECT_EQ(s.delaySec, 2);
+}
+
+TEST(OsdPictureChoice, TheFilterOnShowsTheOutputAndOffTheDecodersFrame) {
+  VideoSession v;
+  v.media.Xish = 1440;
+  v.media.Yish = 1080;
+  v.media.FPS = 24;
+  v.media.softTelecine = 1.0;
+  v.media.Fres = 60;
+  v.media.sarValue = 4.0 / 3;
+  v.media.stereoMode = 1;
+  v.media.WithZuvadavovadWidth = 1920;
+  v.media.WithZuvadavovadHeight = 1088;
+  const OsdPicture on = OsdPictureOf(v, true, true);
+  EXPECT_EQ(on.width, 1920);
+  EXPECT_EQ(on.height, 1088);
+  EXPECT_DOUBLE_EQ(on.frameRate, 60);
+  EXPECT_TRUE(on.text8Bit);
+  const OsdPicture off = OsdPictureOf(v, false, false);
+  EXPECT_EQ(off.width, 1440);
+  EXPECT_EQ(off.height, 1080);
+  EXPECT_DOUBLE_EQ(off.frameRate, 24);
+  for (const OsdPicture& p : {on, off}) {
+    EXPECT_DOUBLE_EQ(p.pixelAspect, 4.0 / 3);
+    EXPECT_EQ(p.stereoMode, 1);
+  }
+  // Before the output is known (no profile yet), and with an unknown aspect: the decoder's frame, square.
+  v.media.WithZuvadavovadWidth = v.media.WithZuvadavovadHeight = 0;
+  v.media.Fres = 0;
+  v.media.sarValue = 0;
+  v.media.softTelecine = 1.2;
+  const OsdPicture early = OsdPictureOf(v, true, false);
+  EXPECT_EQ(early.width, 1440);
+  EXPECT_DOUBLE_EQ(early.frameRate, 24 * 1.2);
+  EXPECT_DOUBLE_EQ(early.pixelAspect, 1.0);
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 #include "common/codepage.h"
 #include "common/text.h"
 #include "emulator/model/decoder.h"
-#include "playerlink/remote_text.h"
+#include "common/decoder_vocabulary.h"
 #include "platform/memory_filesystem.h"
 
 namespace zir {
@@ -62,7 +62,7 @@ class EmuLink : public DecoderLink, public emu::ReplySink {
     Current().OnRemote(emu::code::kSelect, id);
     const std::string bytes = EncodeRemoteText(utf8, text8Bit);
     Current().OnCopyData(kOwnWindow, emu::kCopyPutText, bytes);
-    if (id == avsparam::kScript) scripts.push_back(utf8);
+    if (id == ffparam::kAvsScript) scripts.push_back(utf8);
   }
   int64_t Position() override { return Alive() ? Current().OnRemote(emu::code::kPosition, 0) : 0; }
   void Seek(int64_t s) override {
@@ -119,10 +119,9 @@ class EmuLink : public DecoderLink, public emu::ReplySink {
   }
   void ReopenTrick() override {
     ++reopens;
-    PutParamText(avsparam::kScript, "ffdShow_source()");
+    PutParamText(ffparam::kAvsScript, "ffdShow_source()");
   }
   void ExclusiveAviSynth() override {}
-  void RemoteSetup() override { ++remoteSetups; }
   void ForgetCurrent() override { current = 0; }
   std::string SourceFileName() override {
     if (!Alive()) return "";
@@ -142,7 +141,7 @@ class EmuLink : public DecoderLink, public emu::ReplySink {
   bool text8Bit = false;
   bool is64 = false;
   int memoryReminder = 0;
-  int searches = 0, reopens = 0, remoteSetups = 0;
+  int searches = 0, reopens = 0;
   std::string reply;
   std::vector<std::string> scripts;
 
@@ -151,9 +150,9 @@ class EmuLink : public DecoderLink, public emu::ReplySink {
   FileSystem& fs_;
 };
 
-class ClockPump : public MessagePump {
+class ClockPump : public TimedMessagePump {
  public:
-  ClockPump(ManualClock& c, EmuLink& l) : clock(c), link(l) {}
+  ClockPump(ManualClock& c, EmuLink& l) : TimedMessagePump(c), clock(c), link(l) {}
   void Sleep(int ms) override {
     clock.Advance(ms);
     link.Tick();
@@ -177,6 +176,51 @@ class Boxes : public MessageBoxes {
   int answer = mb::kIdYes;
 };
 
+// The "play" command: it writes the script unless told not to.
+class FakeCommands : public NullCommandRunner {
+ public:
+  explicit FakeCommands(FileSystem& fs) : fs_(fs) {}
+  bool RunManagerCommand(const std::string& args) override {
+    playArgs = args;
+    if (writesScript) fs_.WriteFile(std::string(kRoot) + "AVS\\ffdShow.avs", "# smooth\r\n");
+    return true;
+  }
+  std::string playArgs;
+  bool writesScript = true;
+
+ private:
+  FileSystem& fs_;
+};
+
+class FakeView : public NullPlaybackView {
+ public:
+  void TrayState(int s, const std::string& text) override {
+    state = s;
+    this->text = text;
+  }
+  void SuspendChecked(bool on) override { suspendChecked = on; }
+  void ShowOsd(const std::string& text, OsdKind kind) override { osd.push_back({text, kind}); }
+  int state = -1;
+  std::string text;
+  bool suspendChecked = false;
+  std::vector<std::pair<std::string, OsdKind>> osd;
+};
+
+class FakeFfdshow : public NullFfdshowSetup {
+ public:
+  std::string VersionText() override { return version; }
+  void RemoteSetup() override { ++remoteSetups; }
+  std::string version;
+  int remoteSetups = 0;
+};
+
+// The monitor of the video window refreshes at `hz` (0: unknown).
+class FakeMonitors : public NullMonitors {
+ public:
+  void Refresh(VideoSession& s) override { s.media.MonFreqD3D = hz; }
+  double hz = 0;
+};
+
 class WatcherTest : public ::testing::Test {
  protected:
   WatcherTest() {
@@ -190,21 +234,18 @@ class WatcherTest : public ::testing::Test {
     cfg.folders.program = "C:\\Program Files\\ZIR\\";
     cfg.logicalProcessors = 4;
     log.SetPath(std::string(kRoot) + "Logs\\Log.txt");
+    pump.AttachTimers({&t1, &t2, &t3});
+    ports.commands = &commands;
+    ports.view = &view;
+    ports.ffdshow = &ffdshow;
+    ports.monitors = &monitors;
   }
   void Ini(const std::string& text) { fs.WriteFile(std::string(kRoot) + "Settings\\settings.ini", "[main]\r\n" + text); }
   PlaybackWatcher& W() {
     if (!watcher) {
       settings.Open(std::string(kRoot) + "Settings\\settings.ini", std::string(kRoot) + "Settings", "ZIRMgr");
       watcher = std::make_unique<PlaybackWatcher>(link, t1, t2, t3, pump, fs, clock, log, reporter, settings, tr,
-                                                  profile, cfg);
-      watcher->seams.runPlayCommand = [this](const std::string& args) {
-        playArgs = args;
-        if (playWritesScript) fs.WriteFile(std::string(kRoot) + "AVS\\ffdShow.avs", "# smooth\r\n");
-      };
-      watcher->seams.setTrayState = [this](int s, const std::string& text) {
-        trayState = s;
-        trayText = text;
-      };
+                                                  profile, cfg, ports);
       watcher->ResetToIdle();
       t1.SetEnabled(true);
     }
@@ -250,11 +291,12 @@ class WatcherTest : public ::testing::Test {
   IdentityTranslator tr;
   CurrentProfile profile{fs, std::string(kRoot) + "Profiles"};
   WatcherConfig cfg;
+  FakeCommands commands{fs};
+  FakeView view;
+  FakeFfdshow ffdshow;
+  FakeMonitors monitors;
+  WatcherPorts ports;
   std::unique_ptr<PlaybackWatcher> watcher;
-  std::string playArgs;
-  bool playWritesScript = true;
-  int trayState = -1;
-  std::string trayText;
   int64_t last1 = 0, last2 = 0, last3 = 0;
 };
 
@@ -263,15 +305,15 @@ TEST_F(WatcherTest, AGrabMeasuredVideoIsConfiguredAndPlays) {
   link.Add(Video());
   W().Timer1Timer();
   EXPECT_EQ(W().State(), WatchState::Playing) << LogText();
-  EXPECT_EQ(W().Media().Xish, 1280);
-  EXPECT_EQ(W().Media().Yish, 720);
-  EXPECT_DOUBLE_EQ(W().Media().FPS, 23.976);
-  EXPECT_EQ(W().OptProfile(), "1280x720@23.976");
+  EXPECT_EQ(W().Session().media.Xish, 1280);
+  EXPECT_EQ(W().Session().media.Yish, 720);
+  EXPECT_DOUBLE_EQ(W().Session().media.FPS, 23.976);
+  EXPECT_EQ(W().Session().optProfile, "1280x720@23.976");
   // Media parameters before the "play" command, with the standard arguments.
   std::string ini = File("Settings\\MediaInfo.ini");
   EXPECT_EQ(ini.substr(0, 72), "[main]\r\nFileName=sample.mkv\r\nFilePath=C:\\Video\r\nXish=1280\r\nYish=720\r\nAut");
   EXPECT_NE(ini.find("\r\nFPS=23.976\r\nnum=5\r\nden=2\r\nframeorder=0\r\nFres=59.94\r\n"), std::string::npos) << ini;
-  EXPECT_EQ(playArgs, std::string("play \"") + kRoot + "\" avs x86");
+  EXPECT_EQ(commands.playArgs, std::string("play \"") + kRoot + "\" avs x86");
   // Prepare wrapper (empty first line), then the main one; the filter on with the delay.
   ASSERT_GE(link.scripts.size(), 2u);
   EXPECT_EQ(link.scripts[link.scripts.size() - 2], WrapperText(kRoot, "AVS\\prepare.avs", "", true));
@@ -285,7 +327,7 @@ TEST_F(WatcherTest, AGrabMeasuredVideoIsConfiguredAndPlays) {
   EXPECT_EQ(d.Avs().LastError(), "");
   EXPECT_FALSE(t1.Enabled());
   EXPECT_TRUE(t2.Enabled());
-  EXPECT_EQ(trayState, tray::kPlaying);
+  EXPECT_EQ(view.state, tray::kPlaying);
   // The grab settings go back on Timer2's first tick.
   EXPECT_EQ(d.GetParam(2013), 1);
   W().Timer2Timer();
@@ -323,12 +365,12 @@ TEST_F(WatcherTest, TheDisplayDumpMethodMeasuresTheAspectAndLeavesItOutOfTheWrap
   c.video.sarNum = 64;
   c.video.sarDen = 45;
   link.Add(c);
-  W().seams.ffdshowVersion = [] { return std::string("1.3.4533"); };
+  ffdshow.version = "1.3.4533";
   W().Timer1Timer();
   ASSERT_EQ(W().State(), WatchState::Playing) << LogText();
-  EXPECT_EQ(W().Media().Xish, 1280);
-  EXPECT_EQ(W().Media().sarText, "64/45");
-  EXPECT_EQ(W().Media().measuredWindow, 1u);
+  EXPECT_EQ(W().Session().media.Xish, 1280);
+  EXPECT_EQ(W().Session().media.sarText, "64/45");
+  EXPECT_EQ(W().Session().media.measuredWindow, 1u);
   EXPECT_EQ(Split(link.scripts.back(), '\n').size(), 9u);
   EXPECT_EQ(link.Current().GetParam(1501), 0);  // the display is back to normal
   EXPECT_NE(LogText().find("GetDimensionAndFPS_fromOSD result: 1280x720 23.976 64/45"), std::string::npos);
@@ -374,7 +416,7 @@ TEST_F(WatcherTest, ClosingThePlayerReturnsToWaitingWithTheSeparatorLine) {
   EXPECT_FALSE(t3.Enabled());
   EXPECT_NE(LogText().find("RefreshZIR\r\n"), std::string::npos);
   EXPECT_NE(LogText().find("; ===== Ожидание появления ffdshow video\r\n"), std::string::npos) << LogText();
-  EXPECT_EQ(trayState, tray::kWaiting);
+  EXPECT_EQ(view.state, tray::kWaiting);
   std::vector<WatchState> want = {WatchState::Configuring, WatchState::Playing, WatchState::Waiting};
   EXPECT_EQ(W().Machine().History(), want);
 }
@@ -390,7 +432,7 @@ TEST_F(WatcherTest, ASecondPlayingPlayerTakesOverFromAPausedOne) {
   EXPECT_EQ(W().State(), WatchState::Playing);
   EXPECT_EQ(link.current, 2u);
   EXPECT_GE(link.reopens, 1);
-  EXPECT_EQ(W().Media().fileName, "second.mkv");
+  EXPECT_EQ(W().Session().media.fileName, "second.mkv");
 }
 
 TEST_F(WatcherTest, ScriptErrorsSetTheFailedStateButAFrameSizeNoteIsOnlyLogged) {
@@ -405,12 +447,12 @@ TEST_F(WatcherTest, ScriptErrorsSetTheFailedStateButAFrameSizeNoteIsOnlyLogged) 
   fs.WriteFile(std::string(kRoot) + "Logs\\AVSError.txt", "Script error: there is no function named \"Foo\"\r\n");
   Run(400);
   EXPECT_TRUE(W().Failed());
-  EXPECT_EQ(trayState, tray::kStopped);
-  EXPECT_EQ(trayText, "Повысить плавность не удалось");
+  EXPECT_EQ(view.state, tray::kStopped);
+  EXPECT_EQ(view.text, "Повысить плавность не удалось");
 }
 
 TEST_F(WatcherTest, AMissingScriptFailsInTheDecoderAndIsReported) {
-  playWritesScript = false;
+  commands.writesScript = false;
   link.Add(Video());
   Run(1500);
   EXPECT_NE(link.Current().Avs().LastError().find("AVS\\ffdshow.avs"), std::string::npos);
@@ -425,7 +467,7 @@ TEST_F(WatcherTest, AChangedSampleAspectSetsTheVideoUpAgain) {
   Run(1000);
   ASSERT_EQ(W().State(), WatchState::Playing);
   Run(1500);
-  EXPECT_EQ(W().Media().sarText, "8/9");
+  EXPECT_EQ(W().Session().media.sarText, "8/9");
   EXPECT_EQ(W().State(), WatchState::Playing);
   size_t mains = 0;
   for (const std::string& s : link.scripts) mains += s.find("AVS\\ffdshow.avs") != std::string::npos;
@@ -468,23 +510,20 @@ TEST_F(WatcherTest, PauseDelayOutsideTenToThreeHundredIsOff) {
 TEST_F(WatcherTest, TheRefreshRateQuestionSuspendsOnNoWithTheTimersOff) {
   Ini("ChkDeltaFPS=5\r\n");
   link.Add(Video());
-  W().Media().MonFreqD3D = 0;
-  W().seams.refreshMonitor = [this] { W().Media().MonFreqD3D = 50; };
+  monitors.hz = 50;
   boxes.answer = mb::kIdNo;
-  bool menuChecked = false;
-  W().seams.setSuspendMenuCheck = [&](bool on) { menuChecked = on; };
   W().Timer1Timer();
   ASSERT_EQ(boxes.shown.size(), 1u);
   EXPECT_NE(boxes.shown[0].find("на 9.94 fps"), std::string::npos) << boxes.shown[0];
   EXPECT_FALSE(boxes.anyTimerOnDuringBox);
   EXPECT_TRUE(W().Suspended());
-  EXPECT_TRUE(menuChecked);
+  EXPECT_TRUE(view.suspendChecked);
   EXPECT_TRUE(t1.Enabled());
   // The stop ends with its player.
   link.players[0]->closed = true;
   W().Timer1Timer();
   EXPECT_FALSE(W().Suspended());
-  EXPECT_FALSE(menuChecked);
+  EXPECT_FALSE(view.suspendChecked);
 }
 
 TEST_F(WatcherTest, A64BitPlayerWithoutX64ModeIsRefused) {
@@ -514,7 +553,7 @@ TEST_F(WatcherTest, SuspendDropsSmoothingAndResumeSetsTheSameVideoUpAgain) {
   EXPECT_EQ(W().State(), WatchState::Suspended);
   EXPECT_EQ(link.Current().GetParam(1251), 0);
   EXPECT_EQ(link.scripts.back(), "ffdShow_source()");
-  EXPECT_EQ(trayState, tray::kStopped);
+  EXPECT_EQ(view.state, tray::kStopped);
   W().SetSuspended(false);
   EXPECT_EQ(W().State(), WatchState::Playing);
   EXPECT_EQ(link.Current().GetParam(1251), 1);
@@ -533,6 +572,55 @@ TEST_F(WatcherTest, SwitchingTheFilterOffUnderAPlayingVideoIsUndoneAndReportedWi
   EXPECT_TRUE(StartsWith(boxes.shown[0], "Обнаружено отключение AviSynth"));
   EXPECT_FALSE(boxes.anyTimerOnDuringBox);
   EXPECT_TRUE(t2.Enabled());
+}
+
+TEST_F(WatcherTest, ARefusedPlayerGoneShowsWaitingOrSuspendedAndIsLogged) {
+  W().RefusedPlayerGone();
+  EXPECT_EQ(view.state, tray::kWaiting);
+  EXPECT_EQ(view.text, "Ожидание появления ffdshow video");
+  EXPECT_NE(LogText().find("; ===== Ожидание появления ffdshow video"), std::string::npos) << LogText();
+  W().SetSuspended(true);
+  W().RefusedPlayerGone();
+  EXPECT_EQ(view.state, tray::kStopped);
+  EXPECT_NE(LogText().find("; ===== Работа ZIR временно остановлена"), std::string::npos) << LogText();
+}
+
+TEST_F(WatcherTest, ADecoderGoneClearsThePlayingMarks) {
+  link.Add(Video());
+  Run(1000);
+  fs.WriteFile(std::string(kRoot) + "Logs\\AVSError.txt", "Script error: there is no function named \"Foo\"\r\n");
+  Run(400);
+  ASSERT_TRUE(W().Failed());
+  W().DecoderGone();
+  EXPECT_FALSE(W().Failed());
+  EXPECT_FALSE(W().Seeking());
+}
+
+TEST_F(WatcherTest, EachStateRunsTheTimersItsRowNames) {
+  // Waiting: Timer1 alone; playing: Timer2, Timer3 from Timer2's first tick; back to waiting: Timer1 alone.
+  link.Add(Video());
+  W().Timer1Timer();
+  ASSERT_EQ(W().State(), WatchState::Playing);
+  EXPECT_FALSE(t1.Enabled());
+  EXPECT_TRUE(t2.Enabled());
+  EXPECT_FALSE(t3.Enabled());
+  W().Timer2Timer();
+  EXPECT_TRUE(t3.Enabled());
+  // Suspending keeps the playing timers: Timer2 still guards the video.
+  W().SetSuspended(true);
+  EXPECT_TRUE(t2.Enabled());
+  EXPECT_FALSE(t1.Enabled());
+  W().SetSuspended(false);
+  EXPECT_EQ(W().State(), WatchState::Playing);
+  link.players[0]->closed = true;
+  W().Timer2Timer();
+  EXPECT_EQ(W().State(), WatchState::Waiting);
+  EXPECT_TRUE(t1.Enabled());
+  EXPECT_FALSE(t2.Enabled());
+  EXPECT_FALSE(t3.Enabled());
+  for (WatchState s : {WatchState::Waiting, WatchState::Delaying, WatchState::Refused})
+    EXPECT_EQ(TimersOf(s).timer1, TimerRun::On) << WatchStateName(s);
+  EXPECT_EQ(TimersOf(WatchState::Configuring).timer1, TimerRun::Off);
 }
 
 TEST(PrepareScript, CopiedFromTheProgramFolderOnlyWhenMissing) {

@@ -1,6 +1,7 @@
+#include "platform/win32/version_resource.h"
+
 #include <windows.h>
 
-#include "filterchain/win32/ffdshow_win32.h"
 #include "platform/win32/win32_text.h"
 
 namespace zir {
@@ -18,18 +19,6 @@ std::vector<int> FileVersionNumbers(const std::string& path) {
     return {};
   return {static_cast<int>(HIWORD(info->dwFileVersionMS)), static_cast<int>(LOWORD(info->dwFileVersionMS)),
           static_cast<int>(HIWORD(info->dwFileVersionLS)), static_cast<int>(LOWORD(info->dwFileVersionLS))};
-}
-
-void RunAndEnd(const std::string& commandLine, int waitMs, const std::function<void(int ms)>& wait) {
-  std::wstring cmd = Wide(commandLine);
-  STARTUPINFOW si{};
-  si.cb = sizeof si;
-  PROCESS_INFORMATION pi{};
-  if (!CreateProcessW(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return;
-  if (wait) wait(waitMs);
-  TerminateProcess(pi.hProcess, 0);
-  CloseHandle(pi.hThread);
-  CloseHandle(pi.hProcess);
 }
 
 }  // namespace zir

@@ -1,4 +1,4 @@
-#include "platform/filesystem.h"
+#include "common/filesystem.h"
 
 namespace zir {
 

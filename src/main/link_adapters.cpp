@@ -1,34 +1,26 @@
-#include "playerlink/win32/link_module.h"
+#include "link_adapters.h"
 
 #include <cstdlib>
 
-#include "filterchain/win32/ffdshow_win32.h"
-#include "playerlink/test_commands.h"
 #include "common/text.h"
-#include "platform/win32/win32_text.h"
+#include "platform/win32/process_runner.h"
+#include "platform/win32/version_resource.h"
+#include "playerlink/test_commands.h"
 
 namespace zir {
 
-PlayerLinkModule::PlayerLinkModule(Registry& reg, FileSystem& fs, SettingsFiles& settings, Log& log,
-                                   const Translator& tr, AppState& state)
-    : reg_(reg), fs_(fs), settings_(settings), log_(log), state_(state), players_(remote_, processes_, log, tr),
-      link_(remote_, players_, log, tr), ffdshow_(reg), exit_(tr) {
-  const char* hooks = std::getenv(kTestHooksVariable);
-  testHooks_ = hooks && std::string(hooks) == "1";
-  link_.hooks.pumpedWait = [](int ms) { PumpMessagesFor(ms); };
-  exit_.hooks.pumpedWait = [](int ms) { PumpMessagesFor(ms); };
-  exit_.hooks.restorePlainSource = [this] { link_.ReopenTrick(); };
-  exit_.hooks.avisynthOff = [this] { link_.SetParam(ffparam::kAvsOn, 0); };
-  exit_.hooks.restoreFfdshowSettings = [this] { ffdshow_.Restore(); };
+bool FfdshowSetupOverLink::FirstUseCheck() {
+  // ffdshow's configuration dialog writes its defaults; it is given a second and then closed.
+  return EnsureFfdshowDefaults(reg_, fs_, [this](const std::string& cmd) {
+    ProcessRun run;
+    run.commandLine = cmd;
+    run.waitMs = 1000;
+    run.endWhenOverdue = true;
+    RunProcess(run, pump_);
+  });
 }
 
-void PlayerLinkModule::Attach(HWND mainWindow) { remote_.SetOwnWindow(mainWindow); }
-
-bool PlayerLinkModule::FirstUseCheck() {
-  return EnsureFfdshowDefaults(reg_, fs_, [](const std::string& cmd) { RunAndEnd(cmd, 1000, PumpMessagesFor); });
-}
-
-void PlayerLinkModule::Configure() {
+void FfdshowSetupOverLink::Configure() {
   FfdshowConfig c;
   c.settingsRoot = state_.folders.settingsRoot;
   c.forceRawInDecoder = static_cast<int>(ParseIntLenient(settings_.Cascade("forceRAWinDecoder", "1")));
@@ -38,21 +30,26 @@ void PlayerLinkModule::Configure() {
   if (auto msg = ffdshow_.Configure("32", c)) link_.SetMessageNumber(*msg);
 }
 
-void PlayerLinkModule::RegistrySetup() {
+void FfdshowSetupOverLink::SaveAndConfigure() {
   players_.SetBlackList(state_.settings.blackListApps);
   link_.SetX64Mode(state_.x64Mode);
   ffdshow_.Save("32");
   Configure();
 }
 
-void PlayerLinkModule::RemoteSetup() {
+void FfdshowSetupOverLink::RemoteSetup() {
   link_.SetMultiPlayersSupport(state_.settings.multiPlayersSupport);
   Configure();
 }
 
-std::string PlayerLinkModule::FfdshowVersion() { return FfdshowVersionText(reg_, FileVersionNumbers); }
+std::string FfdshowSetupOverLink::VersionText() { return FfdshowVersionText(reg_, FileVersionNumbers); }
 
-bool PlayerLinkModule::OnMessage(UINT msg, WPARAM w, LPARAM l, LRESULT& result) {
+LinkMessages::LinkMessages(FfdshowLink& link, FfdshowSetup& ffdshow) : link_(link), ffdshow_(ffdshow) {
+  const char* hooks = std::getenv(kTestHooksVariable);
+  testHooks_ = hooks && std::string(hooks) == "1";
+}
+
+bool LinkMessages::OnMessage(UINT msg, WPARAM w, LPARAM l, LRESULT& result) {
   if (msg != WM_COPYDATA) return false;
   const auto* cds = reinterpret_cast<const COPYDATASTRUCT*>(l);
   result = TRUE;
@@ -65,12 +62,12 @@ bool PlayerLinkModule::OnMessage(UINT msg, WPARAM w, LPARAM l, LRESULT& result) 
   return true;
 }
 
-bool PlayerLinkModule::OnTestCommand(HWND from, const COPYDATASTRUCT& cds) {
+bool LinkMessages::OnTestCommand(HWND from, const COPYDATASTRUCT& cds) {
   std::string command;
   if (cds.lpData && cds.cbData) command.assign(static_cast<const char*>(cds.lpData), cds.cbData);
   while (!command.empty() && command.back() == '\0') command.pop_back();
   const std::string answer =
-      command == "ffdversion" ? "ok " + FfdshowVersion() : RunLinkTestCommand(link_, command);
+      command == "ffdversion" ? "ok " + ffdshow_.VersionText() : RunLinkTestCommand(link_, command);
   if (from && IsWindow(from)) {
     COPYDATASTRUCT reply{};
     reply.dwData = kLinkTestRecord;

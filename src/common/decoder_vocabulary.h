@@ -1,0 +1,75 @@
+// The decoder's vocabulary: ffdshow's remote-message request codes, the parameter identifiers the manager
+// reads and writes, the copy-data records, the text encoding of both directions, and the re-open trick.
+// Every subsystem that talks to the decoder names these from here, so each number has one name.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace zir {
+
+constexpr const char kRemoteWindowClass[] = "ffdshow_remote_class";
+constexpr const char kRemoteMessageName[] = "ffdshow_remote_message";
+
+// Request codes (wParam of the remote message).
+namespace ffcode {
+constexpr int kSelect = 0, kSet = 1, kGet = 3, kState = 6, kPosition = 8, kSeek = 13, kGrab = 18, kOsdX = 19,
+              kOsdY = 20, kFps = 24, kOsdShow = 27, kOsdFrames = 28, kOsdClear = 29;
+constexpr int kPlaying = 2;  // the reply of kState while the video plays
+}  // namespace ffcode
+
+// Copy-data records and the source-file-name message.
+constexpr uint64_t kCopyPutText = 9, kCopyGetText = 13, kCopyShowText = 19;
+constexpr uint32_t kMsgSourceFileName = 22;
+constexpr uint32_t kGetTextBufferBytes = 1024;
+
+// Parameter identifiers.
+namespace ffparam {
+constexpr int kDecoderKind = 7;
+constexpr int kFrameCounter = 14;     // advances while the video plays
+constexpr int kAvsOn = 1251;          // the AviSynth filter switch
+constexpr int kAvsOrder = 1252;       // the AviSynth filter's place in the chain
+constexpr int kAvsScript = 1254;      // the script text the AviSynth filter runs
+constexpr int kDeinterlace = 1401;
+constexpr int kVideoDelay = 1801;
+constexpr int kGrabOrder = 2002, kAfterAvsOrder1 = 3528, kAfterAvsOrder2 = 815;
+constexpr int kVideoDecoder = 513;    // kDecoderKind of a video decoder
+}  // namespace ffparam
+
+// The script that gives the decoder its plain source back.
+constexpr const char kPlainSource[] = "ffdShow_source()";
+
+// The decoder's remote parameters as the subsystems use them (the player link implements them).
+class DecoderParams {
+ public:
+  virtual ~DecoderParams() = default;
+  virtual bool Alive() = 0;
+  virtual int64_t GetParam(int id) = 0;
+  virtual void SetParam(int id, int64_t value) = 0;
+  // Text parameter (UTF-8 here); the link applies the encoding the probe chose.
+  virtual void PutParamText(int id, const std::string& text) = 0;
+  virtual int64_t Position() = 0;        // current playback position, whole seconds
+  virtual void Seek(int64_t seconds) = 0;
+};
+
+struct RemoteParam {
+  int id;
+  int64_t value;
+  bool operator==(const RemoteParam& o) const { return id == o.id && value == o.value; }
+};
+
+// The re-open trick: the plain source as the script, a seek one second back, `wait` 100 ms, and a seek
+// to where the video was, so that ffdshow rebuilds its AviSynth chain without smoothing.
+void ReopenWithPlainSource(DecoderParams& decoder, const std::function<void(int ms)>& wait);
+
+// The copy-data bytes for a text parameter or an on-screen text, terminators included (cbData is the
+// size). ffdshow's Unicode builds take UTF-16 little-endian ending in a two-byte zero; builds that take
+// 8-bit text get the ANSI code page bytes and one zero byte.
+std::string EncodeRemoteText(const std::string& utf8, bool eightBit);
+
+// A WM_COPYDATA answer: a UTF-16 text that ends at its first zero unit or at cbData, whichever comes first
+// (an odd last byte is dropped). Null data gives "".
+std::string DecodeReplyText(const void* data, size_t cbData);
+
+}  // namespace zir

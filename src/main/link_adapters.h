@@ -1,0 +1,58 @@
+// The player link as the program runs it: ffdshow's set-up over the link and the registry (the
+// FfdshowSetup port), and the copy-data slot of Form1 (ffdshow's replies, and the test channel when
+// ZIR_TEST_HOOKS=1 is in the environment).
+#pragma once
+#include <windows.h>
+
+#include <string>
+
+#include "app/settings.h"
+#include "app/app_state.h"
+#include "filterchain/ffdshow_registry.h"
+#include "filterchain/ffdshow_setup.h"
+#include "platform/filesystem.h"
+#include "platform/message_pump.h"
+#include "platform/registry.h"
+#include "platform/win32/message_router.h"
+#include "playerlink/ffdshow_link.h"
+#include "playerlink/player.h"
+
+namespace zir {
+
+class FfdshowSetupOverLink : public FfdshowSetup {
+ public:
+  FfdshowSetupOverLink(Registry& reg, FileSystem& fs, SettingsFiles& settings, const AppState& state,
+                       FfdshowLink& link, PlayerTracker& players, MessagePump& pump)
+      : reg_(reg), fs_(fs), settings_(settings), state_(state), link_(link), players_(players), pump_(pump),
+        ffdshow_(reg) {}
+  bool FirstUseCheck() override;
+  void SaveAndConfigure() override;
+  void RemoteSetup() override;
+  std::string VersionText() override;
+  void RestoreUserSettings() override { ffdshow_.Restore(); }
+
+ private:
+  void Configure();
+  Registry& reg_;
+  FileSystem& fs_;
+  SettingsFiles& settings_;
+  const AppState& state_;
+  FfdshowLink& link_;
+  PlayerTracker& players_;
+  MessagePump& pump_;
+  FfdshowRegistry ffdshow_;
+};
+
+class LinkMessages : public WindowMessageHandler {
+ public:
+  LinkMessages(FfdshowLink& link, FfdshowSetup& ffdshow);
+  bool OnMessage(UINT msg, WPARAM w, LPARAM l, LRESULT& result) override;
+
+ private:
+  bool OnTestCommand(HWND from, const COPYDATASTRUCT& cds);
+  FfdshowLink& link_;
+  FfdshowSetup& ffdshow_;
+  bool testHooks_ = false;
+};
+
+}  // namespace zir

@@ -1,0 +1,95 @@
+// The playback watcher as the program runs it: made at start-up's step 34 with the settings start-up has
+// read and the ports the composition root gives it, fed by Form1's timers, heard by the player link, and
+// the on-screen messages drawn over the decoder with the picture of the session.
+#pragma once
+#include <windows.h>
+
+#include <memory>
+
+#include "app/log.h"
+#include "app/reporter.h"
+#include "app/settings.h"
+#include "app/app_state.h"
+#include "common/translate.h"
+#include "platform/clock.h"
+#include "platform/filesystem.h"
+#include "platform/message_pump.h"
+#include "platform/timer.h"
+#include "platform/win32/message_router.h"
+#include "playerlink/ffdshow_link.h"
+#include "ui/osd.h"
+#include "watcher/ffdshow_decoder.h"
+#include "watcher/playback_watcher.h"
+#include "app/watch_control.h"
+
+namespace zir {
+
+// On-screen messages through the player link, with the picture of the session being watched.
+class DecoderOsd : public OsdLink, public OsdSource {
+ public:
+  DecoderOsd(FfdshowLink& link, SettingsFiles& settings, const GlobalSettings& global)
+      : link_(link), settings_(settings), global_(global) {}
+  void Watch(const PlaybackWatcher* w) { watcher_ = w; }
+  bool Alive() override { return link_.Alive(); }
+  void SetParam(int id, int value) override { link_.SetParam(id, value); }
+  void ShowText(int x, int y, int frames, const std::string& bytes) override { link_.ShowTextBytes(x, y, frames, bytes); }
+  void ClearText() override { link_.ClearText(); }
+  OsdSettings Settings() override { return ReadOsdSettings(settings_, global_); }
+  OsdPicture Picture() override;
+
+ private:
+  FfdshowLink& link_;
+  SettingsFiles& settings_;
+  const GlobalSettings& global_;
+  const PlaybackWatcher* watcher_ = nullptr;
+};
+
+struct WatcherHostParts {
+  FfdshowLink& link;
+  PlayerTracker& players;
+  Timer& timer1;
+  Timer& timer2;
+  Timer& timer3;
+  MessagePump& pump;
+  FileSystem& fs;
+  Clock& clock;
+  Log& log;
+  Reporter& reporter;
+  SettingsFiles& settings;
+  const Translator& tr;
+  const AppState& state;
+};
+
+class WatcherHost : public WatchControl, public DecoderEvents, public WindowMessageHandler {
+ public:
+  WatcherHost(const WatcherHostParts& parts, const WatcherPorts& ports, DecoderOsd& osd);
+
+  // WatchControl
+  void ResetToIdle() override;
+  void Prepare() override;
+  void BeginWaiting() override;
+  void ReturnToWaiting() override;
+  bool SmoothingActive() override;
+  bool Suspended() override { return watcher_ && watcher_->Suspended(); }
+  void EnterStopped() override;
+  // DecoderEvents: passed on once the watcher exists.
+  void DecoderGone() override;
+  void RefusedPlayerGone() override;
+  void PlayerFound() override;
+  void PlayerAccepted() override;
+  // Form1's timer slot.
+  bool OnMessage(UINT msg, WPARAM w, LPARAM l, LRESULT& result) override;
+
+  void SetClosing();
+  PlaybackWatcher* Watcher() { return watcher_.get(); }
+
+ private:
+  WatcherHostParts p_;
+  WatcherPorts ports_;
+  DecoderOsd& osd_;
+  FfdshowDecoder decoder_;
+  std::unique_ptr<CurrentProfile> profile_;
+  std::unique_ptr<PlaybackWatcher> watcher_;
+};
+
+}  // namespace zir

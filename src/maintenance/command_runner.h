@@ -1,0 +1,32 @@
+// External commands: the program folder's ZIRMgr command ("play", "encode"), the VersionInfo hook at
+// start-up, and the player the manager started itself to open a video.
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace zir {
+
+class CommandRunner {
+ public:
+  virtual ~CommandRunner() = default;
+  // <program folder>ZIRMgr with `args`, hidden, its error output kept in Logs\WSFError.txt; returns when it
+  // has ended or its wait limit has passed. False when it could not run or did not end in time.
+  virtual bool RunManagerCommand(const std::string& args) = 0;
+  // <program folder>VersionInfo.cmd, with the program folder as its working folder.
+  virtual void RunVersionInfo(const std::string& programFolder) = 0;
+  // The player window of a video the manager opened still exists.
+  virtual bool OpenedPlayerExists(uint64_t window) = 0;
+  // Asks that player to close, ends its process when it does not.
+  virtual void CloseOpenedPlayer(uint64_t window) = 0;
+};
+
+// Until the runner is wired: nothing runs, no player was opened.
+class NullCommandRunner : public CommandRunner {
+ public:
+  bool RunManagerCommand(const std::string&) override { return false; }
+  void RunVersionInfo(const std::string&) override {}
+  bool OpenedPlayerExists(uint64_t) override { return false; }
+  void CloseOpenedPlayer(uint64_t) override {}
+};
+
+}  // namespace zir

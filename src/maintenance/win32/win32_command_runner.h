@@ -1,0 +1,28 @@
+// The external commands as Windows runs them: <program folder>ZIRMgr.cmd (or .bat) through cmd.exe, the
+// VersionInfo hook, and the player window of a video the manager opened.
+#pragma once
+#include <string>
+
+#include "app/log.h"
+#include "app/app_state.h"
+#include "maintenance/command_runner.h"
+#include "platform/message_pump.h"
+
+namespace zir {
+
+class Win32CommandRunner : public CommandRunner {
+ public:
+  // The folders and ExWaitSec as start-up found them, read at each call.
+  Win32CommandRunner(const AppState& state, MessagePump& pump, Log& log) : state_(state), pump_(pump), log_(log) {}
+  bool RunManagerCommand(const std::string& args) override;
+  void RunVersionInfo(const std::string& programFolder) override;
+  bool OpenedPlayerExists(uint64_t window) override;
+  void CloseOpenedPlayer(uint64_t window) override;
+
+ private:
+  const AppState& state_;
+  MessagePump& pump_;
+  Log& log_;
+};
+
+}  // namespace zir

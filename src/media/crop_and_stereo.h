@@ -1,0 +1,38 @@
+// Crop and stereo detection for the session being set up: the manual crop list, the automatic crop, the
+// stereo layout, and the crop and stretch the scripts apply. Each call works on the session it is given.
+#pragma once
+#include "media/video_session.h"
+
+namespace zir {
+
+class CropAndStereo {
+ public:
+  virtual ~CropAndStereo() = default;
+  // The manual crop of this file, if the user stored one.
+  virtual void FetchManualCrop(VideoSession& s) = 0;
+  // A new decoder window: the previous crop result no longer applies.
+  virtual void ClearResult(VideoSession& s) = 0;
+  // Crop and stereo layout of the measured frame: view size, sizes after the automatic and the whole crop.
+  virtual void Detect(VideoSession& s) = 0;
+  virtual void ApplyCropAndStretch(VideoSession& s) = 0;
+  // The aspect or the size changed after the detection (display dump, sample aspect file).
+  virtual void Recompute(VideoSession& s) = 0;
+  // No decoder: a stereo window noted before is forgotten and the layout detected again next time.
+  virtual void RedoStereoDetection() = 0;
+  // The manual crop window, when open, shows the session again.
+  virtual void RefreshManualCropWindow() = 0;
+};
+
+// Until crop and stereo detection are built: the whole frame, one view, nothing cropped.
+class NullCropAndStereo : public CropAndStereo {
+ public:
+  void FetchManualCrop(VideoSession&) override {}
+  void ClearResult(VideoSession&) override {}
+  void Detect(VideoSession& s) override { s.UseWholeFrame(); }
+  void ApplyCropAndStretch(VideoSession&) override {}
+  void Recompute(VideoSession&) override {}
+  void RedoStereoDetection() override {}
+  void RefreshManualCropWindow() override {}
+};
+
+}  // namespace zir

@@ -1,0 +1,39 @@
+// The video session: everything the manager works out about the video it is setting up or watching. The
+// media analysis owns it; the configuration steps (measure, crop and stereo, profile choice, edge light,
+// publish) each take it, add their results and pass it on. It is rewritten for each video.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "app/video_report.h"
+#include "media/media_info.h"
+#include "platform/filesystem.h"
+
+namespace zir {
+
+struct VideoSession {
+  MediaInfo media;
+  // The profile the choice settled on (empty: none fits) and its name as the parameter file gives it.
+  std::string optProfile;
+  // Crop: the result text of the automatic crop ("" none; a leading "." marks a result still in work),
+  // whether the automatic crop is asked for, and the decoder window the crop request was read for.
+  std::string autoCrop;
+  bool autoCropRequest = false;
+  uint64_t configuredWindow = 0;
+
+  // Without a crop result the whole frame is used: one view, nothing cropped.
+  void UseWholeFrame();
+  // The status line of the playing video: input rate * (num : den) = output rate.
+  std::string ConversionText() const;
+};
+
+// Publishes the session as Settings\MediaInfo.ini. A crop result still in work (leading ".") is dropped
+// from the session first, so the scripts never read half a result. False when the file could not be
+// replaced (its old content stays).
+bool PublishMediaInfo(FileSystem& fs, const std::string& path, VideoSession& session);
+
+// The sizes and rates of the session in the form of the video report (Logs\debuginfo.txt). Stages not
+// built yet leave their sizes equal to the frame's, so the report shows no line for them.
+VideoReport VideoReportOf(const VideoSession& session);
+
+}  // namespace zir
