@@ -1,5 +1,7 @@
 #include "app/settings.h"
 
+#include "app/settings_catalogue.h"
+
 #include "common/text.h"
 #include "platform/filesystem.h"
 
@@ -33,44 +35,42 @@ int ToInt(int64_t v) {
 }  // namespace
 
 void ReadEarlySettings(SettingsFiles& f, GlobalSettings& g) {
-  g.priorityPlayer = ToInt(ParseIntLenient(f.Settings().ReadString("main", "PriorityPlayer", "0")));
-  g.lngFile = Trim(f.Settings().ReadString("main", "LNGFile", "Russian"));
+  g.priorityPlayer = ToInt(ReadInt(f, setting::PriorityPlayer));
+  g.lngFile = Trim(ReadText(f, setting::LNGFile));
   if (g.lngFile.empty()) g.lngFile = "Russian";
 }
 
 void ReadManagerSettings(SettingsFiles& f, GlobalSettings& g) {
-  IniFile& m = f.Manager();
-  IniFile& s = f.Settings();
-  g.monNum = ToInt(ParseIntLenient(m.ReadString("main", "MonNum", "0")));
-  if (g.monNum < 0 || g.monNum > 2) g.monNum = 0;
-  g.zirIndexWarningValue = ParseDecimalLenient(m.ReadString("main", "ZIRIndexWarningValue", "0.95"));
-  g.cpuLoadWarningValue = ParseDecimalLenient(m.ReadString("main", "CPULoadWarningValue", "90"));
-  g.reloadAVSFactor = ParseDecimalLenient(m.ReadString("main", "ReloadAVSFactor", "0.5"));
-  g.eFrameDoubling = m.ReadBool("main", "EFrameDoubling", false);
-  g.cbMode = static_cast<uint8_t>(m.ReadInt("main", "CBMode", 0) & 0xFF);
-  g.defInterface = ToInt(m.ReadInt("main", "DefInterface", 0));
-  g.cntMeasureIndexCpu = ToInt(ParseIntLenient(m.ReadString("main", "CNTMeasureIndex&CPU", "10")));
-  g.indexCpuControl = m.ReadBool("main", "Index&CPUControl", false);
-  g.deInterlace = m.ReadBool("main", "DeInterlace", false);
-  g.mgrOnTop = m.ReadBool("main", "MgrOnTop", true);
-  g.fpsD3DCycleCount = ToInt(ParseIntLenient(m.ReadString("main", "FPSD3DCycleCount", "50")));
-  g.zuvadavovadType = s.ReadString("main", "ZuvadavovadType", "");
-  g.customZuvadavovadType = m.ReadString("main", "CustomZuvadavovadType", "8:8:300:1");
-  g.enableHWZuvadavovad = s.ReadBool("main", "EnableHWZuvadavovad", false);
-  g.blackListApps = m.ReadString("main", "BlackListApps", "");
-  g.stopSmoothIfFramerateMoreThan = ToInt(m.ReadInt("main", "StopSmoothIfFramerateMoreThan", 85));
-  g.scaleFactor = ToInt(m.ReadInt("main", "ScaleFactor", 100));
+  using namespace setting;
+  g.monNum = ToInt(ReadInt(f, MonNum));
+  g.zirIndexWarningValue = ReadDecimal(f, ZIRIndexWarningValue);
+  g.cpuLoadWarningValue = ReadDecimal(f, CPULoadWarningValue);
+  g.reloadAVSFactor = ReadDecimal(f, ReloadAVSFactor);
+  g.eFrameDoubling = ReadBool(f, EFrameDoubling);
+  g.cbMode = static_cast<uint8_t>(ReadInt(f, CBMode) & 0xFF);
+  g.defInterface = ToInt(ReadInt(f, DefInterface));
+  g.cntMeasureIndexCpu = ToInt(ReadInt(f, CNTMeasureIndexCPU));
+  g.indexCpuControl = ReadBool(f, IndexCPUControl);
+  g.deInterlace = ReadBool(f, DeInterlace);
+  g.mgrOnTop = ReadBool(f, MgrOnTop);
+  g.fpsD3DCycleCount = ToInt(ReadInt(f, FPSD3DCycleCount));
+  g.zuvadavovadType = ReadText(f, ZuvadavovadType);
+  g.customZuvadavovadType = ReadText(f, CustomZuvadavovadType);
+  g.enableHWZuvadavovad = ReadBool(f, EnableHWZuvadavovad);
+  g.blackListApps = ReadText(f, BlackListApps);
+  g.stopSmoothIfFramerateMoreThan = ToInt(ReadInt(f, StopSmoothIfFramerateMoreThan));
+  g.scaleFactor = ToInt(ReadInt(f, ScaleFactor));
 }
 
 void ReadCascadedSettings(SettingsFiles& f, GlobalSettings& g) {
-  g.osdDelaySec = ToInt(ParseIntLenient(f.Cascade("OSDDelaySec", "4")));
-  g.forceRAWinDecoder = ToInt(ParseIntLenient(f.Cascade("forceRAWinDecoder", "1")));
-  g.osdTop = ToInt(ParseIntLenient(f.Cascade("OSDTop", "0")));
-  g.osdLeft = ToInt(ParseIntLenient(f.Cascade("OSDLeft", "10")));
-  g.deltaFPS = ParseDecimalLenient(f.Cascade("deltaFPS", "0"));
-  int64_t waitSec = ParseIntLenient(f.Cascade("ExWaitSec", ""));
-  // A negative or absurd limit would make the wait endless or instant: treat it as unset.
-  g.exWaitMs = (waitSec <= 0 || waitSec > 24 * 3600) ? 30000 : static_cast<int>(waitSec * 1000);
+  using namespace setting;
+  g.osdDelaySec = ToInt(ReadInt(f, OSDDelaySec));
+  g.forceRAWinDecoder = ToInt(ReadInt(f, forceRAWinDecoder));
+  g.osdTop = ToInt(ReadInt(f, OSDTop));
+  g.osdLeft = ToInt(ReadInt(f, OSDLeft));
+  g.deltaFPS = ReadDecimal(f, deltaFPS);
+  const int64_t waitSec = ReadInt(f, ExWaitSec);  // 0: unset or out of range
+  g.exWaitMs = waitSec == 0 ? 30000 : static_cast<int>(waitSec * 1000);
 }
 
 int EffectiveScale(int screenPpi, int scaleFactor) {

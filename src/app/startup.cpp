@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include "app/settings_catalogue.h"
 #include "common/codepage.h"
 #include "common/text.h"
 
@@ -217,8 +218,8 @@ bool Startup::Run() {
   ports_.light->WriteHardwareSection();
   // 32-33.
   log_.Line("Start: " + T("оформление окна ") + "\"" + T("О программе") + "\"");
-  st_.settings.checkForUpdates = settings_.Manager().ReadBool("main", "CheckForUpdates", true);
-  st_.settings.multiPlayersSupport = settings_.Manager().ReadBool("main", "MultiPlayersSupport", true);
+  st_.settings.checkForUpdates = ReadBool(settings_, setting::CheckForUpdates);
+  st_.settings.multiPlayersSupport = ReadBool(settings_, setting::MultiPlayersSupport);
   ports_.updates->AtStartup(st_.settings.checkForUpdates);
   // 34-35.
   Line("включение режима ожидания ffdShow");

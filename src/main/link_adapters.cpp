@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "app/settings_catalogue.h"
 #include "common/text.h"
 #include "platform/win32/process_runner.h"
 #include "platform/win32/version_resource.h"
@@ -23,9 +24,9 @@ bool FfdshowSetupOverLink::FirstUseCheck() {
 void FfdshowSetupOverLink::Configure() {
   FfdshowConfig c;
   c.settingsRoot = state_.folders.settingsRoot;
-  c.forceRawInDecoder = static_cast<int>(ParseIntLenient(settings_.Cascade("forceRAWinDecoder", "1")));
-  c.message.fromRegistry = settings_.Manager().ReadBool("main", "FFDMsgFromReg", true);
-  c.message.ffdRemoteMsg = settings_.Manager().ReadInt("main", "ffdRemoteMsg", kDefaultFfdRemoteMsg);
+  c.forceRawInDecoder = static_cast<int>(ReadInt(settings_, setting::forceRAWinDecoder));
+  c.message.fromRegistry = ReadBool(settings_, setting::FFDMsgFromReg);
+  c.message.ffdRemoteMsg = ReadInt(settings_, setting::ffdRemoteMsg);
   c.registeredMessage = link_.RegisteredMessage();
   if (auto msg = ffdshow_.Configure("32", c)) link_.SetMessageNumber(*msg);
 }

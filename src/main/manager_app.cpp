@@ -31,6 +31,7 @@ void ManagerApp::Compose() {
                          clock_,   log_,      reporter_,         settings_,         tr,                state_};
   watcher_ = std::make_unique<WatcherHost>(parts, ports, *osdPort_);
   link_->Listen(*watcher_);
+  players_->Listen(*watcher_);
   router_.Attach(MessageSlot::Timer, *watcher_);
 
   exit_ = std::make_unique<ManagerExit>(tr, ExitPorts{*watcher_, *link_, pump_, *view_, *ffdshow_, boxes_, *this});

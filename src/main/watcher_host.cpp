@@ -71,6 +71,10 @@ void WatcherHost::PlayerAccepted() {
   if (watcher_) watcher_->PlayerAccepted();
 }
 
+void WatcherHost::ReClockInPlayer() {
+  if (watcher_) watcher_->ReClockInPlayer();
+}
+
 bool WatcherHost::OnMessage(UINT msg, WPARAM w, LPARAM, LRESULT& result) {
   if (msg != WM_TIMER) return false;
   if (watcher_) watcher_->OnTimer(static_cast<int>(w));

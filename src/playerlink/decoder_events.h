@@ -1,5 +1,6 @@
 // What the player link tells the rest of the manager about the decoder it drives: the liveness check
-// found the current window gone, the search found a player. The playback watcher listens.
+// found the current window gone, the search found a player, ReClock runs in it. The playback watcher
+// listens.
 #pragma once
 
 namespace zir {
@@ -16,6 +17,8 @@ class DecoderEvents {
   virtual void PlayerFound() = 0;
   // ... and its player is allowed: the AviSynth it loads is checked.
   virtual void PlayerAccepted() = 0;
+  // ReClock runs inside the noted player: its accepted speed change is read again.
+  virtual void ReClockInPlayer() = 0;
 };
 
 class NullDecoderEvents : public DecoderEvents {
@@ -24,6 +27,7 @@ class NullDecoderEvents : public DecoderEvents {
   void RefusedPlayerGone() override {}
   void PlayerFound() override {}
   void PlayerAccepted() override {}
+  void ReClockInPlayer() override {}
 };
 
 }  // namespace zir

@@ -81,7 +81,7 @@ void PlayerTracker::NoteRemoteWindow(WindowId remote) {
   player_.videoWindow = video.window;
   player_.videoInfo = video.info;
   player_.reclockPresent = video.reclockPresent;
-  if (player_.reclockPresent && onReclockPresent) onReclockPresent();
+  if (player_.reclockPresent) events_->ReClockInPlayer();
   FillNameAndFolder();
 }
 

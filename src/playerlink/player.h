@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "app/log.h"
+#include "common/null_port.h"
 #include "common/translate.h"
+#include "playerlink/decoder_events.h"
 #include "playerlink/remote_port.h"
 
 namespace zir {
@@ -58,8 +60,8 @@ class PlayerTracker {
 
   // `BlackListApps`: names separated by ";".
   void SetBlackList(const std::string& list) { blackList_ = list; }
-  // Called when ReClock runs inside the noted player (it reads ReClock's accepted speed change).
-  std::function<void()> onReclockPresent;
+  // Who hears that ReClock runs inside the noted player (nobody until set).
+  void Listen(DecoderEvents& events) { events_ = &events; }
 
   // Resets the record (except the image marks) and fills it for the remote window's player.
   void NoteRemoteWindow(WindowId remote);
@@ -84,6 +86,7 @@ class PlayerTracker {
 
   RemotePort& remote_;
   ProcessPort& processes_;
+  DecoderEvents* events_ = NullPort<NullDecoderEvents>();
   Log& log_;
   const Translator& tr_;
   CurrentPlayer player_;

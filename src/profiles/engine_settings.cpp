@@ -1,18 +1,19 @@
 #include "profiles/engine_settings.h"
 
 #include "app/settings.h"
+#include "app/settings_catalogue.h"
 #include "common/text.h"
 
 namespace zir {
 
 EngineSettings ReadEngineSettings(SettingsFiles& files) {
   EngineSettings s;
-  s.ExThreads = ParseIntLenient(files.Cascade("ExThreads", ""));
-  s.zirLibflowgpu = ParseIntLenient(files.Cascade("zir_libflowgpu", "0"));
-  s.ExBuffAheadAdd = ParseIntLenient(files.Cascade("ExBuffAheadAdd", ""));
-  s.ExDemo = ParseIntLenient(files.Cascade("ExDemo", ""));
-  s.VDelay = ParseIntLenient(files.Cascade("VDelay", "0"));
-  s.noiseStrength = Trim(files.Cascade("noiseStrength", "0"));
+  s.ExThreads = ReadInt(files, setting::ExThreads);
+  s.zirLibflowgpu = ReadInt(files, setting::zir_libflowgpu);
+  s.ExBuffAheadAdd = ReadInt(files, setting::ExBuffAheadAdd);
+  s.ExDemo = ReadInt(files, setting::ExDemo);
+  s.VDelay = ReadInt(files, setting::VDelay);
+  s.noiseStrength = Trim(ReadText(files, setting::noiseStrength));
   return s;
 }
 

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "app/settings.h"
+#include "app/settings_catalogue.h"
 #include "common/text.h"
 #include "profiles/profile_store.h"
 
@@ -64,12 +65,12 @@ std::string BestOf(const std::vector<Candidate>& list, double target, int64_t up
 
 ProfileChoiceSettings ReadProfileChoiceSettings(SettingsFiles& files, const GlobalSettings& global) {
   ProfileChoiceSettings s;
-  s.UPFindMethodProf = ParseIntLenient(files.Cascade("UPFindMethodProf", "0"));
-  s.FPSPriority = ParseIntLenient(files.Cascade("FPSPriority", "0"));
-  s.AllowUpsize = ParseIntLenient(files.Cascade("AllowUpsize", "0")) == 1;
-  s.CropMultipleOf = ParseIntLenient(files.Cascade("CropMultipleOf", "8"));
-  s.DisplayMagnetMargins = ParseIntLenient(files.Cascade("DisplayMagnetMargins", "16"));
-  s.NoJerksWithoutReClock = ParseIntLenient(files.Cascade("NoJerksWithoutReClock", "0")) == 1;
+  s.UPFindMethodProf = ReadInt(files, setting::UPFindMethodProf);
+  s.FPSPriority = ReadInt(files, setting::FPSPriority);
+  s.AllowUpsize = ReadInt(files, setting::AllowUpsize) == 1;
+  s.CropMultipleOf = ReadInt(files, setting::CropMultipleOf);
+  s.DisplayMagnetMargins = ReadInt(files, setting::DisplayMagnetMargins);
+  s.NoJerksWithoutReClock = ReadInt(files, setting::NoJerksWithoutReClock) == 1;
   s.StopSmoothIfFramerateMoreThan = global.stopSmoothIfFramerateMoreThan;
   s.EFrameDoubling = global.eFrameDoubling;
   return s;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "app/settings.h"
+#include "app/settings_catalogue.h"
 #include "common/codepage.h"
 #include "common/text.h"
 #include "common/decoder_vocabulary.h"
@@ -39,8 +40,8 @@ int Round(double v) {
 
 OsdSettings ReadOsdSettings(SettingsFiles& files, const GlobalSettings& global) {
   OsdSettings s;
-  s.showOsd = files.Manager().ReadBool("main", "ShowOSD", true);
-  s.fontScale = ParseDecimalLenient(files.Cascade("OSDFontScale", "1"));
+  s.showOsd = ReadBool(files, setting::ShowOSD);
+  s.fontScale = ReadDecimal(files, setting::OSDFontScale);
   s.delaySec = global.osdDelaySec;
   s.top = global.osdTop;
   s.left = global.osdLeft;

@@ -90,8 +90,7 @@ void PlaybackWatcher::ResetToIdle() {
 }
 
 int PlaybackWatcher::StartDelayTarget() {
-  const int setting = static_cast<int>(std::clamp<int64_t>(ParseIntLenient(settings_.Cascade("DelayOnPlayStart", "0")),
-                                                           0, 24 * 3600 * 1000));
+  const int setting = static_cast<int>(ReadInt(settings_, setting::DelayOnPlayStart));
   return libraryFailureDelay_ ? std::max(setting, 5001) : setting;
 }
 
@@ -242,7 +241,7 @@ void PlaybackWatcher::BeginConfiguration() {
 }
 
 bool PlaybackWatcher::Measure() {
-  const MeasureMethod method = ChooseMeasureMethod(ParseIntLenient(settings_.Cascade("VarChkDimAndFps", "1")),
+  const MeasureMethod method = ChooseMeasureMethod(ReadInt(settings_, setting::VarChkDimAndFps),
                                                    ports_.ffdshow->VersionText());
   wrapper_.SetRecordSar(method != MeasureMethod::Osd);
   MeasureResult r;
@@ -302,7 +301,7 @@ void PlaybackWatcher::ReadVideo() {
 void PlaybackWatcher::DetectCropAndStereo() {
   // 6.8 A new decoder window: the crop request is read again and the old result forgotten.
   if (link_.CurrentWindow() != session_.configuredWindow) {
-    session_.autoCropRequest = settings_.Settings().ReadBool("main", "AutoCrop", false);
+    session_.autoCropRequest = ReadBool(settings_, setting::AutoCrop);
     session_.configuredWindow = link_.CurrentWindow();
     ports_.crop->ClearResult(session_);
   }
@@ -367,8 +366,7 @@ void PlaybackWatcher::StartPlaying() {
   log_.Line("===== " + status);
   log_.ResetInterval();
   link_.RaisePlayerPriority();
-  const int64_t delay = ParseIntLenient(settings_.Cascade("DisableSmoothnessOnPauseDelay", "30"));
-  pauseDelaySec_ = delay < 10 || delay > 300 ? 0 : static_cast<int>(delay);
+  pauseDelaySec_ = static_cast<int>(ReadInt(settings_, setting::DisableSmoothnessOnPauseDelay));
 }
 
 void PlaybackWatcher::WriteVideoReport() {
@@ -405,7 +403,7 @@ bool PlaybackWatcher::DeleteWithWait(const std::string& path) {
 
 bool PlaybackWatcher::RefreshRateCheck() {
   zir::RefreshRateCheck c;
-  c.chkDeltaFps = ParseMeasuredDecimal(settings_.Cascade("ChkDeltaFPS", "5"));
+  c.chkDeltaFps = ParseMeasuredDecimal(ReadText(settings_, setting::ChkDeltaFPS));
   c.reclockActive = ports_.reclock->Active();
   c.reclockSlowdownPercent = ports_.reclock->SlowdownPercent();
   c.Fres = session_.media.Fres;
@@ -535,8 +533,8 @@ bool PlaybackWatcher::ReadBack() {
     switch (ClassifyAvsError(text)) {
       case AvsErrorKind::GpuOutOfMemory: {
         log_.Line(T("Обработана ошибка скрипта: нехватка видеопамяти. GPU-ускорение отключено") + "\r\n" + text);
-        const int64_t current = ParseIntLenient(settings_.Cascade("zir_libflowgpu", "0"));
-        settings_.Settings().WriteInt("main", "zir_libflowgpu", gpu_.SwitchOff(current));
+        const int64_t current = ReadInt(settings_, setting::zir_libflowgpu);
+        WriteSetting(settings_, setting::zir_libflowgpu, gpu_.SwitchOff(current));
         ports_.view->RefreshMenuSwitches();
         ports_.light->WriteHardwareSection();
         StopWatching();
@@ -601,7 +599,7 @@ void PlaybackWatcher::ReturnToWaiting() {
     log_.ResetInterval();
     // The GPU switch the out-of-memory fall-back turned off comes back once the video is over.
     if (auto undo = gpu_.TakeUndo()) {
-      settings_.Settings().WriteInt("main", "zir_libflowgpu", *undo);
+      WriteSetting(settings_, setting::zir_libflowgpu, *undo);
       ports_.view->RefreshMenuSwitches();
       ports_.light->WriteHardwareSection();
     }

@@ -12,6 +12,7 @@
 #include "app/log.h"
 #include "app/reporter.h"
 #include "app/settings.h"
+#include "app/settings_catalogue.h"
 #include "app/video_report.h"
 #include "common/null_port.h"
 #include "common/translate.h"
@@ -120,18 +121,14 @@ class PlaybackWatcher : public DecoderEvents {
   void RefusedPlayerGone() override;
   void PlayerFound() override { ports_.load->Restart(); }
   void PlayerAccepted() override { ports_.environment->CheckAvisynthLocation(); }
+  void ReClockInPlayer() override { ports_.reclock->ReadSpeeds(); }
 
   WatchState State() const { return machine_.State(); }
   const WatchMachine& Machine() const { return machine_; }
   const VideoSession& Session() const { return session_; }
   bool Failed() const { return failed_; }
   bool Seeking() const { return seeking_; }
-  bool FrameUnchanged() const { return frameUnchanged_; }
   int DisableSmoothnessOnPauseDelay() const { return pauseDelaySec_; }
-  const GpuFallback& Gpu() const { return gpu_; }
-  // The wrapper's alternating prefix and the frame-grab settings saved before grabbing.
-  const WrapperScript& Wrapper() const { return wrapper_; }
-  const VideoMeasurer& Measurer() const { return measurer_; }
 
   // Switching smoothing off and on in the current decoder.
   void SmoothingOff();

@@ -26,6 +26,7 @@ class CountedEvents : public DecoderEvents {
   void RefusedPlayerGone() override { ++refusedGone; }
   void PlayerFound() override { ++found; }
   void PlayerAccepted() override { ++accepted; }
+  void ReClockInPlayer() override {}
   int gone = 0, refusedGone = 0, found = 0, accepted = 0;
 };
 

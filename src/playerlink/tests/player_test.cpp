@@ -80,11 +80,14 @@ TEST_F(PlayerTest, VideoWindowIsTheLastQualifyingWindowInZOrder) {
 TEST_F(PlayerTest, ReclockWindowInThePlayerIsNoticed) {
   const WindowId remote = desk.AddPlayer(40, "p.exe", true);
   desk.AddWindow(40, "ReClock Tray Window", 0, 0, false);
-  int told = 0;
-  players.onReclockPresent = [&] { ++told; };
+  struct Told : NullDecoderEvents {
+    void ReClockInPlayer() override { ++count; }
+    int count = 0;
+  } told;
+  players.Listen(told);
   players.NoteRemoteWindow(remote);
   EXPECT_TRUE(players.Current().reclockPresent);
-  EXPECT_EQ(told, 1);
+  EXPECT_EQ(told.count, 1);
 }
 
 TEST_F(PlayerTest, NameFromTheProcessListFolderFromTheImagePathThenFromTheCache) {
