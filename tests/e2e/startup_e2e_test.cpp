@@ -148,5 +148,24 @@ TEST_F(StartupE2E, ProfileScanRepairsEditedProfilesAndRemovesThoseWithoutMethod)
   EXPECT_TRUE(WineBench::Exists(profiles + "1920x1080@23.976"));
 }
 
+TEST_F(StartupE2E, VersionInfoHookRunsInTheProgramFolderBeforeTheRest) {
+  // The hook writes its working folder's name into a file beside it: proof that it ran, and where.
+  const std::string hook = bench.Dist() + "/VersionInfo.cmd";
+  const std::string marker = bench.Dist() + "/versioninfo-ran.txt";
+  struct Remove {
+    std::vector<std::string> paths;
+    ~Remove() {
+      for (const std::string& p : paths) std::remove(p.c_str());
+    }
+  } cleanup{{hook, marker}};
+  std::remove(marker.c_str());
+  WineBench::WriteFile(hook, "@echo off\r\ncd > versioninfo-ran.txt\r\n");
+  StartAndClose();
+  ASSERT_TRUE(WineBench::Exists(marker)) << bench.Log();
+  std::string folder = WineBench::ReadFile(marker);
+  while (!folder.empty() && (folder.back() == '\n' || folder.back() == '\r' || folder.back() == ' ')) folder.pop_back();
+  EXPECT_EQ(folder.substr(folder.size() - 4), "\\ZIR") << folder;
+}
+
 }  // namespace
 }  // namespace zir::e2e

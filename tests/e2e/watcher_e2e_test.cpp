@@ -257,5 +257,31 @@ TEST_F(WatcherE2E, TheGpuFallbackSwitchesTheLibraryOffUntilTheVideoEnds) {
       << SettingsIni();
 }
 
+TEST_F(WatcherE2E, ClosingTheManagerGivesThePlayingDecoderItsPlainSourceFilterOffAndNoText) {
+  pid_t pid = Manager();
+  const std::string j = Emulator("exit", {"--file", "C:\\Videos\\exit.mkv", "--size", "1280x720", "--rate", "25"});
+  ASSERT_TRUE(WaitMainWrappers(j, 1)) << bench.Log();
+  ASSERT_TRUE(bench.WaitLog("===== Воспроизведение", 10000)) << bench.Log();
+  const size_t before = Journal(j).size();
+  CloseManager(pid);
+  // After the manager's last main wrapper: the plain source with its re-open seeks, the filter off, the
+  // on-screen text removed, in that order.
+  std::vector<std::string> steps;
+  const auto journal = Journal(j);
+  for (size_t n = before; n < journal.size(); ++n) {
+    const auto& e = journal[n];
+    if (e.kind == "copydata" && e.Get("name") == "puttext" && e.Get("param") == "1254")
+      steps.push_back("script " + e.Get("text"));
+    else if (e.kind == "remote" && e.Get("name") == "seek")
+      steps.push_back("seek");
+    else if (e.kind == "remote" && e.Get("name") == "set" && e.Get("param") == "1251")
+      steps.push_back("1251=" + e.Get("arg"));
+    else if (e.kind == "remote" && e.Get("name") == "osd-clear")
+      steps.push_back("osd-clear");
+  }
+  const std::vector<std::string> want = {"script ffdShow_source()", "seek", "seek", "1251=0", "osd-clear"};
+  EXPECT_EQ(steps, want) << bench.Log();
+}
+
 }  // namespace
 }  // namespace zir::e2e
