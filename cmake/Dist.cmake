@@ -10,6 +10,7 @@ add_custom_target(dist
   ${_mk}
   COMMAND ${CMAKE_COMMAND} -E copy_directory "${CMAKE_SOURCE_DIR}/data" "${ZIR_DIST}"
   COMMAND ${CMAKE_COMMAND} -E copy "$<TARGET_FILE:ZIRMgr>" "${ZIR_DIST}/ZIRMgr.exe"
-  DEPENDS ZIRMgr
+  COMMAND ${CMAKE_COMMAND} -E copy "$<TARGET_FILE:zirgen>" "${ZIR_DIST}/Utilities/zirgen.exe"
+  DEPENDS ZIRMgr zirgen
   COMMENT "Laying out the program folder in ${ZIR_DIST}"
   VERBATIM)
