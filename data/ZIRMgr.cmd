@@ -12,6 +12,10 @@ if not exist "%gen%" (
 )
 rem The root ends in a backslash; passed on as it is, that backslash would escape the closing quote.
 set "root=%~2"
-if "%root:~-1%"=="\" set "root=%root:~0,-1%"
+:trim
+if "%root:~-1%"=="\" (
+  set "root=%root:~0,-1%"
+  goto trim
+)
 "%gen%" %1 "%root%" %3 %4
 exit /b %errorlevel%

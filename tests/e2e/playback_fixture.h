@@ -117,6 +117,8 @@ class PlaybackE2E : public EmulatorE2E {
   }
 
   void PlayCommand(const std::string& text) { WineBench::WriteFile(bench.Dist() + "/ZIRMgr.cmd", text); }
+  // The program folder's own command script, which runs the script generator.
+  void UseShippedCommand() { PlayCommand(shippedCommand_); }
   // settings.ini and ZIRMgr.ini of the settings root before the first start (seeding keeps them).
   void Settings(const std::string& settingsLines, const std::string& managerLines = "") {
     const std::string dir = bench.SettingsRoot() + "Settings/";
