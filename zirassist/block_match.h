@@ -2,6 +2,7 @@
 // A synthetic frame and a copy of it moved by a known vector; every block of the moved frame is searched
 // for in the first one by the sum of absolute differences. Portable, so the same work is tested natively.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

@@ -45,6 +45,7 @@ bool IsIdentStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) |
 bool IsIdent(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
 
 struct Checker {
+  Checker(const std::string& text, const std::string& p, FileSystem& files) : t(text), path(p), fs(files) {}
   const std::string& t;
   const std::string& path;
   FileSystem& fs;
@@ -168,7 +169,7 @@ struct Checker {
 }  // namespace
 
 ScriptCheck CheckAvsScript(const std::string& text, const std::string& path, FileSystem& fs) {
-  Checker c{text, path, fs, {}};
+  Checker c(text, path, fs);
   c.Run();
   return c.out;
 }

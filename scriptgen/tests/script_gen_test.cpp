@@ -48,6 +48,18 @@ const char kStdProfile[] =
     "ExSadgamma=1\r\nExSATD=0\r\nExRad=2p\r\nExBlockSize=16\r\nExSearch=2\r\nExRadPel=1\r\nExPel=2\r\n"
     "Badsad=2000:24\r\nExMulti=MON\r\nExDwnResize=NO_PARAM\r\nExConvertFps=0\r\nExRecalc=false\r\nTypeDist=0\r\n";
 
+// The standard profile with each key=value line of `lines` in place of the profile's own (or added).
+std::string StdProfileWith(const std::string& lines) {
+  std::string profile = kStdProfile;
+  for (const auto& line : SplitLines(lines)) {
+    const std::string key = line.substr(0, line.find('='));
+    const size_t at = profile.find("\r\n" + key + "=");
+    if (at != std::string::npos) profile.erase(at + 2, profile.find("\r\n", at + 2) - at);
+    profile += line + "\r\n";
+  }
+  return profile;
+}
+
 struct Bench {
   MemoryFileSystem fs;
   Bench(const std::string& media = Media(), const std::string& profile = kStdProfile) {
@@ -175,9 +187,11 @@ TEST(ScriptGenProfile, KnowsEveryParameterAndItsForm) {
   for (const auto& c : cases) {
     Profile p;
     std::string error;
-    const std::string text = std::string(kStdProfile) + c.line + "\r\n";
+    const std::string text = StdProfileWith(c.line);
     EXPECT_EQ(ReadProfile(text, p, error), c.ok) << c.line << ": " << error;
-    if (!c.ok) EXPECT_NE(error.find(c.line.substr(0, c.line.find('='))), std::string::npos) << error;
+    if (!c.ok) {
+      EXPECT_NE(error.find(c.line.substr(0, c.line.find('='))), std::string::npos) << error;
+    }
   }
   Profile p;
   std::string error;
@@ -226,7 +240,7 @@ TEST(ScriptGenRun, AStandardProfileWithoutPlugInsGivesAnMFlowFpsScript) {
 
 TEST(ScriptGenRun, EachProfileKindChoosesItsEngine) {
   struct Case {
-    std::string profileChange;  // appended: a later key wins in the reader's view of the file
+    std::string profileChange;  // key=value lines in place of the profile's own
     std::string mediaChange;
     bool plugin;
     std::string expect;  // a line the script holds
@@ -248,14 +262,7 @@ TEST(ScriptGenRun, EachProfileKindChoosesItsEngine) {
       {"", "", true, "LoadPlugin(\"C:\\Program Files\\ZIR\\Plugins\\zirflow2.dll\")"},
   };
   for (const auto& c : cases) {
-    std::string profile = kStdProfile;
-    // Replace the keys the case sets.
-    for (const auto& line : SplitLines(c.profileChange)) {
-      const std::string key = line.substr(0, line.find('='));
-      const size_t at = profile.find("\r\n" + key + "=");
-      if (at != std::string::npos) profile.erase(at + 2, profile.find("\r\n", at + 2) - at);
-      profile += line + "\r\n";
-    }
+    const std::string profile = StdProfileWith(c.profileChange);
     Bench b(Media(c.mediaChange.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.mediaChange,
                                                                                                   "den=1"}),
             profile);
