@@ -67,7 +67,7 @@ TEST_F(ScriptGenE2E, APlayedVideoGetsAnMVToolsScriptThatTheDecoderRuns) {
   EXPECT_EQ(script.find("LoadPlugin"), std::string::npos);
   const auto chain = LastImport(j);
   EXPECT_EQ(chain.Get("check"), "ok") << chain.Get("error");
-  EXPECT_EQ(chain.Get("calls"), "ffdShow_source,MSuper,MAnalyse,FramerateNumerator,FramerateDenominator,MFlowFps");
+  EXPECT_EQ(chain.Get("calls"), "ffdShow_source,MSuper,MAnalyse,MFlowFps,FramerateNumerator,FramerateDenominator");
   EXPECT_FALSE(WineBench::Exists(bench.SettingsRoot() + "Logs/AVSError.txt"));
   EXPECT_EQ(bench.Log().find("Ошибка скрипта"), std::string::npos) << bench.Log();
 }
