@@ -25,12 +25,13 @@ double Seconds() {
   return static_cast<double>(c.QuadPart) / static_cast<double>(f.QuadPart);
 }
 
-// One pass matches every 16x16 block of a 320x192 frame within +-8 pixels (240 blocks x 289 positions).
-// The fastest of a few passes is the machine's speed: slower passes are other programs' interference.
+// One pass matches every 16x16 block of a 160x96 frame within +-8 pixels (60 blocks x 289 positions),
+// a few milliseconds. The fastest of 60 passes is the machine's speed: a slower pass was interrupted by
+// other programs, and short passes leave the most chances to run undisturbed.
 int CpuScore() {
   using namespace zir::assist;
-  constexpr int kDx = 3, kDy = -2, kPasses = 5;
-  static const Frame ref = SyntheticFrame(320, 192, 2026);
+  constexpr int kDx = 3, kDy = -2, kPasses = 60;
+  static const Frame ref = SyntheticFrame(160, 96, 2026);
   static const Frame cur = Shifted(ref, kDx, kDy);
   double best = 1e9;
   for (int i = 0; i < kPasses; ++i) {
@@ -41,8 +42,8 @@ int CpuScore() {
     best = std::min(best, t);
   }
   if (best <= 0) best = 1e-6;
-  // Scaled so that a pass of 10 ms scores 1000.
-  const double score = 10.0 / (best * 1000.0) * 1000.0;
+  // Scaled so that a pass of 2.5 ms scores 1000.
+  const double score = 2.5 / (best * 1000.0) * 1000.0;
   return static_cast<int>(std::min(score, 1e8));
 }
 
