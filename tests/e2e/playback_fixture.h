@@ -89,6 +89,12 @@ class EmulatorE2E : public ::testing::Test {
       if (e.kind == "copydata" && e.Get("name") == "showtext") out.push_back(e);
     return out;
   }
+  // Whether the decoder was given an on-screen text holding `fragment` ("color=#FF0000": the error colour).
+  bool WasShown(const std::string& journal, const std::string& fragment) {
+    for (const auto& e : Shown(journal))
+      if (e.Get("text").find(fragment) != std::string::npos) return true;
+    return false;
+  }
   static size_t Count(const std::string& hay, const std::string& needle) {
     size_t n = 0;
     for (size_t at = hay.find(needle); at != std::string::npos; at = hay.find(needle, at + 1)) ++n;

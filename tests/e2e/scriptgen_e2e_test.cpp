@@ -48,15 +48,22 @@ class ScriptGenE2E : public PlaybackE2E {
   bool WaitImport(const std::string& journal, const std::string& result) {
     return bench.WaitFor([&] { return LastImport(journal).Get("result") == result; }, 20000);
   }
+  // Starts the manager and a 1280x720 video at 23.976 fps; returns the decoder's journal once the video
+  // plays and the decoder has run the generated script.
+  std::string PlayVideo(const std::string& name) {
+    Manager();
+    const std::string j = Emulator(name, {"--size", "1280x720", "--rate", "23.976"});
+    EXPECT_TRUE(bench.WaitLog("===== Воспроизведение", 30000)) << bench.Log();
+    EXPECT_TRUE(WaitImport(j, "ok")) << bench.Log();
+    return j;
+  }
 };
 
 TEST_F(ScriptGenE2E, APlayedVideoGetsAnMVToolsScriptThatTheDecoderRuns) {
   Settings("", "DropEven=0\r\n");
   OnlyProfile(Profile("ZirFlow2_Std"));
-  Manager();
-  const std::string j = Emulator("mvtools", {"--size", "1280x720", "--rate", "23.976"});
-  ASSERT_TRUE(bench.WaitLog("===== Воспроизведение", 30000)) << bench.Log();
-  ASSERT_TRUE(WaitImport(j, "ok")) << bench.Log();
+  const std::string j = PlayVideo("mvtools");
+  if (HasFailure()) return;
 
   const std::string script = Script();
   EXPECT_NE(script.find("\r\nffdShow_source()\r\nsuper = MSuper(last, pel=2)\r\n"), std::string::npos) << script;
@@ -76,10 +83,8 @@ TEST_F(ScriptGenE2E, PlugInsInThePluginsFolderAreLoadedInstead) {
   Settings("ExThreads=3\r\n");
   OnlyProfile(Profile("ZirFlow2_Std"));
   WineBench::WriteFile(bench.Dist() + "/Plugins/zirflow2.dll", "MZ not a real module");
-  Manager();
-  const std::string j = Emulator("plugin", {"--size", "1280x720", "--rate", "23.976"});
-  ASSERT_TRUE(bench.WaitLog("===== Воспроизведение", 30000)) << bench.Log();
-  ASSERT_TRUE(WaitImport(j, "ok")) << bench.Log();
+  const std::string j = PlayVideo("plugin");
+  if (HasFailure()) return;
 
   const std::string script = Script();
   EXPECT_NE(script.find("LoadPlugin(\"" + WineBench::WinPath(bench.Dist()) + "\\Plugins\\zirflow2.dll\")\r\n"),
@@ -102,13 +107,7 @@ TEST_F(ScriptGenE2E, AGeneratorFailureReachesTheErrorFileAndTheFailedState) {
   const std::string j = Emulator("failure", {"--size", "1280x720", "--rate", "23.976"});
   // The generator's line, taken from Logs\WSFError.txt and reported (silently: logged).
   EXPECT_TRUE(bench.WaitLog("zirgen: profile: unknown parameter ZIRFlow", 30000)) << bench.Log();
-  EXPECT_TRUE(bench.WaitFor(
-      [&] {
-        for (const auto& e : Journal(j))
-          if (e.Get("name") == "showtext" && e.Get("text").find("color=#FF0000") != std::string::npos) return true;
-        return false;
-      },
-      10000));
+  EXPECT_TRUE(bench.WaitFor([&] { return WasShown(j, "color=#FF0000"); }, 10000));
   EXPECT_FALSE(WineBench::Exists(bench.SettingsRoot() + "AVS/ffdShow.avs"));
   ASSERT_TRUE(WaitImport(j, "error"));
   EXPECT_NE(LastImport(j).Get("error").find("couldn't open"), std::string::npos);
