@@ -161,7 +161,6 @@ struct Checker {
       return Error("\"(\" without its \")\"");
     }
     if (braces > 0) return Error("\"{\" without its \"}\"");
-    if (out.calls.empty()) return Error("the script's return value was not a video clip");
     return true;
   }
 };

@@ -34,7 +34,7 @@ TEST(AvsScriptCheck, AcceptsWhatTheEngineRunsAndNamesTheFirstFault) {
       {"Try { ffdShow_source()\r\n", false, "\"{\" without"},
       {"ZRSmoothFps(last, num=5, den=2)\r\n", false, "no function named \"ZRSmoothFps\""},  // not loaded
       {"LoadPlugin(\"C:\\P\\Plugins\\zirflow2.dll\")\r\n", false, "unable to load"},
-      {"# nothing\r\n", false, "not a video clip"},
+      {"# a comment only: nothing the reading rejects\r\n", true, ""},
   };
   MemoryFileSystem fs;
   for (const auto& c : cases) {
