@@ -10,6 +10,8 @@ add_custom_target(dist
   ${_mk}
   COMMAND ${CMAKE_COMMAND} -E copy_directory "${CMAKE_SOURCE_DIR}/data" "${ZIR_DIST}"
   COMMAND ${CMAKE_COMMAND} -E copy "$<TARGET_FILE:ZIRMgr>" "${ZIR_DIST}/ZIRMgr.exe"
-  DEPENDS ZIRMgr
+  COMMAND ${CMAKE_COMMAND} -E copy "$<TARGET_FILE:zirgen>" "${ZIR_DIST}/Utilities/zirgen.exe"
+  COMMAND ${CMAKE_COMMAND} -E copy "$<TARGET_FILE:zirassist>" "${ZIR_DIST}/zirassist.dll"
+  DEPENDS ZIRMgr zirgen zirassist
   COMMENT "Laying out the program folder in ${ZIR_DIST}"
   VERBATIM)

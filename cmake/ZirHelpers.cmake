@@ -24,3 +24,12 @@ function(zir_unit_tests)
     endforeach()
   endif()
 endfunction()
+
+# Test equipment (Windows tree only): after each build the program is copied to testbin\ beside the
+# program folder, where the end-to-end tests start it.
+function(zir_copy_to_testbin target)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${ZIR_DIST}/../testbin
+    COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:${target}> ${ZIR_DIST}/../testbin/${target}.exe
+    VERBATIM)
+endfunction()

@@ -2,15 +2,20 @@
 rem ZIR command script: "play" and "encode" write the AviSynth script that smooths the video, from
 rem Settings\MediaInfo.ini and the profile it names (OptProfile).
 rem   ZIRMgr play|encode "<settings root>\" avs|avs+ x86|x64
-rem This shipped version passes the source through unchanged; the interpolation scripts replace it.
+rem The script generator Utilities\zirgen.exe does the work; what goes wrong is one line on the error
+rem stream, which the manager shows from Logs\WSFError.txt.
 setlocal
-set "root=%~2"
-set "out="
-if /i "%~1"=="play" set "out=%root%AVS\ffdShow.avs"
-if /i "%~1"=="encode" set "out=%root%AVS\encode.avs"
-if not defined out (
-  echo ZIRMgr: unknown command %1 1>&2
+set "gen=%~dp0Utilities\zirgen.exe"
+if not exist "%gen%" (
+  echo ZIRMgr: the script generator %gen% is missing 1>&2
   exit /b 1
 )
-> "%out%" echo ffdShow_source()
-exit /b 0
+rem The root ends in a backslash; passed on as it is, that backslash would escape the closing quote.
+set "root=%~2"
+:trim
+if "%root:~-1%"=="\" (
+  set "root=%root:~0,-1%"
+  goto trim
+)
+"%gen%" %1 "%root%" %3 %4
+exit /b %errorlevel%

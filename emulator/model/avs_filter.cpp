@@ -2,6 +2,10 @@
 
 #include <sstream>
 
+#include "common/codepage.h"
+#include "common/text.h"
+#include "emulator/model/avs_script_check.h"
+
 namespace zir::emu {
 
 namespace {
@@ -48,9 +52,19 @@ void AvsFilter::OnSeek() {
 void AvsFilter::RunWrapper(const WrapperParts& w, Fields& f) {
   const std::string imported = w.root + w.import;
   f.emplace_back("import", imported);
-  if (!fs_->FileExists(imported)) {
-    // The Catch block: the plain source with the message, and the message in the error file.
+  std::string bytes;
+  if (!fs_->FileExists(imported) || !fs_->ReadFile(imported, bytes)) {
     lastError_ = "Import: couldn't open \"" + imported + "\"";
+  } else {
+    // The imported script is read as the engine reads it before it runs it.
+    const ScriptCheck check = CheckAvsScript(AnsiToUtf8(bytes), imported, *fs_);
+    f.emplace_back("check", check.ok ? "ok" : "error");
+    f.emplace_back("calls", Join(check.calls, ","));
+    if (!check.plugins.empty()) f.emplace_back("plugins", Join(check.plugins, ";"));
+    if (!check.ok) lastError_ = check.error;
+  }
+  if (!lastError_.empty()) {
+    // The Catch block: the plain source with the message, and the message in the error file.
     fs_->WriteFile(w.root + "Logs\\AVSError.txt", lastError_ + "\n");
     chainScript_ = "ffdShow_source()";
     f.emplace_back("result", "error");

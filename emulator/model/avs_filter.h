@@ -4,8 +4,9 @@
 //
 // Building the chain runs what a wrapper script asks for (the manager's wrapper: a global zirpath, an
 // import inside Try, optionally the sample aspect written to Logs\SAR.txt, and a Catch that writes
-// Logs\AVSError.txt): the imported file must exist, otherwise the error goes to AVSError.txt and the chain
-// shows the plain source. Any other script is only recorded.
+// Logs\AVSError.txt): the imported file must exist and pass the engine's reading of it (avs_script_check.h),
+// otherwise the error goes to AVSError.txt and the chain shows the plain source. Any other script is only
+// recorded.
 #pragma once
 #include <functional>
 #include <string>

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "emulator/model/journal.h"
+#include "platform/filesystem.h"
 #include "wine_bench.h"
 
 using zir::e2e::WineBench;
@@ -29,6 +30,10 @@ void PrintRequests(const std::string& journal) {
       line = name + (e.Get("param").empty() ? "" : " " + e.Get("param")) + ": " + text;
     } else if (e.kind == "msg22") {
       line = "file name -> " + e.Get("reply");
+    } else if (e.kind == "event" && e.Has("import")) {
+      // The decoder's AviSynth ran the wrapper: what the imported script called, or why it failed.
+      line = "[avs-chain " + e.Get("reason") + "] " + zir::FileNameOf(e.Get("import")) + ": " + e.Get("result") +
+             (e.Has("calls") ? " (" + e.Get("calls") + ")" : "") + (e.Has("error") ? " " + e.Get("error") : "");
     } else if (e.kind == "event") {
       line = "[" + e.Get("what") + "]";
     } else {
@@ -52,6 +57,14 @@ int main() {
   // An installed ffdshow leaves its user key; the manager switches its remote control on at start-up.
   bench.RegAdd("HKCU\\Software\\GNU\\ffdshow\\default", "dropOnDelay", "REG_DWORD", "1");
 
+  // The user's profile for this video doubles the frame rate (the shipped ones follow the monitor).
+  const std::string profiles = bench.SettingsRoot() + "Profiles/";
+  bench.Run({"mkdir", "-p", profiles});
+  std::string profile = WineBench::ReadFile(bench.Dist() + "/Resources/Profiles/1280x720@23.976");
+  const size_t multi = profile.find("ExMulti=MON");
+  if (multi != std::string::npos) profile.replace(multi, 11, "ExMulti=2:1");
+  WineBench::WriteFile(profiles + "1280x720@23.976", profile);
+
   Section("Starting ZIRMgr.exe");
   std::printf("program folder: %s\n", bench.Dist().c_str());
   pid_t manager = bench.StartManager();
@@ -73,6 +86,9 @@ int main() {
 
   Section("Settings\\MediaInfo.ini written for the scripts");
   std::printf("%s\n", WineBench::FromCp1251(WineBench::ReadFile(bench.SettingsRoot() + "Settings/MediaInfo.ini")).c_str());
+
+  Section("AVS\\ffdShow.avs written by the \"play\" command (Utilities\\zirgen.exe)");
+  std::printf("%s\n", WineBench::FromCp1251(WineBench::ReadFile(bench.SettingsRoot() + "AVS/ffdShow.avs")).c_str());
 
   Section("What the decoder was told (the emulator's journal)");
   PrintRequests(journal);

@@ -89,6 +89,12 @@ class EmulatorE2E : public ::testing::Test {
       if (e.kind == "copydata" && e.Get("name") == "showtext") out.push_back(e);
     return out;
   }
+  // Whether the decoder was given an on-screen text holding `fragment` ("color=#FF0000": the error colour).
+  bool WasShown(const std::string& journal, const std::string& fragment) {
+    for (const auto& e : Shown(journal))
+      if (e.Get("text").find(fragment) != std::string::npos) return true;
+    return false;
+  }
   static size_t Count(const std::string& hay, const std::string& needle) {
     size_t n = 0;
     for (size_t at = hay.find(needle); at != std::string::npos; at = hay.find(needle, at + 1)) ++n;
@@ -117,6 +123,8 @@ class PlaybackE2E : public EmulatorE2E {
   }
 
   void PlayCommand(const std::string& text) { WineBench::WriteFile(bench.Dist() + "/ZIRMgr.cmd", text); }
+  // The program folder's own command script, which runs the script generator.
+  void UseShippedCommand() { PlayCommand(shippedCommand_); }
   // settings.ini and ZIRMgr.ini of the settings root before the first start (seeding keeps them).
   void Settings(const std::string& settingsLines, const std::string& managerLines = "") {
     const std::string dir = bench.SettingsRoot() + "Settings/";

@@ -213,14 +213,7 @@ TEST_F(WatcherE2E, AScriptThatTheCommandDidNotWriteFailsInTheDecoder) {
   // The command's error output is reported (silently: logged) and the status goes on screen in the error
   // colour; the decoder's own error then adds nothing, the video has already failed.
   EXPECT_TRUE(bench.WaitLog("the command script failed", 5000)) << bench.Log();
-  EXPECT_TRUE(bench.WaitFor(
-      [&] {
-        for (const auto& e : Journal(j))
-          if (e.Get("name") == "showtext" && e.Get("text").find("color=#FF0000") != std::string::npos) return true;
-        return false;
-      },
-      5000))
-      << ShownTexts(j);
+  EXPECT_TRUE(bench.WaitFor([&] { return WasShown(j, "color=#FF0000"); }, 5000)) << ShownTexts(j);
 }
 
 TEST_F(WatcherE2E, AChangedSampleAspectSetsTheVideoUpAgain) {

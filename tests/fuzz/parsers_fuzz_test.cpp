@@ -11,10 +11,13 @@
 #include "common/codepage.h"
 #include "common/ini_file.h"
 #include "common/text.h"
+#include "emulator/model/avs_script_check.h"
 #include "media/measure_rules.h"
 #include "common/decoder_vocabulary.h"
+#include "platform/memory_filesystem.h"
 #include "profiles/declarations.h"
 #include "profiles/profile_store.h"
+#include "scriptgen/script_gen.h"
 #include "ui/language.h"
 
 namespace zir {
@@ -30,6 +33,13 @@ const std::vector<std::string> kSeeds = {
     std::string("BM\x36\x00\x00\x00\x00\x00\x00\x00\x36\x00\x00\x00\x28\x00\x00\x00\x00\x05\x00\x00\xd0\x02\x00\x00"
                 "\x01\x00\x18\x00", 30),
     "1280x720@23.976",
+    "[main]\r\nFileName=a.mkv\r\nFilePath=C:\\V\r\nXish=1280\r\nYish=720\r\nCropParams=0:8:0:8\r\nCBHWidth=1280\r\n"
+    "CBHHeight=704\r\nResWidth=1280\r\nResHeight=704\r\nWithZuvadavovadWidth=1280\r\nWithZuvadavovadHeight=720\r\n"
+    "FPS=23.976\r\nnum=5\r\nden=2\r\nOptProfile=1280x720@25\r\nLightsZoom=0",
+    "[main]\r\nExMethod=ZirFlow2_Std\r\nExAlgo=13\r\nExBlockSize=16x8\r\nBadsad=-2000:24\r\nExRad=2pb\r\n"
+    "ExSadgamma=0.5\r\nExRecalc=true\r\nExSearch=0#2\r\n",
+    "LoadPlugin(\"C:\\P\\zirflow2.dll\")\r\nffdShow_source()\r\nsuper = MSuper(last, pel=2) # c\r\n"
+    "function F(clip c) { return c }\r\nSubtitle(\"\"\"x\"\"\")\r\n",
 };
 
 std::string Mutate(std::mt19937& rng, std::string s) {
@@ -121,6 +131,33 @@ TEST(Fuzz, DeclarationLinesAndProfileNames) {
   ForEachInput(20000, [](const std::string& in) {
     for (const std::string& line : SplitLines(in)) ParseDeclarationLine(line, static_cast<int>(line.size() % 4));
     ParseProfileName(in);
+  });
+}
+
+// The script generator's readers and script builder, and the emulator's reading of a script: any text
+// gives a result or one error line, and a script built from accepted input passes the engine's reading.
+TEST(Fuzz, ScriptGeneratorAndScriptCheck) {
+  MemoryFileSystem fs;
+  gen::ScriptInputs good;
+  std::string error;
+  ASSERT_TRUE(gen::ReadMediaParams(kSeeds[7], good.media, error)) << error;
+  ASSERT_TRUE(gen::ReadProfile(kSeeds[8], good.profile, error)) << error;
+  good.request.command = "play";
+  auto built = [&](const gen::ScriptInputs& si) {
+    const std::string script = gen::BuildScript(si);
+    const emu::ScriptCheck check = emu::CheckAvsScript(script, "f.avs", fs);
+    EXPECT_TRUE(check.ok) << check.error << "\n" << script;
+  };
+  ForEachInput(6000, [&](const std::string& in) {
+    gen::ScriptInputs si = good;
+    error.clear();
+    if (gen::ReadMediaParams(in, si.media, error)) built(si);
+    else EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+    si = good;
+    error.clear();
+    if (gen::ReadProfile(in, si.profile, error)) built(si);
+    else EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+    emu::CheckAvsScript(in, "f.avs", fs);
   });
 }
 
