@@ -81,7 +81,8 @@ TEST_F(HostileE2E, CopyProfilesAndExitFailsWithANonZeroCodeWhenTheSettingsRootCa
   pid_t pid = bench.StartManager({"/CopyProfilesAndExit"});
   RunResult text = bench.Robot({"msgbox-text", "--class", "#32770", "--caption", "ZIR Manager", "--timeout", "30000"});
   EXPECT_NE(text.out.find("Cannot create folder "), std::string::npos) << text.out;
-  EXPECT_EQ(bench.Robot({"msgbox-press", "OK", "--class", "#32770", "--caption", "ZIR Manager"}).exitCode, 0);
+  // The OK button (IDOK); its caption follows the system's language.
+  EXPECT_EQ(bench.Robot({"msgbox-press", "--id", "1", "--class", "#32770", "--caption", "ZIR Manager"}).exitCode, 0);
   EXPECT_EQ(bench.WaitExit(pid, 20000), 1);
   EXPECT_EQ(WineBench::ReadFile(root), "in the way");
 }
@@ -97,9 +98,10 @@ TEST_F(HostileE2E, AbsurdSizesAndRatesAreRetriedAndNeverPublished) {
   const Case cases[] = {
       {{"--grab-claims", "2147483647x2147483647"}, "frame size 2147483647x2147483647 outside 16..16384 pixels",
        "Xish=2147483647"},
-      {{"--grab-claims", "100000x720", "--grab-truncate", "54"}, "frame size 100000x720 outside", "Xish=100000"},
+      {{"--grab-claims", "100000x720", "--grab-truncate", "54"}, "frame size 100000x720 outside 16..16384 pixels",
+       "Xish=100000"},
       {{"--rate-reply", "2147483647"}, "frame rate 2147483.647 outside 1..1000 fps", "FPS=2147483"},
-      {{"--rate-reply", "-23976"}, "frame rate -23.976 outside", "FPS=-"},
+      {{"--rate-reply", "-23976"}, "frame rate -23.976 outside 1..1000 fps", "FPS=-"},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -107,10 +109,11 @@ TEST_F(HostileE2E, AbsurdSizesAndRatesAreRetriedAndNeverPublished) {
     std::vector<std::string> args = {"--size", "1280x720", "--rate", "23.976"};
     args.insert(args.end(), c.args.begin(), c.args.end());
     const std::string j = Emulator("liar" + std::to_string(n++), args);
-    const std::string line = "GetDimensionAndFPS_Grab: " + c.logged + ", measurement failed";
+    const std::string line = "GetDimensionAndFPS_Grab: " + c.logged;
     // A failed measurement is retried on the next tick of the waiting timer, and fails again.
     EXPECT_TRUE(bench.WaitFor([&] { return Count(bench.Log(), line) >= 2; }, 20000)) << bench.Log();
     const std::string log = bench.Log();
+    EXPECT_NE(log.find(line + ", measurement failed"), std::string::npos) << log;
     EXPECT_EQ(log.find("GetDimensionAndFPS_Grab result:"), std::string::npos) << log;
     EXPECT_EQ(log.find("===== Воспроизведение"), std::string::npos) << log;
     EXPECT_EQ(MediaInfo().find(c.never), std::string::npos) << MediaInfo();
