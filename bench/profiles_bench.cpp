@@ -106,6 +106,7 @@ class DiskFileSystem : public FileSystem {
     return {static_cast<int64_t>(stdfs::file_size(m, ec)),
             static_cast<int64_t>(stdfs::last_write_time(m, ec).time_since_epoch().count())};
   }
+  bool IsReadOnly(const std::string&) override { return false; }
 
  private:
   stdfs::path Map(const std::string& win) const {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <sstream>
 
+#include "common/bytes.h"
 #include "common/codepage.h"
 #include "common/text.h"
 #include "emulator/model/bmp.h"
@@ -52,6 +53,14 @@ bool ReadOnlyParam(int id) { return id == param::kFrame || id == param::kDuratio
 
 
 }  // namespace
+
+bool ReplySink::SendBytes(uint64_t toWindow, uint32_t record, const std::string& bytes) {
+  std::u16string units;
+  for (size_t i = 0; i + 1 < bytes.size(); i += 2)
+    units.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                          static_cast<unsigned char>(bytes[i + 1]) << 8));
+  return SendText(toWindow, record, units);
+}
 
 Decoder::Decoder(const DecoderConfig& config, Clock& clock, FileSystem& fs, ReplySink& replies, Journal& journal)
     : config_(config), clock_(clock), fs_(fs), replies_(replies), journal_(journal), video_(config.video),
@@ -143,7 +152,8 @@ int64_t Decoder::OnRemote(int64_t c, int64_t arg) {
       reply = 1;
       break;
     case code::kFps:
-      reply = static_cast<int64_t>(std::llround(transport_->Rate() * 1000.0));
+      reply = config_.misbehave.rateReplySet ? config_.misbehave.rateReply
+                                             : static_cast<int64_t>(std::llround(transport_->Rate() * 1000.0));
       break;
     case code::kOsdShow:
       reply = 1;
@@ -200,10 +210,7 @@ int64_t Decoder::OnCopyData(uint64_t sender, uint64_t record, const std::string&
       f.emplace_back("reply", text);
       // The answer goes by a copy-data message of its own to the window named in wParam, while the
       // asker is still waiting in its SendMessage.
-      if (sender == 0 || !replies_.SendText(sender, kCopyGetText, Utf8ToUtf16(text))) {
-        f.emplace_back("result", "not-delivered");
-        reply = 0;
-      }
+      if (!ReplyText(sender, kCopyGetText, text, f)) reply = 0;
       break;
     }
     case kCopyShowText: {
@@ -234,12 +241,22 @@ int64_t Decoder::OnSourceFileName(uint64_t sender, int64_t arg) {
   Fields f{{"name", "filename"}, {"from", FormatHandle(sender)}, {"arg", std::to_string(arg)},
            {"reply", video_.file}};
   int64_t reply = 1;
-  if (sender == 0 || !replies_.SendText(sender, kMsgSourceFileName, Utf8ToUtf16(video_.file))) {
-    f.emplace_back("result", "not-delivered");
-    reply = 0;
-  }
+  if (!ReplyText(sender, kMsgSourceFileName, video_.file, f)) reply = 0;
   journal_.Write("msg22", f);
   return reply;
+}
+
+bool Decoder::ReplyText(uint64_t toWindow, uint32_t record, const std::string& utf8, Fields& f) {
+  bool sent = false;
+  if (toWindow != 0 && config_.misbehave.textReplyBytes > 0) {
+    f.emplace_back("oversized", std::to_string(config_.misbehave.textReplyBytes));
+    sent = replies_.SendBytes(toWindow, record,
+                              std::string(static_cast<size_t>(config_.misbehave.textReplyBytes), 'Z'));
+  } else if (toWindow != 0) {
+    sent = replies_.SendText(toWindow, record, Utf8ToUtf16(utf8));
+  }
+  if (!sent) f.emplace_back("result", "not-delivered");
+  return sent;
 }
 
 OsdText Decoder::CurrentOsd() {
@@ -271,7 +288,18 @@ void Decoder::DeliverGrab() {
   char number[32];
   std::snprintf(number, sizeof number, "%06lld", static_cast<long long>(frame));
   const std::string path = folder + GetText(param::kGrabPrefix) + number + ".bmp";
-  const bool ok = fs_.WriteFile(path, MakeFrameBmp(video_.width, video_.height, frame));
+  std::string bmp = MakeFrameBmp(video_.width, video_.height, frame);
+  const Misbehaviour& mis = config_.misbehave;
+  if (mis.grabClaimWidth != 0 || mis.grabClaimHeight != 0) {
+    WriteLe32(bmp, 18, static_cast<uint32_t>(mis.grabClaimWidth));
+    WriteLe32(bmp, 22, static_cast<uint32_t>(mis.grabClaimHeight));
+    f.emplace_back("claims", std::to_string(mis.grabClaimWidth) + "x" + std::to_string(mis.grabClaimHeight));
+  }
+  if (mis.grabTruncateBytes >= 0 && static_cast<uint64_t>(mis.grabTruncateBytes) < bmp.size()) {
+    bmp.resize(static_cast<size_t>(mis.grabTruncateBytes));
+    f.emplace_back("truncated", std::to_string(mis.grabTruncateBytes));
+  }
+  const bool ok = fs_.WriteFile(path, bmp);
   f.emplace_back("file", path);
   f.emplace_back("size", std::to_string(video_.width) + "x" + std::to_string(video_.height));
   f.emplace_back("result", ok ? "written" : "write-failed");

@@ -51,8 +51,20 @@ struct VideoSpec {
 // takes bytes of the system code page up to the first zero byte. Replies are UTF-16 in both.
 enum class TextMode { Utf16, Ansi };
 
+// A broken or hostile decoder, for scenarios that try to break the manager. All off by default.
+struct Misbehaviour {
+  // The grab bitmap's header claims this size (0 x 0: the frame's own); the pixels stay the frame's.
+  int32_t grabClaimWidth = 0, grabClaimHeight = 0;
+  int64_t grabTruncateBytes = -1;  // the grab file is cut to this many bytes (-1: whole)
+  bool rateReplySet = false;
+  int64_t rateReply = 0;           // code 24 answers this instead of the rate x 1000
+  // Text replies (record 13, message 22) are this many non-zero bytes without a terminating zero (0: off).
+  int64_t textReplyBytes = 0;
+};
+
 struct DecoderConfig {
   VideoSpec video;
+  Misbehaviour misbehave;
   TextMode textMode = TextMode::Utf16;
   unsigned ansiCodePage = 0;  // 0: the process's code page
   int decoderKind = kVideoDecoderKind;
@@ -64,6 +76,8 @@ class ReplySink {
  public:
   virtual ~ReplySink() = default;
   virtual bool SendText(uint64_t toWindow, uint32_t record, const std::u16string& text) = 0;
+  // Bytes as they are, with no terminating zero added. Sinks that only look at texts take them as UTF-16.
+  virtual bool SendBytes(uint64_t toWindow, uint32_t record, const std::string& bytes);
 };
 
 struct OsdText {
@@ -114,6 +128,7 @@ class Decoder {
   std::string DecodeText(const std::string& bytes) const;
   void RequestGrab(Fields& f);
   void DeliverGrab();
+  bool ReplyText(uint64_t toWindow, uint32_t record, const std::string& utf8, Fields& f);
   void DeliverOsdDump();
   void NewFile(const std::string& path);
 

@@ -62,7 +62,8 @@ bool ExpandArgumentFiles(std::vector<std::string>& args, FileSystem& fs, std::st
 std::string EmuUsage() {
   return "ffdemu [--file PATH] [--size WxH] [--rate FPS] [--sar N/D] [--duration SEC] [--start SEC]\n"
          "       [--paused|--playing] [--text utf16|ansi] [--codepage N] [--kind N] [--avs-order N]\n"
-         "       [--journal PATH] [--window WxH] [--title TEXT] [--mark-x64] [@ARGFILE]\n";
+         "       [--journal PATH] [--window WxH] [--title TEXT] [--mark-x64] [@ARGFILE]\n"
+         "       [--grab-claims WxH] [--grab-truncate BYTES] [--rate-reply N] [--text-reply-bytes N]\n";
 }
 
 std::string DefaultTitle(const EmuOptions& o) {
@@ -123,6 +124,18 @@ bool ParseEmuOptions(const std::vector<std::string>& args, EmuOptions& o, std::s
       ok = ToSize(s, o.windowWidth, o.windowHeight);
     } else if (opt == "--title") {
       o.title = s;
+    } else if (opt == "--grab-claims") {
+      const size_t x = s.find_first_of("xX");
+      ok = x != std::string::npos && ToInt(s.substr(0, x), o.decoder.misbehave.grabClaimWidth) &&
+           ToInt(s.substr(x + 1), o.decoder.misbehave.grabClaimHeight);
+    } else if (opt == "--grab-truncate") {
+      ok = TryParseInt(s, o.decoder.misbehave.grabTruncateBytes) && o.decoder.misbehave.grabTruncateBytes >= 0;
+    } else if (opt == "--rate-reply") {
+      ok = TryParseInt(s, o.decoder.misbehave.rateReply);
+      o.decoder.misbehave.rateReplySet = ok;
+    } else if (opt == "--text-reply-bytes") {
+      ok = TryParseInt(s, o.decoder.misbehave.textReplyBytes) && o.decoder.misbehave.textReplyBytes >= 0 &&
+           o.decoder.misbehave.textReplyBytes <= (int64_t{1} << 30);
     } else {
       error = "unknown option: " + opt;
       return false;

@@ -202,6 +202,38 @@ TEST_F(EmuDecoder, GrabWritesAFrameSizedBitmapOnTheNextFrame) {
   EXPECT_EQ(fs.ListFiles("C:\\temp").size(), 2u);
 }
 
+TEST_F(EmuDecoder, AHostileDecoderLiesInItsGrabsRatesAndTextReplies) {
+  config.misbehave.grabClaimWidth = 100000;
+  config.misbehave.grabClaimHeight = 720;
+  config.misbehave.grabTruncateBytes = 54;
+  config.misbehave.rateReplySet = true;
+  config.misbehave.rateReply = 2147483647;
+  config.misbehave.textReplyBytes = 4096;
+  SetParam(2013, 1);
+  SetParam(2008, 1);
+  PutText(2004, "C:\\temp\\");
+  PutText(2005, "grZIR");
+  D().OnRemote(code::kGrab, 1);
+  D().Tick();
+  const std::string bmp = fs.Content("C:\\temp\\grZIR000000.bmp");
+  ASSERT_EQ(bmp.size(), 54u);  // the headers alone
+  BmpInfo info;
+  ASSERT_TRUE(ReadBmpInfo(bmp, info));
+  EXPECT_EQ(info.width, 100000);
+  EXPECT_EQ(info.height, 720);
+  EXPECT_EQ(D().OnRemote(code::kFps, 0), 2147483647);
+  // Text requests get a record of the given size that no zero ends.
+  sink.sent.clear();
+  D().OnRemote(code::kSelect, 2005);
+  D().OnCopyData(0x1234, kCopyGetText, std::string(1024, '\0'));
+  D().OnSourceFileName(0x1234, 22);
+  ASSERT_EQ(sink.sent.size(), 2u);
+  for (const SentText& s : sink.sent) {
+    EXPECT_EQ(s.text.size(), 2048u);
+    EXPECT_EQ(s.text.find(u'\0'), std::u16string::npos);
+  }
+}
+
 TEST_F(EmuDecoder, GrabWaitsWhilePausedAndNeedsBothSwitches) {
   PutText(2004, "C:\\temp");  // a folder without the trailing backslash still works
   PutText(2005, "grZIR");

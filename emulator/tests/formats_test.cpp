@@ -184,12 +184,33 @@ TEST(EmuOptions, CommandLine) {
 
   const std::vector<std::vector<std::string>> bad = {
       {"--size", "720"}, {"--size", "0x5"}, {"--rate", "0"}, {"--rate", "25fps"}, {"--text", "utf8"},
-      {"--sar", "1"}, {"--bogus"}, {"--file"}};
+      {"--sar", "1"}, {"--bogus"}, {"--file"}, {"--grab-claims", "5"}, {"--grab-truncate", "-1"},
+      {"--rate-reply", "x"}, {"--text-reply-bytes", "-2"}};
   for (const auto& args : bad) {
     EmuOptions x;
     EXPECT_FALSE(ParseEmuOptions(args, x, err)) << args[0];
     EXPECT_FALSE(err.empty());
   }
+}
+
+TEST(EmuOptions, MisbehaviourTakesAbsurdValues) {
+  EmuOptions o;
+  std::string err;
+  ASSERT_TRUE(ParseEmuOptions({"--grab-claims", "2147483647x-5", "--grab-truncate", "54", "--rate-reply",
+                               "-23976", "--text-reply-bytes", "2097152"},
+                              o, err))
+      << err;
+  const Misbehaviour& m = o.decoder.misbehave;
+  EXPECT_EQ(m.grabClaimWidth, 2147483647);
+  EXPECT_EQ(m.grabClaimHeight, -5);
+  EXPECT_EQ(m.grabTruncateBytes, 54);
+  EXPECT_TRUE(m.rateReplySet);
+  EXPECT_EQ(m.rateReply, -23976);
+  EXPECT_EQ(m.textReplyBytes, 2097152);
+  EmuOptions plain;
+  ASSERT_TRUE(ParseEmuOptions({}, plain, err));
+  EXPECT_FALSE(plain.decoder.misbehave.rateReplySet);
+  EXPECT_EQ(plain.decoder.misbehave.grabTruncateBytes, -1);
 }
 
 TEST(EmuOptions, ArgumentFilesKeepNonAsciiTextAndEmptyLines) {

@@ -22,4 +22,9 @@ bool CopyDataReplies::SendText(uint64_t toWindow, uint32_t record, const std::u1
                       static_cast<DWORD>(z.size() * sizeof(char16_t)));
 }
 
+bool CopyDataReplies::SendBytes(uint64_t toWindow, uint32_t record, const std::string& bytes) {
+  return SendCopyData(reinterpret_cast<HWND>(static_cast<uintptr_t>(toWindow)), from_, record, bytes.data(),
+                      static_cast<DWORD>(bytes.size()));
+}
+
 }  // namespace zir::emu

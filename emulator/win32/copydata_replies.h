@@ -11,6 +11,7 @@ class CopyDataReplies : public ReplySink {
  public:
   void SetFrom(HWND from) { from_ = from; }
   bool SendText(uint64_t toWindow, uint32_t record, const std::u16string& text) override;
+  bool SendBytes(uint64_t toWindow, uint32_t record, const std::string& bytes) override;
 
  private:
   HWND from_ = nullptr;

@@ -12,6 +12,8 @@ namespace zir {
 // State that start-up leaves for the rest of the program.
 struct AppState {
   bool closing = false;
+  // The process's exit code: an installer running /CopyProfilesAndExit must see a failed start-up.
+  int exitCode = 0;
   bool x64Mode = false;
   std::string previousLog;
   VersionTexts version;

@@ -19,6 +19,10 @@ void SettingsFiles::Open(const std::string& settingsIniPath, const std::string& 
 
 void SettingsFiles::ReopenSettingsIni(const std::string& path) { settings_->SetPath(path); }
 
+void SettingsFiles::SetReadOnlyNote(const std::function<void(const std::string& path)>& note) {
+  for (IniFile* f : {settings_.get(), manager_.get(), defaults_.get()}) f->SetReadOnlyNote(note);
+}
+
 std::string SettingsFiles::Cascade(const std::string& key, const std::string& def) {
   std::string v = settings_->ReadString("main", key, def);
   if (v == def) v = manager_->ReadString("main", key, def);

@@ -1,5 +1,6 @@
 // The three settings files and the global settings read at start-up.
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -15,6 +16,8 @@ class SettingsFiles {
   // settings.ini lives in the program folder's Resources\Settings until the settings root is seeded.
   void Open(const std::string& settingsIniPath, const std::string& settingsDir, const std::string& exeBaseName);
   void ReopenSettingsIni(const std::string& path);
+  // Told once per file when a write is refused because the user made the file read-only.
+  void SetReadOnlyNote(const std::function<void(const std::string& path)>& note);
 
   IniFile& Settings() { return *settings_; }
   IniFile& Manager() { return *manager_; }

@@ -22,6 +22,7 @@ bool Startup::Fail(const std::string& message) {
   // Shown before any language is loaded, so never translated.
   boxes_.Show(message, mb::kOk | mb::kIconError);
   st_.closing = true;
+  st_.exitCode = 1;
   return false;
 }
 
@@ -137,6 +138,9 @@ bool Startup::Run() {
   std::string settingsIni = st_.folders.Settings() + "settings.ini";
   if (!fs_.FileExists(settingsIni)) settingsIni = st_.folders.Resources() + "Settings\\settings.ini";
   settings_.Open(settingsIni, st_.folders.Settings(), host_.ExeBaseName());
+  settings_.SetReadOnlyNote([this](const std::string& path) {
+    log_.Line(T("Файл настроек доступен только для чтения, изменения в него не записываются") + ": " + path);
+  });
   reporter_.SetManagerIni(&settings_.Manager());
   ReadEarlySettings(settings_, st_.settings);
   log_.Line("Start: load language file - " + st_.settings.lngFile);

@@ -198,4 +198,41 @@ std::string Utf8ToAnsi(std::string_view utf8, unsigned cp, bool* lossy) {
 
 std::string Utf8ToAnsi(std::string_view utf8, bool* lossy) { return Utf8ToAnsi(utf8, g_codePage, lossy); }
 
+namespace {
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+constexpr std::string_view kUtf16LeMark = "\xFF\xFE";
+}  // namespace
+
+TextEncoding DetectTextEncoding(std::string_view bytes) {
+  if (bytes.substr(0, 3) == kUtf8Mark) return TextEncoding::Utf8Bom;
+  if (bytes.substr(0, 2) == kUtf16LeMark) return TextEncoding::Utf16LeBom;
+  return TextEncoding::Ansi;
+}
+
+std::string TextFileBody(std::string_view bytes, TextEncoding* encoding) {
+  const TextEncoding e = DetectTextEncoding(bytes);
+  if (encoding) *encoding = e;
+  switch (e) {
+    case TextEncoding::Utf8Bom: return std::string(bytes.substr(kUtf8Mark.size()));
+    case TextEncoding::Utf16LeBom: return Utf16LeToUtf8(bytes.substr(kUtf16LeMark.size()), false);
+    case TextEncoding::Ansi: break;
+  }
+  return std::string(bytes);
+}
+
+std::string TextFileToUtf8(std::string_view bytes) {
+  TextEncoding e = TextEncoding::Ansi;
+  std::string body = TextFileBody(bytes, &e);
+  return e == TextEncoding::Ansi ? AnsiToUtf8(body) : body;
+}
+
+std::string TextFileBytes(std::string_view body, TextEncoding encoding) {
+  switch (encoding) {
+    case TextEncoding::Utf8Bom: return std::string(kUtf8Mark) + std::string(body);
+    case TextEncoding::Utf16LeBom: return std::string(kUtf16LeMark) + Utf8ToUtf16Le(body);
+    case TextEncoding::Ansi: break;
+  }
+  return std::string(body);
+}
+
 }  // namespace zir

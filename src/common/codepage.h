@@ -32,4 +32,16 @@ std::string AnsiToUtf8(std::string_view bytes);  // process code page
 std::string Utf8ToAnsi(std::string_view utf8, unsigned cp, bool* lossy = nullptr);
 std::string Utf8ToAnsi(std::string_view utf8, bool* lossy = nullptr);
 
+// Text files the user may have saved from an editor: single-byte text in the ANSI code page, or Unicode
+// with a byte-order mark (UTF-8, or UTF-16 little-endian: Notepad's "Unicode"). Windows' own profile
+// functions read both marked forms and write such a file back in its own encoding; so do we.
+enum class TextEncoding { Ansi, Utf8Bom, Utf16LeBom };
+TextEncoding DetectTextEncoding(std::string_view bytes);
+// The file's text without its mark: ANSI bytes as they are, a marked file as UTF-8.
+std::string TextFileBody(std::string_view bytes, TextEncoding* encoding = nullptr);
+// The file's text as UTF-8 whatever its encoding.
+std::string TextFileToUtf8(std::string_view bytes);
+// The bytes of a file in `encoding` for a body in that encoding's working form (see TextFileBody).
+std::string TextFileBytes(std::string_view body, TextEncoding encoding);
+
 }  // namespace zir

@@ -50,6 +50,8 @@ class FileSystem {
   virtual std::vector<std::string> ListFiles(const std::string& dir) = 0;
   virtual std::vector<std::string> ListDirs(const std::string& dir) = 0;
   virtual FileStamp Stamp(const std::string& path) = 0;
+  // The file carries the read-only attribute: the user asked that it be kept as it is.
+  virtual bool IsReadOnly(const std::string& path) = 0;
 };
 
 // Path helpers (backslash-separated Windows paths).

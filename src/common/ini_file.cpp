@@ -7,32 +7,36 @@ namespace zir {
 
 namespace {
 
-// Case folding on single-byte text: ASCII, and the Cyrillic letters of Windows-1251.
-std::string FoldAnsi(std::string_view s) {
-  std::string r(s);
-  for (char& ch : r) {
-    unsigned char c = static_cast<unsigned char>(ch);
-    if (c >= 'A' && c <= 'Z') c = static_cast<unsigned char>(c + 32);
-    else if (AnsiCodePage() == 1251 && c >= 0xC0 && c <= 0xDF) c = static_cast<unsigned char>(c + 32);
-    else if (AnsiCodePage() == 1251 && c == 0xA8) c = 0xB8;
-    ch = static_cast<char>(c);
-  }
-  return r;
+// Sections and keys match without regard to letter case (ASCII, Latin and Cyrillic letters).
+std::string Fold(std::string_view utf8) {
+  for (char c : utf8)
+    if (static_cast<unsigned char>(c) >= 0x80) return ToLowerUtf8(utf8);
+  return ToLowerAscii(utf8);
 }
 
 bool IsCommentLine(const std::string& trimmed) { return !trimmed.empty() && trimmed[0] == ';'; }
 
 }  // namespace
 
+// Lines are kept in the file's working form: the bytes of an ANSI file as they are (so that a line nobody
+// changes is written back byte for byte, whatever it holds), UTF-8 for a file with a byte-order mark.
+std::string IniText::ToUtf8(const std::string& text) const {
+  return encoding_ == TextEncoding::Ansi ? AnsiToUtf8(text) : text;
+}
+
+std::string IniText::FromUtf8(const std::string& utf8) const {
+  return encoding_ == TextEncoding::Ansi ? Utf8ToAnsi(utf8) : utf8;
+}
+
 IniText::IniText(const std::string& bytes) {
   std::string section;
-  for (auto& raw : SplitLines(bytes)) {
+  for (auto& raw : SplitLines(TextFileBody(bytes, &encoding_))) {
     Line line;
     line.text = raw;
     std::string t = Trim(raw);
     if (!t.empty() && t[0] == '[') {
       size_t close = t.find(']');
-      section = FoldAnsi(Trim(t.substr(1, close == std::string::npos ? std::string::npos : close - 1)));
+      section = Fold(ToUtf8(Trim(t.substr(1, close == std::string::npos ? std::string::npos : close - 1))));
       line.isHeader = true;
       line.section = section;
     } else {
@@ -42,7 +46,7 @@ IniText::IniText(const std::string& bytes) {
         std::string key = Trim(t.substr(0, eq));
         if (!key.empty()) {
           line.isKey = true;
-          line.key = FoldAnsi(key);
+          line.key = Fold(ToUtf8(key));
         }
       }
     }
@@ -58,17 +62,17 @@ std::string IniText::ValueOf(const std::string& line) {
 }
 
 std::optional<std::string> IniText::Get(const std::string& section, const std::string& key) const {
-  std::string s = FoldAnsi(section), k = FoldAnsi(key);
+  std::string s = Fold(section), k = Fold(key);
   for (const Line& l : lines_)
-    if (l.isKey && l.section == s && l.key == k) return ValueOf(l.text);
+    if (l.isKey && l.section == s && l.key == k) return ToUtf8(ValueOf(l.text));
   return std::nullopt;
 }
 
 void IniText::Set(const std::string& section, const std::string& key, const std::string& value) {
-  std::string s = FoldAnsi(section), k = FoldAnsi(key);
+  std::string s = Fold(section), k = Fold(key);
   // Values are single-line: a line break would split the key in two.
   std::string v;
-  for (char c : value) v += (c == '\r' || c == '\n') ? ' ' : c;
+  for (char c : FromUtf8(value)) v += (c == '\r' || c == '\n') ? ' ' : c;
   for (Line& l : lines_) {
     if (l.isKey && l.section == s && l.key == k) {
       std::string t = Trim(l.text);
@@ -77,7 +81,7 @@ void IniText::Set(const std::string& section, const std::string& key, const std:
     }
   }
   Line nl;
-  nl.text = key + "=" + v;
+  nl.text = FromUtf8(key) + "=" + v;
   nl.section = s;
   nl.key = k;
   nl.isKey = true;
@@ -99,7 +103,7 @@ void IniText::Set(const std::string& section, const std::string& key, const std:
   }
   if (insertAt < 0) {
     Line header;
-    header.text = "[" + section + "]";
+    header.text = "[" + FromUtf8(section) + "]";
     header.section = s;
     header.isHeader = true;
     lines_.push_back(header);
@@ -110,7 +114,7 @@ void IniText::Set(const std::string& section, const std::string& key, const std:
 }
 
 void IniText::Remove(const std::string& section, const std::string& key) {
-  std::string s = FoldAnsi(section), k = FoldAnsi(key);
+  std::string s = Fold(section), k = Fold(key);
   std::vector<Line> kept;
   for (Line& l : lines_)
     if (!(l.isKey && l.section == s && l.key == k)) kept.push_back(std::move(l));
@@ -118,7 +122,7 @@ void IniText::Remove(const std::string& section, const std::string& key) {
 }
 
 void IniText::RemoveSection(const std::string& section) {
-  std::string s = FoldAnsi(section);
+  std::string s = Fold(section);
   std::vector<Line> kept;
   for (Line& l : lines_)
     if (l.section != s || (s.empty() && !l.isKey && !l.isHeader)) kept.push_back(std::move(l));
@@ -126,7 +130,7 @@ void IniText::RemoveSection(const std::string& section) {
 }
 
 std::vector<std::string> IniText::Keys(const std::string& section) const {
-  std::string s = FoldAnsi(section);
+  std::string s = Fold(section);
   std::vector<std::string> out;
   std::vector<std::string> seen;
   for (const Line& l : lines_) {
@@ -136,7 +140,7 @@ std::vector<std::string> IniText::Keys(const std::string& section) const {
     if (dup) continue;
     seen.push_back(l.key);
     std::string t = Trim(l.text);
-    out.push_back(Trim(t.substr(0, t.find('='))));
+    out.push_back(ToUtf8(Trim(t.substr(0, t.find('=')))));
   }
   return out;
 }
@@ -151,16 +155,23 @@ std::vector<std::string> IniText::Sections() const {
     seen.push_back(l.section);
     std::string t = Trim(l.text);
     size_t close = t.find(']');
-    out.push_back(Trim(t.substr(1, close == std::string::npos ? std::string::npos : close - 1)));
+    out.push_back(ToUtf8(Trim(t.substr(1, close == std::string::npos ? std::string::npos : close - 1))));
   }
   return out;
 }
 
 bool IniText::HasSection(const std::string& section) const {
-  std::string s = FoldAnsi(section);
+  std::string s = Fold(section);
   for (const Line& l : lines_)
     if (l.isHeader && l.section == s) return true;
   return false;
+}
+
+std::vector<std::string> IniText::Lines() const {
+  std::vector<std::string> out;
+  out.reserve(lines_.size());
+  for (const Line& l : lines_) out.push_back(ToUtf8(l.text));
+  return out;
 }
 
 std::string IniText::Bytes() const {
@@ -169,7 +180,7 @@ std::string IniText::Bytes() const {
     out += l.text;
     out += "\r\n";
   }
-  return out;
+  return TextFileBytes(out, encoding_);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -179,6 +190,7 @@ IniFile::IniFile(FileSystem& fs, std::string path) : fs_(fs), path_(std::move(pa
 void IniFile::SetPath(std::string path) {
   path_ = std::move(path);
   loaded_ = false;
+  readOnlyNoted_ = false;
 }
 
 const IniText& IniFile::Load() {
@@ -195,53 +207,58 @@ const IniText& IniFile::Load() {
   return text_;
 }
 
+bool IniFile::Commit(IniText next) {
+  if (fs_.IsReadOnly(path_)) {
+    if (!readOnlyNoted_ && readOnlyNote_) readOnlyNote_(path_);
+    readOnlyNoted_ = true;
+    return false;
+  }
+  if (!fs_.ReplaceFile(path_, next.Bytes())) return false;
+  text_ = std::move(next);
+  stamp_ = fs_.Stamp(path_);
+  return true;
+}
+
 std::string IniFile::ReadString(const std::string& section, const std::string& key, const std::string& def) {
-  auto v = Load().Get(Utf8ToAnsi(section), Utf8ToAnsi(key));
-  return v ? AnsiToUtf8(*v) : def;
+  auto v = Load().Get(section, key);
+  return v ? *v : def;
 }
 
 int64_t IniFile::ReadInt(const std::string& section, const std::string& key, int64_t def) {
-  auto v = Load().Get(Utf8ToAnsi(section), Utf8ToAnsi(key));
+  auto v = Load().Get(section, key);
   if (!v || Trim(*v).empty()) return def;
   return ParseIntLenient(*v);
 }
 
 double IniFile::ReadDecimal(const std::string& section, const std::string& key, double def) {
-  auto v = Load().Get(Utf8ToAnsi(section), Utf8ToAnsi(key));
+  auto v = Load().Get(section, key);
   if (!v || Trim(*v).empty()) return def;
   return ParseDecimalLenient(*v);
 }
 
 bool IniFile::ReadBool(const std::string& section, const std::string& key, bool def) {
-  auto v = Load().Get(Utf8ToAnsi(section), Utf8ToAnsi(key));
+  auto v = Load().Get(section, key);
   if (!v || Trim(*v).empty()) return def;
   return ParseIntLenient(*v) != 0;
 }
 
 bool IniFile::HasKey(const std::string& section, const std::string& key) {
-  return Load().Get(Utf8ToAnsi(section), Utf8ToAnsi(key)).has_value();
+  return Load().Get(section, key).has_value();
 }
 
 std::vector<std::string> IniFile::Keys(const std::string& section) {
-  std::vector<std::string> out;
-  for (auto& k : Load().Keys(Utf8ToAnsi(section))) out.push_back(AnsiToUtf8(k));
-  return out;
+  return Load().Keys(section);
 }
 
 std::vector<std::string> IniFile::Sections() {
-  std::vector<std::string> out;
-  for (auto& k : Load().Sections()) out.push_back(AnsiToUtf8(k));
-  return out;
+  return Load().Sections();
 }
 
 bool IniFile::WriteString(const std::string& section, const std::string& key, const std::string& value) {
   Load();
   IniText next = text_;
-  next.Set(Utf8ToAnsi(section), Utf8ToAnsi(key), Utf8ToAnsi(value));
-  if (!fs_.ReplaceFile(path_, next.Bytes())) return false;
-  text_ = std::move(next);
-  stamp_ = fs_.Stamp(path_);
-  return true;
+  next.Set(section, key, value);
+  return Commit(std::move(next));
 }
 
 bool IniFile::WriteInt(const std::string& section, const std::string& key, int64_t value) {
@@ -254,24 +271,18 @@ bool IniFile::WriteBool(const std::string& section, const std::string& key, bool
 
 bool IniFile::RemoveKey(const std::string& section, const std::string& key) {
   Load();
-  if (!text_.Get(Utf8ToAnsi(section), Utf8ToAnsi(key))) return true;
+  if (!text_.Get(section, key)) return true;
   IniText next = text_;
-  next.Remove(Utf8ToAnsi(section), Utf8ToAnsi(key));
-  if (!fs_.ReplaceFile(path_, next.Bytes())) return false;
-  text_ = std::move(next);
-  stamp_ = fs_.Stamp(path_);
-  return true;
+  next.Remove(section, key);
+  return Commit(std::move(next));
 }
 
 bool IniFile::RemoveSection(const std::string& section) {
   Load();
-  if (!text_.HasSection(Utf8ToAnsi(section))) return true;
+  if (!text_.HasSection(section)) return true;
   IniText next = text_;
-  next.RemoveSection(Utf8ToAnsi(section));
-  if (!fs_.ReplaceFile(path_, next.Bytes())) return false;
-  text_ = std::move(next);
-  stamp_ = fs_.Stamp(path_);
-  return true;
+  next.RemoveSection(section);
+  return Commit(std::move(next));
 }
 
 }  // namespace zir

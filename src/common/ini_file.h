@@ -3,33 +3,43 @@
 // quotes loses them, a line without "=" is not a key. The file is kept as it is except for the line a
 // write changes; a write replaces the file atomically, so a failed write never damages it.
 //
-// Files are single-byte text in the ANSI code page; values cross this class as UTF-8.
+// Files are single-byte text in the ANSI code page, or Unicode with a byte-order mark (UTF-8 or UTF-16 LE,
+// as editors save them); a file is written back in the encoding it was read in. Sections, keys and values
+// cross these classes as UTF-8.
 #pragma once
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "common/codepage.h"
 #include "common/filesystem.h"
 
 namespace zir {
 
-// The parsed text of one INI file; pure, no I/O. Lines are kept verbatim.
+// The parsed text of one INI file; pure, no I/O. Lines are kept verbatim, in the file's own encoding.
 class IniText {
  public:
   IniText() = default;
   explicit IniText(const std::string& bytes);
-  std::optional<std::string> Get(const std::string& section, const std::string& key) const;  // raw bytes
-  void Set(const std::string& section, const std::string& key, const std::string& value);  // raw bytes
+  std::optional<std::string> Get(const std::string& section, const std::string& key) const;
+  void Set(const std::string& section, const std::string& key, const std::string& value);
   void Remove(const std::string& section, const std::string& key);
   void RemoveSection(const std::string& section);
   std::vector<std::string> Keys(const std::string& section) const;
   std::vector<std::string> Sections() const;
   bool HasSection(const std::string& section) const;
-  std::string Bytes() const;  // CR LF line ends
+  // Every line as UTF-8, comments and lines without "=" included.
+  std::vector<std::string> Lines() const;
+  TextEncoding Encoding() const { return encoding_; }
+  std::string Bytes() const;  // CR LF line ends, in the encoding the text was read in
  private:
   struct Line { std::string text; std::string section; std::string key; bool isKey = false; bool isHeader = false; };
+  std::string ToUtf8(const std::string& text) const;
+  std::string FromUtf8(const std::string& utf8) const;
   std::vector<Line> lines_;
+  TextEncoding encoding_ = TextEncoding::Ansi;
   static std::string ValueOf(const std::string& line);
 };
 
@@ -54,13 +64,20 @@ class IniFile {
   bool RemoveKey(const std::string& section, const std::string& key);   // "writing no value"
   bool RemoveSection(const std::string& section);
 
+  // A file with the read-only attribute is never written: each write returns false and this note is
+  // called on the first refusal, so the user learns once why a setting does not stick.
+  void SetReadOnlyNote(std::function<void(const std::string& path)> note) { readOnlyNote_ = std::move(note); }
+
  private:
   const IniText& Load();
+  bool Commit(IniText next);
   FileSystem& fs_;
   std::string path_;
   IniText text_;
   FileStamp stamp_;
   bool loaded_ = false;
+  std::function<void(const std::string&)> readOnlyNote_;
+  bool readOnlyNoted_ = false;
 };
 
 }  // namespace zir

@@ -220,12 +220,16 @@ std::vector<std::string> SplitLines(std::string_view s) {
 
 std::string ReplaceAll(std::string s, std::string_view from, std::string_view to) {
   if (from.empty()) return s;
-  size_t pos = 0;
-  while ((pos = s.find(from, pos)) != std::string::npos) {
-    s.replace(pos, from.size(), to);
-    pos += to.size();
+  // Built anew rather than replaced in place: in place, each replacement moves the whole rest of the text.
+  std::string out;
+  out.reserve(s.size());
+  size_t start = 0;
+  for (size_t pos; (pos = s.find(from, start)) != std::string::npos; start = pos + from.size()) {
+    out.append(s, start, pos - start);
+    out.append(to);
   }
-  return s;
+  out.append(s, start, std::string::npos);
+  return out;
 }
 
 std::string Join(const std::vector<std::string>& parts, std::string_view sep) {

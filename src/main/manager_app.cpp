@@ -69,7 +69,7 @@ int ManagerApp::Run(HINSTANCE instance) {
   if (!startup.Run()) {
     windows_.CloseApplet();
     windows_.RunMessageLoop();
-    return 0;
+    return state_.exitCode;
   }
   AboutTexts about;
   about.caption = language_->Tr("О Программе ...");

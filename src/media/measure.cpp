@@ -15,6 +15,15 @@ constexpr int kResendIntervalMs = 500;
 constexpr int kMaxResends = 11;
 }  // namespace
 
+bool VideoMeasurer::Rejected(const char* method, int64_t width, int64_t height, double fps, MediaInfo& m) {
+  const std::string why = ImplausibleMeasurement(width, height, fps);
+  if (why.empty()) return false;
+  log_.Line(std::string(method) + ": " + why + ", measurement failed");
+  m.Xish = m.Yish = 0;
+  m.FPS = 0;
+  return true;
+}
+
 void VideoMeasurer::DeleteGrabs() {
   for (const std::string& name : fs_.ListFiles(temp_))
     if (StartsWithNoCase(name, kGrabPrefix)) fs_.DeleteFile(temp_ + name);
@@ -108,10 +117,12 @@ MeasureResult VideoMeasurer::Grab(MediaInfo& m, MessagePump& pump, const std::fu
   }
   if (!loaded) return MeasureResult::DecoderGone;
 
+  DeleteGrabs();
+  const double fps = link_.Alive() ? static_cast<double>(link_.FrameRateX1000()) / 1000.0 : 0;
+  if (Rejected("GetDimensionAndFPS_Grab", width, height, fps, m)) return MeasureResult::Failed;
   m.Xish = width;
   m.Yish = height;
-  DeleteGrabs();
-  m.FPS = link_.Alive() ? static_cast<double>(link_.FrameRateX1000()) / 1000.0 : 0;
+  m.FPS = fps;
   m.previousFps = m.initialFps = m.FPS;
   m.softTelecine = 1.0;
   log_.Line("GetDimensionAndFPS_Grab result: " + std::to_string(m.Xish) + "x" + std::to_string(m.Yish) + " " +
@@ -188,6 +199,11 @@ MeasureResult VideoMeasurer::FromOsd(MediaInfo& m, MessagePump& pump, const std:
   std::string bytes;
   fs_.ReadFile(file, bytes);
   const OsdMeasurement o = ParseOsdDump(bytes);
+  if (Rejected("GetDimensionAndFPS_fromOSD", o.width, o.height, o.fps, m)) {
+    switchOff();
+    fs_.DeleteFile(file);
+    return MeasureResult::Failed;
+  }
   m.Xish = o.width;
   m.Yish = o.height;
   m.FPS = o.fps;

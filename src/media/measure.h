@@ -64,6 +64,8 @@ class VideoMeasurer {
   bool WaitForNonEmptyFile(const std::string& path, MessagePump& pump);
 
  private:
+  // A result no video can have is logged and dropped; the media record keeps no trace of it.
+  bool Rejected(const char* method, int64_t width, int64_t height, double fps, MediaInfo& m);
   void DeleteGrabs();
   std::string FirstGrabBitmap();
 

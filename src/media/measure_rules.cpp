@@ -104,10 +104,22 @@ bool ReadBitmapSize(std::string_view bytes, int32_t& width, int32_t& height) {
     return false;
   }
   if (h < 0) h = -h;  // top-down bitmaps
-  if (w <= 0 || h <= 0) return false;
+  if (w <= 0 || h <= 0 || h > INT32_MAX) return false;
   width = static_cast<int32_t>(w);
   height = static_cast<int32_t>(h);
   return true;
+}
+
+std::string ImplausibleMeasurement(int64_t width, int64_t height, double fps) {
+  auto side = [](int64_t v) { return v >= kMinFrameSide && v <= kMaxFrameSide; };
+  if (!side(width) || !side(height))
+    return "frame size " + std::to_string(width) + "x" + std::to_string(height) + " outside " +
+           std::to_string(kMinFrameSide) + ".." + std::to_string(kMaxFrameSide) + " pixels";
+  if (!std::isfinite(fps)) return "frame rate not a number";
+  if (fps != 0 && (fps < kMinFrameRate || fps > kMaxFrameRate))
+    return "frame rate " + FormatDecimal(fps, 3) + " outside " + FormatDecimal(kMinFrameRate) + ".." +
+           FormatDecimal(kMaxFrameRate) + " fps";
+  return {};
 }
 
 MeasureMethod ChooseMeasureMethod(int64_t varChkDimAndFps, const std::string& ffdshowVersion) {

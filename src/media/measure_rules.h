@@ -38,6 +38,17 @@ struct GrabPar {
   int32_t p2006 = 0, p2012 = 0, p2007 = 0;
 };
 
+// What a video can be. A decoder that reports more is broken or lying (a bitmap header claiming
+// 2147483647 pixels, a rate reply of -23976): such a measurement fails and is never written to the media
+// parameter file. 16 pixels is one macroblock, the smallest frame a decoder produces; 16384 is twice the
+// width of 8K video and the largest side the video standards allow. Below 1 fps there is no motion to
+// smooth; no display shows 1000 frames a second.
+constexpr int64_t kMinFrameSide = 16, kMaxFrameSide = 16384;
+constexpr double kMinFrameRate = 1, kMaxFrameRate = 1000;
+// Empty when the size and the rate can be a video's; else the reason, for the log. A rate of exactly 0
+// means the decoder does not know it yet: the start sequence has its own retry for that.
+std::string ImplausibleMeasurement(int64_t width, int64_t height, double fps);
+
 enum class MeasureMethod { Grab = 1, Osd = 2 };
 // `VarChkDimAndFps` 2 picks the display dump, anything else the grab; a decoder whose version text sorts
 // as not after "1.0.7.3101" (an empty one included) always gets the grab.

@@ -139,6 +139,11 @@ void MemoryFileSystem::AddFile(const std::string& path, const std::string& bytes
   e.version = ++counter_;
 }
 
+bool MemoryFileSystem::IsReadOnly(const std::string& path) {
+  const std::string k = Key(path);
+  return files_.count(k) > 0 && readOnly_.count(k) > 0;
+}
+
 void MemoryFileSystem::SetReadOnly(const std::string& path, bool ro) {
   if (ro) readOnly_.insert(Key(path));
   else readOnly_.erase(Key(path));

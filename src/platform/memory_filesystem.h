@@ -23,6 +23,7 @@ class MemoryFileSystem : public FileSystem {
   std::vector<std::string> ListFiles(const std::string& dir) override;
   std::vector<std::string> ListDirs(const std::string& dir) override;
   FileStamp Stamp(const std::string& path) override;
+  bool IsReadOnly(const std::string& path) override;
 
   // Test conveniences: create parents as needed; mark paths that refuse writes or deletion.
   void AddFile(const std::string& path, const std::string& bytes);

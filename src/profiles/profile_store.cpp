@@ -87,14 +87,13 @@ std::string ProfileSignature(FileSystem& fs, const std::string& profilePath) {
   if (!fs.FileExists(profilePath) || !fs.ReadFile(profilePath, bytes)) return {};
   IniText ini(bytes);
   std::vector<std::string> values;
-  for (const char* key : kKeys) values.push_back(AnsiToUtf8(ini.Get("main", key).value_or("")));
+  for (const char* key : kKeys) values.push_back(ini.Get("main", key).value_or(""));
   return Join(values, " ");
 }
 
 // ---------------------------------------------------------------------------------------------------
 
-// One method's declarations, kept in the files' own single-byte encoding: profile keys and values are
-// compared byte for byte, with no conversion per profile.
+// One method's declarations as UTF-8, whatever encoding the files and the profiles were saved in.
 struct ProfileValidator::Declarations {
   bool exists = false;
   bool usable = false;
@@ -130,13 +129,18 @@ bool ProfileValidator::CommonText(std::string& bytes) {
     commonLoaded_ = true;
     std::string bytes;
     FileStamp st = fs_.Stamp(mvAllPath_);
-    if (st.size < 0 || !fs_.ReadFile(mvAllPath_, bytes)) {
-      Note("Нет файла общих параметров профилей, профили не проверяются", mvAllPath_);
-    } else if (st.size > kMaxFileBytes || LooksBinary(bytes) || Trim(bytes).empty()) {
+    if (st.size > kMaxFileBytes) {  // judged by its size before a byte of it is read
       Note("Файл общих параметров профилей поврежден, профили не проверяются", mvAllPath_);
+    } else if (st.size < 0 || !fs_.ReadFile(mvAllPath_, bytes)) {
+      Note("Нет файла общих параметров профилей, профили не проверяются", mvAllPath_);
     } else {
-      commonText_ = bytes;
-      commonUsable_ = true;
+      std::string text = TextFileToUtf8(bytes);
+      if (LooksBinary(text) || Trim(text).empty()) {
+        Note("Файл общих параметров профилей поврежден, профили не проверяются", mvAllPath_);
+      } else {
+        commonText_ = std::move(text);
+        commonUsable_ = true;
+      }
     }
   }
   bytes = commonText_;
@@ -155,14 +159,18 @@ ProfileValidator::Declarations& ProfileValidator::MethodDeclarations(const std::
 
   std::string bytes;
   FileStamp st = fs_.Stamp(path);
+  if (st.size > kMaxFileBytes) {  // judged by its size before a byte of it is read
+    Note("Файл метода поврежден, его профили не проверяются", path);
+    return d;
+  }
   if (st.size < 0 || !fs_.ReadFile(path, bytes)) {
     Note("Файл метода не прочитан, его профили не проверяются", path);
     return d;
   }
-  std::string text = AnsiToUtf8(bytes);
+  std::string text = TextFileToUtf8(bytes);
   // A method file always has its header of ExMethod values and the "---" line; without them the file is
   // damaged, and repairing profiles against it would strip them or point them at no method at all.
-  if (st.size > kMaxFileBytes || LooksBinary(bytes) || !HasLine(text, "---")) {
+  if (LooksBinary(text) || !HasLine(text, "---")) {
     Note("Файл метода поврежден, его профили не проверяются", path);
     return d;
   }
@@ -172,14 +180,14 @@ ProfileValidator::Declarations& ProfileValidator::MethodDeclarations(const std::
     Note("Файл метода поврежден, его профили не проверяются", path);
     return d;
   }
-  LoadDeclarations(AnsiToUtf8(common), true, table);
+  LoadDeclarations(common, true, table);
   for (const Parametr& p : table) {
-    Declarations::Rule rule{Utf8ToAnsi(p.key), Utf8ToAnsi(p.defaultValue), {}};
+    Declarations::Rule rule{p.key, p.defaultValue, {}};
     for (const std::string& v : p.allowedValues)
-      if (!v.empty()) rule.allowed.push_back(Utf8ToAnsi(v));
+      if (!v.empty()) rule.allowed.push_back(v);
     d.rules.push_back(std::move(rule));
   }
-  d.text = bytes + "\r\n" + common;
+  d.text = text + "\r\n" + common;
   d.usable = true;
   return d;
 }
@@ -193,7 +201,7 @@ ProfileCheck ProfileValidator::Validate(const std::string& profilePath) {
     return ProfileCheck::LeftAsIs;
   }
   IniText ini(bytes);
-  std::string exMethod = StripInterfaceTag(AnsiToUtf8(ini.Get("main", "ExMethod").value_or("")));
+  std::string exMethod = StripInterfaceTag(ini.Get("main", "ExMethod").value_or(""));
   std::string method = Trim(MethodNameOf(exMethod));
   if (!methodFolderChecked_) {
     methodFolderChecked_ = true;
@@ -219,7 +227,7 @@ ProfileCheck ProfileValidator::Validate(const std::string& profilePath) {
 
   bool changed = false;
   // Keys no declaration file mentions, not even in a caption or a hint, are dropped.
-  for (const std::string& line : SplitLines(bytes)) {
+  for (const std::string& line : ini.Lines()) {
     if (!line.empty() && line[0] == '[') continue;
     std::string key = Trim(StripInterfaceTag(line.substr(0, line.find('='))));
     if (key.empty() || EqualsNoCase(key, "ExMethod")) continue;
@@ -310,18 +318,18 @@ std::vector<MenuItm> BuildParameterRows(FileSystem& fs, const ProfileFolders& fo
   fs.ReadFile(JoinPath(folders.profilesDir, profileName), profileBytes);
   IniText profile(profileBytes);
   auto valueOf = [&](const std::string& key) -> std::optional<std::string> {
-    auto v = profile.Get("main", Utf8ToAnsi(key));
+    auto v = profile.Get("main", key);
     if (!v) return std::nullopt;
-    return StripInterfaceTag(AnsiToUtf8(*v));
+    return StripInterfaceTag(*v);
   };
   std::string exMethod = valueOf("ExMethod").value_or("");
 
   auto readText = [&](const std::string& path, std::string& text) {
     std::string bytes;
     FileStamp st = fs.Stamp(path);
-    if (st.size < 0 || st.size > kMaxFileBytes || !fs.ReadFile(path, bytes) || LooksBinary(bytes)) return false;
-    text = AnsiToUtf8(bytes);
-    return true;
+    if (st.size < 0 || st.size > kMaxFileBytes || !fs.ReadFile(path, bytes)) return false;
+    text = TextFileToUtf8(bytes);
+    return !LooksBinary(text);
   };
 
   // The method choices: every method file's header.

@@ -70,17 +70,6 @@ std::string TranslationToUtf8(std::string_view raw) {
   return AnsiToUtf8(raw.substr(0, kLanguageTextLimit));
 }
 
-// The file's text as UTF-8 lines: a UTF-16 file (Notepad's "Unicode") is converted, a UTF-8 byte-order mark
-// dropped, so that neither ends up inside the first source text.
-std::string DecodeFile(const std::string& bytes) {
-  if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
-      static_cast<unsigned char>(bytes[1]) == 0xFE) {
-    return Utf16LeToUtf8(std::string_view(bytes).substr(2), false);
-  }
-  if (StartsWith(bytes, "\xEF\xBB\xBF")) return bytes.substr(3);
-  return bytes;
-}
-
 std::string FirstLine(const std::string& text) {
   size_t end = text.find_first_of("\r\n");
   return end == std::string::npos ? text : text.substr(0, end);
@@ -123,7 +112,7 @@ std::string CutUtf8(std::string text, std::size_t limit) {
 
 std::vector<LanguageEntry> ParseLanguageText(std::string_view bytes) {
   std::vector<LanguageEntry> entries;
-  for (const std::string& line : SplitLines(DecodeFile(std::string(bytes)))) {
+  for (const std::string& line : SplitLines(TextFileBody(bytes))) {
     size_t eq = line.find('=');
     if (eq == std::string::npos) continue;
     std::string source = CutUtf8(SourceToUtf8(TrimControls(std::string_view(line).substr(0, eq))),
@@ -237,7 +226,7 @@ std::vector<LanguageChoice> Language::ListFiles() {
     bool russian = EqualsNoCase(name, kLanguageRussian);
     // The header test sees the raw first line, so a byte-order mark before "[LNG]" is cut off with
     // everything else in front of the "["; a UTF-16 file is read as text first.
-    std::string head = StartsWith(bytes, "\xFF\xFE") ? FirstLine(DecodeFile(bytes)) : FirstLine(bytes);
+    std::string head = StartsWith(bytes, "\xFF\xFE") ? FirstLine(TextFileBody(bytes)) : FirstLine(bytes);
     if (!russian && !IsLanguageHeader(head)) continue;
     LanguageChoice choice{name, name, false};
     for (const LanguageEntry& e : ParseLanguageText(bytes)) {

@@ -200,6 +200,32 @@ TEST_F(StartupTest, FolderFailuresEndWithUntranslatedMessages) {
   EXPECT_FALSE(RunOnce());
   EXPECT_EQ(boxes.shown.back(), "You have not rights to write to folder " + kRoot + "Logs\r\nPlease reinstall ZIR.");
   EXPECT_EQ(fs.Content(kRoot + "Logs\\Log.txt"), "old");
+  EXPECT_EQ(state.exitCode, 1);
+}
+
+TEST_F(StartupTest, CopyProfilesAndExitReportsFailureThroughTheExitCode) {
+  host.args = {"/CopyProfilesAndExit"};
+  EXPECT_FALSE(RunOnce());
+  EXPECT_EQ(state.exitCode, 0);  // seeded and ended as asked
+  EXPECT_TRUE(fs.FileExists(kRoot + "Settings\\settings.ini"));
+  fs.DeleteTree(kRoot);
+  fs.SetReadOnly("C:\\users\\u\\AppData\\Roaming");
+  EXPECT_FALSE(RunOnce());
+  EXPECT_EQ(state.exitCode, 1);  // an installer must not take this for success
+}
+
+TEST_F(StartupTest, ReadOnlyManagerIniIsKeptAndTheRefusalLoggedOnce) {
+  ASSERT_TRUE(RunOnce());
+  const std::string ini = kRoot + "Settings\\ZIRMgr.ini";
+  fs.WriteFile(ini, "[main]\r\nScaleFactor=150\r\n");
+  fs.SetReadOnly(ini);
+  ASSERT_TRUE(RunOnce());
+  EXPECT_EQ(fs.Content(ini), "[main]\r\nScaleFactor=150\r\n");
+  EXPECT_EQ(state.settings.scaleFactor, 150);  // still read
+  const std::string log = LogText();
+  const std::string note = "изменения в него не записываются: " + ini;
+  ASSERT_NE(log.find(note), std::string::npos) << log;
+  EXPECT_EQ(log.find(note), log.rfind(note));
 }
 
 TEST_F(StartupTest, PreviousErrorsAreShownAndOffered) {

@@ -55,10 +55,74 @@ TEST(IniFile, ReadsAfreshAndConvertsTheCodePage) {
   EXPECT_EQ(fs.Content("C:\\s\\a.ini"), "[main]\r\nN=7\r\nName=" + Utf8ToAnsi("Имя") + "\r\n");
 }
 
+// The same settings file as Notepad saves it: ANSI, "UTF-8" (with its mark) and "Unicode" (UTF-16 LE).
+struct EncodedCase {
+  const char* name;
+  TextEncoding encoding;
+  std::string (*encode)(const std::string& utf8);
+};
+const EncodedCase kEncodings[] = {
+    {"ansi", TextEncoding::Ansi, [](const std::string& u) { return Utf8ToAnsi(u, 1251); }},
+    {"utf8", TextEncoding::Utf8Bom, [](const std::string& u) { return "\xEF\xBB\xBF" + u; }},
+    {"utf16", TextEncoding::Utf16LeBom, [](const std::string& u) { return "\xFF\xFE" + Utf8ToUtf16Le(u); }},
+};
+
+TEST(IniFile, ReadsAndWritesBackEachEncodingItWasSavedIn) {
+  SetAnsiCodePage(1251);
+  const std::string before = "; мои настройки\r\n[Main]\r\nLNGFile=English\r\nBlackListApps=Плеер.exe;x.exe\r\n"
+                             "Ключ=Значение\r\n\r\n[other]\r\nk=1\r\n";
+  const std::string after = "; мои настройки\r\n[Main]\r\nLNGFile=English\r\nBlackListApps=Плеер.exe;x.exe\r\n"
+                            "Ключ=Значение\r\nTimer=ON\r\nИмя=Фильм\r\n\r\n[other]\r\nk=1\r\n";
+  for (const EncodedCase& c : kEncodings) {
+    SCOPED_TRACE(c.name);
+    MemoryFileSystem fs;
+    fs.AddFile("C:\\s\\settings.ini", c.encode(before));
+    IniFile ini(fs, "C:\\s\\settings.ini");
+    EXPECT_EQ(ini.ReadString("main", "LNGFile", "Russian"), "English");
+    EXPECT_EQ(ini.ReadString("main", "BlackListApps", ""), "Плеер.exe;x.exe");
+    EXPECT_EQ(ini.ReadString("MAIN", "КЛЮЧ", ""), "Значение");  // letter case of Cyrillic keys too
+    EXPECT_EQ(ini.Keys("main"), (std::vector<std::string>{"LNGFile", "BlackListApps", "Ключ"}));
+    ASSERT_TRUE(ini.WriteString("main", "Timer", "ON"));
+    ASSERT_TRUE(ini.WriteString("main", "Имя", "Фильм"));
+    // Written back whole in its own encoding: no 8-bit lines in a Unicode file, no second [main].
+    EXPECT_EQ(fs.Content("C:\\s\\settings.ini"), c.encode(after));
+    EXPECT_EQ(IniText(fs.Content("C:\\s\\settings.ini")).Encoding(), c.encoding);
+  }
+}
+
+TEST(IniText, DamagedUnicodeFilesStillParse) {
+  // An odd last byte, a lone surrogate and a mark with nothing after it.
+  IniText odd(std::string("\xFF\xFE") + Utf8ToUtf16Le("[main]\r\na=1\r\n") + "\x00\xD8" + "b");
+  EXPECT_EQ(odd.Get("main", "a").value_or(""), "1");
+  IniText empty(std::string("\xFF\xFE"));
+  EXPECT_EQ(empty.Encoding(), TextEncoding::Utf16LeBom);
+  empty.Set("main", "Timer", "ON");
+  EXPECT_EQ(empty.Bytes(), std::string("\xFF\xFE") + Utf8ToUtf16Le("[main]\r\nTimer=ON\r\n"));
+}
+
+TEST(IniFile, ReadOnlyFileIsNeverWrittenAndTheRefusalNotedOnce) {
+  MemoryFileSystem fs;
+  fs.AddFile("C:\\s\\ZIRMgr.ini", "[main]\r\nA=1\r\n");
+  fs.SetReadOnly("C:\\s\\ZIRMgr.ini");
+  IniFile ini(fs, "C:\\s\\ZIRMgr.ini");
+  std::vector<std::string> notes;
+  ini.SetReadOnlyNote([&](const std::string& path) { notes.push_back(path); });
+  EXPECT_FALSE(ini.WriteString("main", "Timer", "ON"));
+  EXPECT_FALSE(ini.RemoveKey("main", "A"));
+  EXPECT_FALSE(ini.WriteString("main", "A", "2"));
+  EXPECT_EQ(notes, std::vector<std::string>{"C:\\s\\ZIRMgr.ini"});
+  EXPECT_EQ(fs.Content("C:\\s\\ZIRMgr.ini"), "[main]\r\nA=1\r\n");
+  EXPECT_EQ(ini.ReadString("main", "A", ""), "1");
+  // Once the user clears the attribute, writes go through again.
+  fs.SetReadOnly("C:\\s\\ZIRMgr.ini", false);
+  EXPECT_TRUE(ini.WriteString("main", "A", "2"));
+  EXPECT_EQ(notes.size(), 1u);
+}
+
 TEST(IniFile, FailedWriteKeepsTheFile) {
   MemoryFileSystem fs;
   fs.AddFile("C:\\s\\a.ini", "[main]\r\nA=1\r\n");
-  fs.SetReadOnly("C:\\s\\a.ini");
+  fs.SetReadOnly("C:\\s");  // the folder refuses the replacement
   IniFile ini(fs, "C:\\s\\a.ini");
   EXPECT_FALSE(ini.WriteString("main", "A", "2"));
   EXPECT_EQ(ini.ReadString("main", "A", ""), "1");

@@ -61,5 +61,15 @@ TEST(TextHelpers, SplitLinesHandlesAllBreaks) {
   EXPECT_TRUE(SplitLines("").empty());
 }
 
+TEST(Text, ReplaceAllReplacesEachOccurrenceOnce) {
+  struct Case { const char* in; const char* from; const char* to; const char* out; };
+  const Case cases[] = {
+      {"1:1", ":", "/", "1/1"},   {"aaa", "a", "aa", "aaaaaa"}, {"aaaa", "aa", "b", "bb"},
+      {"", "x", "y", ""},         {"abc", "", "z", "abc"},      {"a\r\nb\r\n", "\r\n", " ", "a b "},
+      {"abc", "abc", "", ""},     {"xabcx", "abc", "", "xx"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ReplaceAll(c.in, c.from, c.to), c.out) << c.in;
+}
+
 }  // namespace
 }  // namespace zir

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cmath>
 #include <string>
 
 namespace zir {
@@ -91,8 +93,27 @@ TEST(BitmapHeader, SizeFromTheInfoHeaderAndCleanFailures) {
   EXPECT_FALSE(ReadBitmapSize(Bmp(40, 1280, 720).substr(0, 30), w, h));  // truncated
   EXPECT_FALSE(ReadBitmapSize("GIF89a" + std::string(60, '\0'), w, h));
   EXPECT_FALSE(ReadBitmapSize(Bmp(40, 0, 720), w, h));
+  EXPECT_FALSE(ReadBitmapSize(Bmp(40, 640, INT32_MIN), w, h));  // no top-down height fits
   EXPECT_FALSE(ReadBitmapSize(Bmp(7, 10, 10), w, h));
   EXPECT_EQ(w, 7);  // untouched on failure
+}
+
+TEST(MeasurementBounds, OnlyWhatAVideoCanBePasses) {
+  struct Case { int64_t w, h; double fps; bool plausible; };
+  const Case cases[] = {
+      {1280, 720, 23.976, true},   {16, 16, 1, true},          {16384, 16384, 1000, true},
+      {1920, 1080, 0, true},       // rate not known yet: the start sequence's own retry
+      {2147483647, 2147483647, 59.94, false}, {100000, 720, 25, false}, {15, 720, 25, false},
+      {1280, 16385, 25, false},    {0, 0, 25, false},          {-1280, 720, 25, false},
+      {1280, 720, 2147483.647, false}, {1280, 720, -23.976, false}, {1280, 720, 0.5, false},
+      {1280, 720, 1000.001, false}, {1280, 720, std::nan(""), false},
+  };
+  for (const Case& c : cases) {
+    const std::string why = ImplausibleMeasurement(c.w, c.h, c.fps);
+    EXPECT_EQ(why.empty(), c.plausible) << c.w << "x" << c.h << " " << c.fps << ": " << why;
+  }
+  EXPECT_EQ(ImplausibleMeasurement(100000, 720, 25), "frame size 100000x720 outside 16..16384 pixels");
+  EXPECT_EQ(ImplausibleMeasurement(1280, 720, -23.976), "frame rate -23.976 outside 1..1000 fps");
 }
 
 TEST(MeasureMethodChoice, OldOrUnknownDecodersAlwaysGrab) {

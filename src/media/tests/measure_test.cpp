@@ -17,12 +17,15 @@ class FakeDecoder : public MeasureLink {
   explicit FakeDecoder(FileSystem& fs) : fs_(fs) {}
   bool Alive() override { return alive; }
   int64_t GetParam(int id) override { return params[id]; }
-  void SetParam(int id, int64_t v) override { params[id] = v; }
+  void SetParam(int id, int64_t v) override {
+    params[id] = v;
+    if (id == 1546 && v == 1 && !osdDump.empty()) fs_.WriteFile(std::string(kTemp) + "OSDZIR.csv", osdDump);
+  }
   void PutParamText(int id, const std::string& t) override { texts[id] = t; }
   int64_t Position() override { return 0; }
   void Seek(int64_t) override {}
   std::string GetParamText(int id) override { return texts[id]; }
-  int64_t FrameRateX1000() override { return 25000; }
+  int64_t FrameRateX1000() override { return rateX1000; }
   void Grab() override {
     ++grabs;
     if (!grabBytes.empty()) fs_.WriteFile(std::string(kTemp) + "grZIR000001.bmp", grabBytes);
@@ -33,7 +36,9 @@ class FakeDecoder : public MeasureLink {
   bool alive = true;
   bool eightBit = false;
   int grabs = 0;
+  int64_t rateX1000 = 25000;
   std::string grabBytes;
+  std::string osdDump;  // written at each rising edge of 1546 when not empty
   std::map<int, int64_t> params;
   std::map<int, std::string> texts;
 
@@ -125,6 +130,65 @@ TEST_F(MeasureTest, AGrabReadsTheBitmapSizeAndTheRateAndSavesTheGrabSettingsOnce
   EXPECT_EQ(decoder.params[2013], 5);
   EXPECT_EQ(decoder.texts[2005], "user");
   EXPECT_FALSE(measurer.SavedGrab().saved);
+}
+
+// A 54-byte bitmap: the headers alone, claiming `w` x `h`.
+std::string BitmapHeaders(uint32_t w, uint32_t h) {
+  std::string bmp(54, '\0');
+  bmp[0] = 'B';
+  bmp[1] = 'M';
+  bmp[14] = 40;
+  for (int i = 0; i < 4; ++i) {
+    bmp[18 + i] = static_cast<char>((w >> (8 * i)) & 0xFF);
+    bmp[22 + i] = static_cast<char>((h >> (8 * i)) & 0xFF);
+  }
+  return bmp;
+}
+
+TEST_F(MeasureTest, AbsurdSizesOrRatesFailTheMeasurementAndLeaveNothingBehind) {
+  struct Case { uint32_t w, h; int64_t rateX1000; const char* logged; };
+  const Case cases[] = {
+      {2147483647u, 2147483647u, 59940, "frame size 2147483647x2147483647"},
+      {100000, 720, 23976, "frame size 100000x720"},
+      {1280, 720, 2147483647, "frame rate 2147483.647"},
+      {1280, 720, -23976, "frame rate -23.976"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.logged);
+    media = MediaInfo();
+    media.Xish = 640;  // the previous video's values must not survive either
+    media.FPS = 25;
+    decoder.grabBytes = BitmapHeaders(c.w, c.h);
+    decoder.rateX1000 = c.rateX1000;
+    EXPECT_EQ(measurer.Grab(media, pump, nullptr), MeasureResult::Failed);
+    EXPECT_EQ(media.Xish, 0);
+    EXPECT_EQ(media.Yish, 0);
+    EXPECT_EQ(media.FPS, 0);
+    EXPECT_TRUE(fs.ListFiles(kTemp).empty());
+    const std::string logText = fs.Content("C:\\r\\Log.txt");
+    EXPECT_NE(logText.find(std::string("GetDimensionAndFPS_Grab: ") + c.logged), std::string::npos) << logText;
+    EXPECT_EQ(logText.find("GetDimensionAndFPS_Grab result: " + std::to_string(c.w)), std::string::npos);
+  }
+  // The same decoder telling the truth again is measured.
+  decoder.grabBytes = BitmapHeaders(1280, 720);
+  decoder.rateX1000 = 23976;
+  ASSERT_EQ(measurer.Grab(media, pump, nullptr), MeasureResult::Ok);
+  EXPECT_EQ(media.Xish, 1280);
+  EXPECT_DOUBLE_EQ(media.FPS, 23.976);
+}
+
+TEST_F(MeasureTest, AnAbsurdDisplayDumpFailsAndSwitchesTheDisplayBack) {
+  decoder.params[1533] = 12;
+  decoder.osdDump = ";Input size;Input FPS;Input SAR;Output FPS\r\n;1280x720;-23.976;SAR: 1/1;-23.976\r\n";
+  EXPECT_EQ(measurer.FromOsd(media, pump, [] { return false; }), MeasureResult::Failed);
+  EXPECT_EQ(media.FPS, 0);
+  EXPECT_EQ(media.Xish, 0);
+  EXPECT_EQ(decoder.params[1501], 0);
+  EXPECT_EQ(decoder.params[1533], 12);
+  EXPECT_FALSE(fs.FileExists(std::string(kTemp) + "OSDZIR.csv"));
+  decoder.osdDump = ";Input size;Input FPS;Input SAR;Output FPS\r\n;1280x720;23.976;SAR: 1/1;23.976\r\n";
+  ASSERT_EQ(measurer.FromOsd(media, pump, [] { return false; }), MeasureResult::Ok);
+  EXPECT_EQ(media.Xish, 1280);
 }
 
 TEST_F(MeasureTest, ADisplayDumpThatNeverComesFailsAndSwitchesTheDisplayBack) {

@@ -90,7 +90,15 @@ bool Win32FileSystem::WriteFile(const std::string& path, const std::string& byte
   return ok;
 }
 
+bool Win32FileSystem::IsReadOnly(const std::string& path) {
+  const DWORD a = GetFileAttributesW(Wide(path).c_str());
+  return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY) && (a & FILE_ATTRIBUTE_READONLY);
+}
+
 bool Win32FileSystem::ReplaceFile(const std::string& path, const std::string& bytes) {
+  // Windows refuses to move a file over a read-only one; Wine replaces it. The attribute is the user's
+  // wish to keep the file, so it is refused here on both.
+  if (IsReadOnly(path)) return false;
   std::string temp = path + ".zirtmp";
   if (!WriteFile(temp, bytes)) {
     DeleteFileW(Wide(temp).c_str());

@@ -51,7 +51,7 @@ class ProfileStoreTest : public ::testing::Test {
   std::string P(const std::string& name) { return kProfiles + name; }
   std::string Value(const std::string& name, const std::string& key) {
     auto v = IniText(fs.Content(P(name))).Get("main", key);
-    return v ? AnsiToUtf8(*v) : "<absent>";
+    return v ? *v : "<absent>";
   }
 
   MemoryFileSystem fs;
@@ -98,9 +98,24 @@ TEST_F(ProfileStoreTest, RepairRemovesUndeclaredKeysAndResetsDisallowedValues) {
   EXPECT_EQ(Value("p", "ExMulti"), "1");  // missing: added with its default
   EXPECT_EQ(Value("p", "ExDwnResize"), "w1280");
   // Another section is not the profile's; its keys are left alone.
-  EXPECT_EQ(AnsiToUtf8(IniText(fs.Content(P("p"))).Get("other", "ExUnknown").value_or("")), "8");
+  EXPECT_EQ(IniText(fs.Content(P("p"))).Get("other", "ExUnknown").value_or(""), "8");
   // A second pass finds nothing left to repair.
   EXPECT_EQ(ValidateProfile(fs, &log, folders.profileCfgDir, folders.mvAllPath, P("p")), ProfileCheck::Unchanged);
+}
+
+TEST_F(ProfileStoreTest, UnicodeProfilesAndMethodFilesAreCheckedAndRepairedInTheirOwnEncoding) {
+  auto utf16 = [](const std::string& utf8) { return "\xFF\xFE" + Utf8ToUtf16Le(utf8); };
+  fs.AddFile(kProgram + "ProfileCfg\\abc", utf16(kAbc));  // saved again from Notepad as "Unicode"
+  fs.AddFile(P("1280x720@25"), utf16(kValid));
+  fs.AddFile(P("p"), "\xEF\xBB\xBF[main]\r\nExMethod=abc_1\r\nExAlgo=99\r\nExUnknown=1\r\n");
+  ProfileValidator v(fs, &log, folders.profileCfgDir, folders.mvAllPath);
+  EXPECT_EQ(v.Validate(P("1280x720@25")), ProfileCheck::Unchanged);
+  ASSERT_EQ(v.Validate(P("p")), ProfileCheck::Repaired);
+  const std::string repaired = fs.Content(P("p"));
+  EXPECT_EQ(IniText(repaired).Encoding(), TextEncoding::Utf8Bom);
+  EXPECT_EQ(Value("p", "ExAlgo"), "13");
+  EXPECT_EQ(Value("p", "ExUnknown"), "<absent>");
+  EXPECT_EQ(ProfileSignature(fs, P("1280x720@25")), "abc_1 5:2 13     NO_PARAM    ");
 }
 
 TEST_F(ProfileStoreTest, TaggedValueIsCheckedWithoutItsTag) {
