@@ -360,8 +360,8 @@ bool ParseRequest(const std::vector<std::string>& args, Request& out, std::strin
   return true;
 }
 
-bool ReadMediaParams(const std::string& text, MediaParams& out, std::string& error) {
-  const IniText ini(text);
+bool ReadMediaParams(const std::string& bytes, MediaParams& out, std::string& error) {
+  const IniText ini(bytes);
   MediaReader rd{ini, error};
   MediaParams m;
   std::string crop, fps;
@@ -388,8 +388,8 @@ bool ReadMediaParams(const std::string& text, MediaParams& out, std::string& err
   return true;
 }
 
-bool ReadProfile(const std::string& text, Profile& out, std::string& error) {
-  const IniText ini(text);
+bool ReadProfile(const std::string& bytes, Profile& out, std::string& error) {
+  const IniText ini(bytes);
   if (!ini.HasSection("main")) return Fail(error, "profile: no [main] section");
   Profile p;
   for (const auto& key : ini.Keys("main")) {
@@ -458,7 +458,7 @@ RunResult Generate(FileSystem& fs, const Request& request, const std::string& pr
   std::string bytes;
   if (!fs.ReadFile(mediaPath, bytes)) return fail("cannot read " + mediaPath);
   std::string error;
-  if (!ReadMediaParams(AnsiToUtf8(bytes), in.media, error)) return fail(error);
+  if (!ReadMediaParams(bytes, in.media, error)) return fail(error);
 
   SettingsFiles settings(fs);
   settings.Open(root + "Settings\\settings.ini", root + "Settings", "ZIRMgr");
@@ -478,7 +478,7 @@ RunResult Generate(FileSystem& fs, const Request& request, const std::string& pr
     if (!SafeProfileName(name)) return fail("MediaInfo.ini: OptProfile=" + name + " is not a profile name");
     const std::string profilePath = root + "Profiles\\" + name;
     if (!fs.ReadFile(profilePath, bytes)) return fail("profile " + name + " not found: " + profilePath);
-    if (!ReadProfile(AnsiToUtf8(bytes), in.profile, error)) return fail(error + " (" + profilePath + ")");
+    if (!ReadProfile(bytes, in.profile, error)) return fail(error + " (" + profilePath + ")");
     const std::string method = Get(in.profile, "ExMethod");
     const std::string plugin = WithSlash(programFolder) + (request.x64 ? "Plugins\\x64\\" : "Plugins\\") +
                                PluginFileOf(method);

@@ -38,15 +38,15 @@ struct MediaParams {
   std::string optProfile;
   std::string avsSrc;                 // AVSsrc: "DirectShowSource" when an encode reads the file itself
 };
-// `text` is the file as UTF-8. False with `error` set for a missing key (a half-written file lacks the
+// `bytes` is the file as it lies on disk (ANSI, or Unicode with its byte-order mark). False with `error` set for a missing key (a half-written file lacks the
 // last ones), a value that is not a number, or an absurd one (a size of 0 or beyond 16384, a rate of 0,
 // a ratio with 0, a crop that leaves nothing).
-bool ReadMediaParams(const std::string& text, MediaParams& out, std::string& error);
+bool ReadMediaParams(const std::string& bytes, MediaParams& out, std::string& error);
 
-// A profile's [main] section, key -> value (UTF-8). Each key must be one the generator knows and each
+// A profile's [main] section (the file's bytes), key -> value (UTF-8). Each key must be one the generator knows and each
 // value must have that key's form; otherwise false with `error` set.
 using Profile = std::map<std::string, std::string>;
-bool ReadProfile(const std::string& text, Profile& out, std::string& error);
+bool ReadProfile(const std::string& bytes, Profile& out, std::string& error);
 
 // How the interpolation is done.
 enum class Engine {
