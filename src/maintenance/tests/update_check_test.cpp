@@ -5,6 +5,7 @@
 #include <deque>
 
 #include "common/codepage.h"
+#include "maintenance/tests/fake_dates.h"
 #include "platform/memory_filesystem.h"
 
 namespace zir {
@@ -138,24 +139,6 @@ class FakeListener : public UpdateListener {
   void AnnouncementCheck() override { ++announcements; }
   std::vector<std::string> windows, infos, errors;
   int announcements = 0;
-};
-
-// "dd.MM.yyyy HH:mm:ss", as a Russian locale writes it.
-class FakeDates : public LocaleDates {
- public:
-  std::string Format(int64_t ms) override {
-    LocalTime t = ToLocalTime(ms);
-    char b[32];
-    std::snprintf(b, sizeof b, "%02d.%02d.%04d %02d:%02d:%02d", t.day, t.month, t.year, t.hour, t.minute, t.second);
-    return b;
-  }
-  bool Parse(const std::string& text, int64_t& ms) override {
-    LocalTime t;
-    if (std::sscanf(text.c_str(), "%d.%d.%d %d:%d:%d", &t.day, &t.month, &t.year, &t.hour, &t.minute, &t.second) != 6)
-      return false;
-    ms = FromLocalTime(t);
-    return true;
-  }
 };
 
 class UpdateCheckTest : public ::testing::Test {
