@@ -6,7 +6,7 @@
 
 #include "common/ini_file.h"
 #include "common/translate.h"
-#include "maintenance/update_check.h"
+#include "maintenance/update_checker.h"
 #include "platform/clock.h"
 
 namespace zir {

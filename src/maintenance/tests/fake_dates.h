@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdio>
 
-#include "maintenance/update_check.h"
+#include "maintenance/update_checker.h"
 
 namespace zir {
 

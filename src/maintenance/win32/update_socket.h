@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "maintenance/update_check.h"
+#include "maintenance/update_checker.h"
 
 namespace zir {
 
@@ -15,7 +15,7 @@ class Win32UpdateSocket : public UpdateSocket {
   // `socketMessage` and `resolveMessage` are two private window messages of `window`.
   Win32UpdateSocket(HWND window, UINT socketMessage, UINT resolveMessage);
   ~Win32UpdateSocket() override;
-  void SetCheck(UpdateCheck* check) { check_ = check; }
+  void SetCheck(UpdateChecker* check) { check_ = check; }
 
   bool Connect(const std::string& host, int port) override;
   void Send(const std::string& bytes) override;
@@ -35,7 +35,7 @@ class Win32UpdateSocket : public UpdateSocket {
 
   HWND window_;
   UINT socketMessage_, resolveMessage_;
-  UpdateCheck* check_ = nullptr;
+  UpdateChecker* check_ = nullptr;
   bool started_ = false;
   SOCKET socket_ = INVALID_SOCKET;
   HANDLE resolve_ = nullptr;

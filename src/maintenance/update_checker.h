@@ -69,7 +69,7 @@ struct NewVersionTexts {
 };
 NewVersionTexts MakeNewVersionTexts(const UpdateVerdict& v, const Translator& tr);
 
-// The socket the check talks through; the Win32 one reports its events back through UpdateCheck's On*.
+// The socket the check talks through; the Win32 one reports its events back through UpdateChecker's On*.
 class UpdateSocket {
  public:
   virtual ~UpdateSocket() = default;
@@ -100,16 +100,16 @@ class LocaleDates {
   virtual bool Parse(const std::string& text, int64_t& localMs) = 0;
 };
 
-struct UpdateCheckConfig {
+struct UpdateCheckerConfig {
   UpdateServer server;
   std::string userId;
   InstalledVersions installed;
 };
 
-class UpdateCheck {
+class UpdateChecker {
  public:
-  UpdateCheck(UpdateSocket& socket, IniFile& managerIni, Clock& clock, Log& log, const Translator& tr,
-              UpdateListener& listener, LocaleDates& dates, UpdateCheckConfig config);
+  UpdateChecker(UpdateSocket& socket, IniFile& managerIni, Clock& clock, Log& log, const Translator& tr,
+              UpdateListener& listener, LocaleDates& dates, UpdateCheckerConfig config);
 
   // forced: the start-up check (the request is sent even when the reply will be ignored).
   void Start(bool forced);
@@ -140,7 +140,7 @@ class UpdateCheck {
   const Translator& tr_;
   UpdateListener& listener_;
   LocaleDates& dates_;
-  UpdateCheckConfig cfg_;
+  UpdateCheckerConfig cfg_;
   uint8_t state_ = update::kNothing;
   bool quiet_ = true;
   bool userInitiated_ = false;

@@ -1,4 +1,4 @@
-#include "maintenance/update_check.h"
+#include "maintenance/update_checker.h"
 
 #include <algorithm>
 
@@ -160,17 +160,17 @@ NewVersionTexts MakeNewVersionTexts(const UpdateVerdict& v, const Translator& tr
   return t;
 }
 
-UpdateCheck::UpdateCheck(UpdateSocket& socket, IniFile& managerIni, Clock& clock, Log& log, const Translator& tr,
-                         UpdateListener& listener, LocaleDates& dates, UpdateCheckConfig config)
+UpdateChecker::UpdateChecker(UpdateSocket& socket, IniFile& managerIni, Clock& clock, Log& log, const Translator& tr,
+                         UpdateListener& listener, LocaleDates& dates, UpdateCheckerConfig config)
     : socket_(socket), ini_(managerIni), clock_(clock), log_(log), tr_(tr), listener_(listener), dates_(dates),
       cfg_(std::move(config)) {}
 
-void UpdateCheck::Line(const std::string& ru, const std::string& tail) {
+void UpdateChecker::Line(const std::string& ru, const std::string& tail) {
   log_.Line("Updates: " + T(ru) + tail);
   log_.ResetInterval();
 }
 
-void UpdateCheck::Start(bool forced) {
+void UpdateChecker::Start(bool forced) {
   announced_ = false;
   if (!ini_.ReadBool("main", "CheckForUpdates", true)) {
     Announce();
@@ -194,13 +194,13 @@ void UpdateCheck::Start(bool forced) {
   if (!socket_.Connect(cfg_.server.host, cfg_.server.port)) OnError(0, T("не удалось соединиться с сервером"));
 }
 
-void UpdateCheck::OnConnect() {
+void UpdateChecker::OnConnect() {
   for (const std::string& w : UpdateRequestWrites(cfg_.server.host, cfg_.userId, cfg_.installed.manager))
     socket_.Send(w);
   if (!quiet_) log_.ResetInterval();
 }
 
-void UpdateCheck::OnRead() {
+void UpdateChecker::OnRead() {
   for (;;) {
     std::string block = socket_.Receive(update::kReadBlock);
     if (block.empty()) break;
@@ -227,7 +227,7 @@ void UpdateCheck::OnRead() {
   Evaluate();
 }
 
-void UpdateCheck::Evaluate() {
+void UpdateChecker::Evaluate() {
   if (buffer_.find("200 OK") == std::string::npos) return;
   if (state_ == update::kNewer || state_ == update::kUpToDate) return;
 
@@ -243,7 +243,7 @@ void UpdateCheck::Evaluate() {
   }
 }
 
-void UpdateCheck::OnError(int code, const std::string& text) {
+void UpdateChecker::OnError(int code, const std::string& text) {
   (void)code;
   lastError_ = text;
   state_ = update::kFailed;
@@ -255,7 +255,7 @@ void UpdateCheck::OnError(int code, const std::string& text) {
   Announce();
 }
 
-void UpdateCheck::OnClose() {
+void UpdateChecker::OnClose() {
   if (!quiet_) {
     Evaluate();  // a reply without a length ends here
     Line("соединение закрыто", "\r\n");
@@ -268,11 +268,11 @@ void UpdateCheck::OnClose() {
   if (state_ != update::kNewer) Announce();
 }
 
-void UpdateCheck::ReportError() {
+void UpdateChecker::ReportError() {
   if (userInitiated_) listener_.ShowError(T("Во время проверки обновлений произошла ошибка:") + "\r\n" + lastError_);
 }
 
-void UpdateCheck::Announce() {
+void UpdateChecker::Announce() {
   if (announced_) return;
   announced_ = true;
   listener_.AnnouncementCheck();

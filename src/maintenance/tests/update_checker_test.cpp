@@ -1,4 +1,4 @@
-#include "maintenance/update_check.h"
+#include "maintenance/update_checker.h"
 
 #include <gtest/gtest.h>
 
@@ -141,20 +141,20 @@ class FakeListener : public UpdateListener {
   int announcements = 0;
 };
 
-class UpdateCheckTest : public ::testing::Test {
+class UpdateCheckerTest : public ::testing::Test {
  protected:
-  UpdateCheckTest() : clock(FromLocalTime({2026, 12, 13, 15, 0, 0, 0})), log(fs, clock), ini(fs, "C:\\S\\ZIRMgr.ini") {
+  UpdateCheckerTest() : clock(FromLocalTime({2026, 12, 13, 15, 0, 0, 0})), log(fs, clock), ini(fs, "C:\\S\\ZIRMgr.ini") {
     SetAnsiCodePage(1251);
     fs.AddDir("C:\\S");
     fs.AddDir("C:\\Logs");
     log.SetPath("C:\\Logs\\Log.txt");
   }
-  UpdateCheck Make() {
-    UpdateCheckConfig cfg;
+  UpdateChecker Make() {
+    UpdateCheckerConfig cfg;
     cfg.server = {"127.0.0.1", 8123};
     cfg.userId = "ID";
     cfg.installed = {"3.1.7", false, ""};
-    return UpdateCheck(socket, ini, clock, log, tr, listener, dates, cfg);
+    return UpdateChecker(socket, ini, clock, log, tr, listener, dates, cfg);
   }
   std::string LogText() { return AnsiToUtf8(fs.Content("C:\\Logs\\Log.txt")); }
   void LastSuccessHoursAgo(int hours) {
@@ -171,7 +171,7 @@ class UpdateCheckTest : public ::testing::Test {
   FakeDates dates;
 };
 
-TEST_F(UpdateCheckTest, StartUpFiveHoursAfterASuccessSendsButDrainsTheReplyUnread) {
+TEST_F(UpdateCheckerTest, StartUpFiveHoursAfterASuccessSendsButDrainsTheReplyUnread) {
   LastSuccessHoursAgo(5);
   std::string before = ini.ReadString("main", "LastSuccessCheckDate", "");
   auto check = Make();
@@ -191,7 +191,7 @@ TEST_F(UpdateCheckTest, StartUpFiveHoursAfterASuccessSendsButDrainsTheReplyUnrea
   EXPECT_EQ(listener.announcements, 1);
 }
 
-TEST_F(UpdateCheckTest, QuietAndNotForcedSendsNothing) {
+TEST_F(UpdateCheckerTest, QuietAndNotForcedSendsNothing) {
   LastSuccessHoursAgo(5);
   auto check = Make();
   check.Start(false);
@@ -199,7 +199,7 @@ TEST_F(UpdateCheckTest, QuietAndNotForcedSendsNothing) {
   EXPECT_EQ(listener.announcements, 1);
 }
 
-TEST_F(UpdateCheckTest, NewerVersionInPiecesOpensTheWindowAndRecordsTheSuccess) {
+TEST_F(UpdateCheckerTest, NewerVersionInPiecesOpensTheWindowAndRecordsTheSuccess) {
   auto check = Make();  // no earlier success: the reply is evaluated
   check.Start(true);
   check.OnConnect();
@@ -219,7 +219,7 @@ TEST_F(UpdateCheckTest, NewerVersionInPiecesOpensTheWindowAndRecordsTheSuccess) 
   EXPECT_EQ(listener.announcements, 0);  // the window was shown
 }
 
-TEST_F(UpdateCheckTest, ReplyWithALengthIsJudgedWhenItsBodyIsComplete) {
+TEST_F(UpdateCheckerTest, ReplyWithALengthIsJudgedWhenItsBodyIsComplete) {
   auto check = Make();
   check.Start(true);
   check.OnConnect();
@@ -232,7 +232,7 @@ TEST_F(UpdateCheckTest, ReplyWithALengthIsJudgedWhenItsBodyIsComplete) {
   EXPECT_EQ(listener.windows, std::vector<std::string>{"ZIR 9.9.9"});
 }
 
-TEST_F(UpdateCheckTest, HtmlPageFailsAndLeavesTheLastSuccessAlone) {
+TEST_F(UpdateCheckerTest, HtmlPageFailsAndLeavesTheLastSuccessAlone) {
   auto check = Make();
   check.SetUserInitiated(true);
   check.Start(false);
@@ -248,7 +248,7 @@ TEST_F(UpdateCheckTest, HtmlPageFailsAndLeavesTheLastSuccessAlone) {
   EXPECT_EQ(listener.announcements, 1);
 }
 
-TEST_F(UpdateCheckTest, UserAskedAndUpToDateIsTold) {
+TEST_F(UpdateCheckerTest, UserAskedAndUpToDateIsTold) {
   LastSuccessHoursAgo(1);
   auto check = Make();
   check.SetUserInitiated(true);
@@ -260,7 +260,7 @@ TEST_F(UpdateCheckTest, UserAskedAndUpToDateIsTold) {
   EXPECT_EQ(listener.infos, std::vector<std::string>{"Вы используете самую последнюю версию ZIR"});
 }
 
-TEST_F(UpdateCheckTest, EndlessReplyIsCutOff) {
+TEST_F(UpdateCheckerTest, EndlessReplyIsCutOff) {
   auto check = Make();
   check.Start(true);
   check.OnConnect();
@@ -273,7 +273,7 @@ TEST_F(UpdateCheckTest, EndlessReplyIsCutOff) {
   EXPECT_EQ(listener.announcements, 1);
 }
 
-TEST_F(UpdateCheckTest, RefusedConnectionIsLoggedAndAnnouncedOnlyToAUserWhoAsked) {
+TEST_F(UpdateCheckerTest, RefusedConnectionIsLoggedAndAnnouncedOnlyToAUserWhoAsked) {
   auto check = Make();
   check.Start(true);
   check.OnError(10061, "connection refused");
@@ -288,7 +288,7 @@ TEST_F(UpdateCheckTest, RefusedConnectionIsLoggedAndAnnouncedOnlyToAUserWhoAsked
   EXPECT_EQ(listener.errors.size(), 1u);
 }
 
-TEST_F(UpdateCheckTest, SwitchedOffOnlyRunsTheAnnouncementCheck) {
+TEST_F(UpdateCheckerTest, SwitchedOffOnlyRunsTheAnnouncementCheck) {
   ini.WriteBool("main", "CheckForUpdates", false);
   auto check = Make();
   check.Start(true);
@@ -296,7 +296,7 @@ TEST_F(UpdateCheckTest, SwitchedOffOnlyRunsTheAnnouncementCheck) {
   EXPECT_EQ(listener.announcements, 1);
 }
 
-TEST_F(UpdateCheckTest, UnreadableLastDateCountsAsTwoDaysAgo) {
+TEST_F(UpdateCheckerTest, UnreadableLastDateCountsAsTwoDaysAgo) {
   ini.WriteString("main", "LastSuccessCheckDate", "вчера");
   auto check = Make();
   check.Start(false);
