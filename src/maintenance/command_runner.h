@@ -18,6 +18,11 @@ class CommandRunner {
   virtual bool OpenedPlayerExists(uint64_t window) = 0;
   // Asks that player to close, ends its process when it does not.
   virtual void CloseOpenedPlayer(uint64_t window) = 0;
+  // The user's hook ExtCmd\<key> (.ws, .cmd or .bat) with the new value, after the tray menu changed that
+  // setting; returns when the hook has ended.
+  virtual void RunHook(const std::string& key, const std::string& value) = 0;
+  // A text file in the user's editor (EditorPath, else Notepad).
+  virtual void OpenInEditor(const std::string& path) = 0;
 };
 
 // Until the runner is wired: nothing runs, no player was opened.
@@ -27,6 +32,8 @@ class NullCommandRunner : public CommandRunner {
   void RunVersionInfo(const std::string&) override {}
   bool OpenedPlayerExists(uint64_t) override { return false; }
   void CloseOpenedPlayer(uint64_t) override {}
+  void RunHook(const std::string&, const std::string&) override {}
+  void OpenInEditor(const std::string&) override {}
 };
 
 }  // namespace zir

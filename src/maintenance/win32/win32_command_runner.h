@@ -18,6 +18,9 @@ class Win32CommandRunner : public CommandRunner {
   void RunVersionInfo(const std::string& programFolder) override;
   bool OpenedPlayerExists(uint64_t window) override;
   void CloseOpenedPlayer(uint64_t window) override;
+  // Not yet: the hooks and the editor come with the full launcher.
+  void RunHook(const std::string&, const std::string&) override {}
+  void OpenInEditor(const std::string&) override {}
 
  private:
   const AppState& state_;
