@@ -128,6 +128,11 @@ zir_test() {
 # The demo's report and its screenshot of the desktop are kept together in $ZIR_BUILD/demo/.
 zir_demo() {
   zir_bench_up
+  # On a bare X display Wine hands tray icons to an X tray that is not there; a desktop with Wine's own
+  # taskbar keeps them on the screenshot, beside the player and its on-screen text.
+  wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d shell /f >/dev/null 2>&1 || true
+  wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v shell /d 1920x1080 /f >/dev/null 2>&1 || true
+  wineserver -w 2>/dev/null || true
   export ZIR_DIST
   local out="$ZIR_BUILD/demo"
   mkdir -p "$out"
