@@ -126,5 +126,22 @@ TEST_F(InstallerE2E, UserFilesAndAnotherCopysAutorunStayUnlessSettingsAreToBeRem
   EXPECT_EQ(bench.RegQuery(kRunKey, "ZIRMgr"), "");
 }
 
+TEST_F(InstallerE2E, RemovingSettingsTakesTheSettingsRootInUse) {
+  Install({"/NOAUTORUN"});
+  pid_t pid = bench.StartManager({"/CopyProfilesAndExit"}, "C:\\Program Files\\ZIR\\ZIRMgr.exe");
+  ASSERT_EQ(bench.WaitExit(pid, 60000), 0);
+  // This user's manager switched to the all-users root afterwards: that one is in use and goes.
+  bench.RegAdd("HKCU\\Software\\ZIR-Team\\ZIR", "SettingsFolderType", "REG_DWORD", "2");
+  pid = bench.StartManager({"/CopyProfilesAndExit"}, "C:\\Program Files\\ZIR\\ZIRMgr.exe");
+  ASSERT_EQ(bench.WaitExit(pid, 60000), 0);
+  ASSERT_TRUE(WineBench::Exists(bench.CommonSettingsRoot() + "Settings/settings.ini"));
+  ASSERT_TRUE(WineBench::Exists(bench.SettingsRoot() + "Settings/settings.ini"));
+
+  Uninstall("C:\\Program Files\\ZIR", {"/REMOVESETTINGS"});
+  EXPECT_TRUE(bench.WaitFor([&] { return !WineBench::Exists(bench.CommonSettingsRoot()); }, 30000));
+  EXPECT_TRUE(WineBench::Exists(bench.SettingsRoot() + "Settings/settings.ini"));
+  EXPECT_FALSE(WineBench::Exists(ProgramFolder()));
+}
+
 }  // namespace
 }  // namespace zir::e2e
