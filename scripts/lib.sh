@@ -3,12 +3,15 @@
 ZIR_PACKAGES=(cmake ninja-build g++ libgtest-dev libgmock-dev
   g++-mingw-w64-i686 mingw-w64-i686-dev
   wine wine32:i386 xvfb xauth imagemagick)
+# Only the Windows installer needs NSIS: ./zir package, and ./zir test, whose end-to-end suite installs it.
+ZIR_INSTALLER_PACKAGES=(nsis)
 
 zir_log() { printf '\033[1m[zir]\033[0m %s\n' "$*" >&2; }
 
+# The packages of the list given that are not installed yet.
 zir_missing_packages() {
   local p missing=()
-  for p in "${ZIR_PACKAGES[@]}"; do
+  for p in "$@"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
   done
   printf '%s\n' "${missing[@]}"
@@ -29,9 +32,10 @@ zir_locale() {
   $sudo locale-gen >/dev/null
 }
 
+# zir_setup [extra packages...]: the build's packages and the extra ones.
 zir_setup() {
   local missing
-  missing=$(zir_missing_packages)
+  missing=$(zir_missing_packages "${ZIR_PACKAGES[@]}" "$@")
   if [ -z "$missing" ]; then zir_locale; return 0; fi
   zir_log "installing: $(echo $missing)"
   local sudo=""
@@ -75,6 +79,11 @@ zir_build() {
   cmake --build "$ZIR_BUILD/native" -j "$(zir_jobs)"
 }
 
+# The Windows installer of the program folder, written beside it: <dist>/../ZIR-<version>-setup.exe.
+zir_package() {
+  cmake --build "$ZIR_BUILD/win32" --target installer
+}
+
 # --- Wine bench: one Xvfb and one fresh prefix per run, both ended on exit ---------------------------
 
 ZIR_XVFB_PID=""
@@ -116,10 +125,19 @@ zir_test() {
   ctest --test-dir "$ZIR_BUILD/native" --output-on-failure -j 2 "$@"
 }
 
+# The demo's report and its screenshot of the desktop are kept together in $ZIR_BUILD/demo/.
 zir_demo() {
   zir_bench_up
+  # On a bare X display Wine hands tray icons to an X tray that is not there; a desktop with Wine's own
+  # taskbar keeps them on the screenshot, beside the player and its on-screen text.
+  wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d shell /f >/dev/null 2>&1 || true
+  wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v shell /d 1920x1080 /f >/dev/null 2>&1 || true
+  wineserver -w 2>/dev/null || true
   export ZIR_DIST
-  "$ZIR_BUILD/native/tests/e2e/zir_demo" "$@"
+  local out="$ZIR_BUILD/demo"
+  mkdir -p "$out"
+  "$ZIR_BUILD/native/tests/e2e/zir_demo" "$out" "$@" | tee "$out/demo.txt"
+  return "${PIPESTATUS[0]}"
 }
 
 zir_bench() {

@@ -1,4 +1,5 @@
 // ./zir demo: the manager beside the emulated player under Wine, in a fresh prefix, showing what it did.
+// Usage: zir_demo [folder]: the screenshot of the desktop while the video plays is saved there (default /tmp).
 #include <unistd.h>
 
 #include <cstdio>
@@ -46,7 +47,8 @@ void PrintRequests(const std::string& journal) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const std::string out = argc > 1 ? argv[1] : "/tmp";
   std::string why;
   if (!WineBench::Available(&why)) {
     std::fprintf(stderr, "demo: %s\n", why.c_str());
@@ -83,6 +85,9 @@ int main() {
   bool configured = bench.WaitFor([&] { return bench.Log().find("===== Воспроизведение") != std::string::npos; }, 60000);
   std::printf(configured ? "the manager set the video up\n" : "the video was not set up within 60 s\n");
   sleep(2);
+  // The desktop while the video plays: the player with the on-screen status text, and the tray icon.
+  const std::string screenshot = out + "/desktop.png";
+  bool shot = bench.Run({"import", "-window", "root", screenshot}, 30000).exitCode == 0;
 
   Section("Settings\\MediaInfo.ini written for the scripts");
   std::printf("%s\n", WineBench::FromCp1251(WineBench::ReadFile(bench.SettingsRoot() + "Settings/MediaInfo.ini")).c_str());
@@ -112,5 +117,8 @@ int main() {
   int code = bench.WaitExit(manager, 20000);
   std::printf("ZIRMgr.exe ended with exit code %d\n", code);
   bench.Run({"rm", "-rf", tmp});
+
+  Section("Screenshot of the desktop while the video played");
+  std::printf("%s\n", shot ? screenshot.c_str() : "import could not take it");
   return configured && code == 0 ? 0 : 1;
 }

@@ -1,0 +1,47 @@
+# cmake -DDIST=<program folder> -DOUT=<folder> -P InstallerFiles.cmake
+# Writes two lists of the program folder for the installer:
+#  <OUT>/install_files.nsh   every folder (empty ones too: ExtCmd waits for the user's hooks) and every file;
+#  <OUT>/uninstall_files.nsh a Delete for every file, then an RMDir for every folder, deepest first, so the
+#                            uninstaller removes what the installer put there and nothing the user added.
+file(GLOB_RECURSE _files RELATIVE "${DIST}" "${DIST}/*")
+file(GLOB_RECURSE _all RELATIVE "${DIST}" LIST_DIRECTORIES true "${DIST}/*")
+set(_dirs)
+foreach(p ${_all})
+  if(IS_DIRECTORY "${DIST}/${p}")
+    list(APPEND _dirs "${p}")
+  endif()
+endforeach()
+list(SORT _files)
+list(SORT _dirs)
+
+set(_in "; Generated from the program folder by InstallerFiles.cmake.\n")
+foreach(d ${_dirs})
+  string(REPLACE "/" "\\" w "${d}")
+  string(APPEND _in "CreateDirectory \"$INSTDIR\\${w}\"\n")
+endforeach()
+foreach(f ${_files})
+  get_filename_component(dir "${f}" DIRECTORY)
+  string(REPLACE "/" "\\" wdir "${dir}")
+  if(dir STREQUAL "")
+    string(APPEND _in "SetOutPath \"$INSTDIR\"\n")
+  else()
+    string(APPEND _in "SetOutPath \"$INSTDIR\\${wdir}\"\n")
+  endif()
+  string(APPEND _in "File \"${DIST}/${f}\"\n")
+endforeach()
+string(APPEND _in "SetOutPath \"$INSTDIR\"\n")
+
+set(_un "; Generated from the program folder by InstallerFiles.cmake.\n")
+foreach(f ${_files})
+  string(REPLACE "/" "\\" w "${f}")
+  string(APPEND _un "Delete \"$INSTDIR\\${w}\"\n")
+endforeach()
+list(REVERSE _dirs)
+foreach(d ${_dirs})
+  string(REPLACE "/" "\\" w "${d}")
+  string(APPEND _un "RMDir \"$INSTDIR\\${w}\"\n")
+endforeach()
+
+file(MAKE_DIRECTORY "${OUT}")
+file(WRITE "${OUT}/install_files.nsh" "${_in}")
+file(WRITE "${OUT}/uninstall_files.nsh" "${_un}")
