@@ -28,6 +28,15 @@ bool IsPlainFileName(const std::string& name) {
   return name.find_first_of("\\/:*?\"<>|") == std::string::npos;
 }
 
+// A declared value as a profile gives it back once written: the INI reader drops the blanks and a pair of
+// matching quotes around it, so a declared "2" is read as 2. Compared in its written form, such a value
+// would never match and the profile would be rewritten at every check.
+std::string AsProfileReadsIt(const std::string& value) {
+  IniText written;
+  written.Set("main", "k", value);
+  return IniText(written.Bytes()).Get("main", "k").value_or("");
+}
+
 }  // namespace
 
 ProfileFolders ProgramProfileFolders(const std::string& programDir, const std::string& profilesDir) {
@@ -174,9 +183,9 @@ ProfileValidator::Declarations& ProfileValidator::MethodDeclarations(const std::
   }
   LoadDeclarations(AnsiToUtf8(common), true, table);
   for (const Parametr& p : table) {
-    Declarations::Rule rule{Utf8ToAnsi(p.key), Utf8ToAnsi(p.defaultValue), {}};
+    Declarations::Rule rule{Utf8ToAnsi(p.key), AsProfileReadsIt(Utf8ToAnsi(p.defaultValue)), {}};
     for (const std::string& v : p.allowedValues)
-      if (!v.empty()) rule.allowed.push_back(Utf8ToAnsi(v));
+      if (!v.empty()) rule.allowed.push_back(AsProfileReadsIt(Utf8ToAnsi(v)));
     d.rules.push_back(std::move(rule));
   }
   d.text = bytes + "\r\n" + common;
