@@ -1,5 +1,7 @@
 #include "profiles/profile_store.h"
 
+#include <set>
+
 #include "app/log.h"
 #include "common/codepage.h"
 #include "common/ini_file.h"
@@ -35,6 +37,16 @@ std::string AsProfileReadsIt(const std::string& value) {
   IniText written;
   written.Set("main", "k", value);
   return IniText(written.Bytes()).Get("main", "k").value_or("");
+}
+
+// Whether a declared key can be a key of a profile: written and read back, it must come back as itself.
+// A key with "=" in it (or one that reads as a section header or a comment) would come back as another
+// key, or as none, and the check would add it again at every start.
+bool ProfileCanHoldKey(const std::string& key) {
+  IniText written;
+  written.Set("main", key, "1");
+  const IniText back(written.Bytes());
+  return back.Get("main", key) == std::optional<std::string>("1") && back.Keys("main").size() == 1;
 }
 
 }  // namespace
@@ -182,7 +194,18 @@ ProfileValidator::Declarations& ProfileValidator::MethodDeclarations(const std::
     return d;
   }
   LoadDeclarations(AnsiToUtf8(common), true, table);
+  std::set<std::string> ruled;  // lower case, as profile keys compare
   for (const Parametr& p : table) {
+    if (!ProfileCanHoldKey(Utf8ToAnsi(p.key))) {
+      Note("Ключ объявления не может храниться в профиле и не проверяется", p.key);
+      continue;
+    }
+    // The first declaration of a key is the one in force (as for the profile windows); a second one with
+    // other values would undo the first one's repair at every check.
+    if (!ruled.insert(ToLowerUtf8(p.key)).second) {
+      Note("Ключ объявлен повторно, действует первое объявление", p.key);
+      continue;
+    }
     Declarations::Rule rule{Utf8ToAnsi(p.key), AsProfileReadsIt(Utf8ToAnsi(p.defaultValue)), {}};
     for (const std::string& v : p.allowedValues)
       if (!v.empty()) rule.allowed.push_back(AsProfileReadsIt(Utf8ToAnsi(v)));
