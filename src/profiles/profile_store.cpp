@@ -1,5 +1,6 @@
 #include "profiles/profile_store.h"
 
+#include <algorithm>
 #include <set>
 
 #include "app/log.h"
@@ -189,6 +190,14 @@ ProfileValidator::Declarations& ProfileValidator::MethodDeclarations(const std::
   }
   std::vector<Parametr> table;
   LoadDeclarations(text, false, table);
+  // The header lists this method's ExMethod values. A value of another method would send a repaired
+  // profile to that method's file, or to none, and the next start would delete the profile.
+  if (!table.empty()) {
+    std::vector<std::string>& values = table[0].allowedValues;
+    auto otherMethod = [&](const std::string& v) { return !EqualsNoCase(Trim(MethodNameOf(v)), methodName); };
+    values.erase(std::remove_if(values.begin(), values.end(), otherMethod), values.end());
+    table[0].defaultValue = values.empty() ? "" : values.back();
+  }
   if (table.empty() || table[0].allowedValues.empty()) {
     Note("Файл метода поврежден, его профили не проверяются", path);
     return d;

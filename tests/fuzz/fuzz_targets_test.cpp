@@ -45,15 +45,21 @@ std::vector<Sample> SamplesOf(const std::string& kind, const std::string& target
   return out;
 }
 
-// Runs one input; a broken property or an escaped exception fails the test with the input's name.
+// Runs one input; a broken property or an escaped exception fails the test with the input's name. The
+// input is written to fuzz-failure-<target> in the working folder, ready to be kept in regressions/.
 void RunOne(const Target& t, const std::string& label, const std::string& bytes) {
+  std::string failure;
   try {
     t.run(bytes);
   } catch (const PropertyBroken& e) {
-    ADD_FAILURE() << t.name << " on " << label << ": " << e.what;
+    failure = e.what;
   } catch (const std::exception& e) {
-    ADD_FAILURE() << t.name << " on " << label << ": exception " << e.what();
+    failure = std::string("exception ") + e.what();
   }
+  if (failure.empty()) return;
+  const fs::path kept = fs::absolute("fuzz-failure-" + t.name);
+  std::ofstream(kept, std::ios::binary) << bytes;
+  ADD_FAILURE() << t.name << " on " << label << ": " << failure << "; input in " << kept.string();
 }
 
 TEST(FuzzTargets, EveryTargetHasSeeds) {
