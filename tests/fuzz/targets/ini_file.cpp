@@ -11,6 +11,10 @@ namespace zir {
 // and from a fresh one, and the file is never left unreadable.
 ZIR_FUZZ_TARGET(ini_file) {
   const unsigned cp = !input.empty() && (static_cast<unsigned char>(input[0]) & 1) ? 1252 : 1251;
+  struct CodePage {  // the process code page is global: give the other tests theirs back
+    unsigned before = AnsiCodePage();
+    ~CodePage() { SetAnsiCodePage(before); }
+  } restore;
   SetAnsiCodePage(cp);
   MemoryFileSystem fs;
   const std::string path = "C:\\ZIR\\Settings\\settings.ini";
@@ -30,7 +34,6 @@ ZIR_FUZZ_TARGET(ini_file) {
   ZIR_FUZZ_CHECK(fresh.ReadString("main", "LNGFile", "") == value);
   ZIR_FUZZ_CHECK(fresh.RemoveKey("main", "LNGFile"));
   ZIR_FUZZ_CHECK(!IniFile(fs, path).HasKey("main", "LNGFile"));
-  SetAnsiCodePage(1251);
 }
 
 }  // namespace zir
