@@ -259,10 +259,11 @@ ProfileCheck ProfileValidator::Validate(const std::string& profilePath) {
   if (!d.usable) return ProfileCheck::LeftAsIs;
 
   bool changed = false;
-  // Keys no declaration file mentions, not even in a caption or a hint, are dropped.
-  for (const std::string& line : SplitLines(bytes)) {
-    if (!line.empty() && line[0] == '[') continue;
-    std::string key = Trim(StripInterfaceTag(line.substr(0, line.find('='))));
+  // Keys no declaration file mentions, not even in a caption or a hint, are dropped. Only the keys of [main]
+  // count: a key of another section is no profile parameter, and taking it for one removed the [main] key
+  // of that name, which the declarations then wrote back with its default, at every check.
+  for (const std::string& stored : ini.Keys("main")) {
+    std::string key = Trim(StripInterfaceTag(stored));
     if (key.empty() || EqualsNoCase(key, "ExMethod")) continue;
     if (d.Mentions(key)) continue;
     if (ini.Get("main", key)) {
