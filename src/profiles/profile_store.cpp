@@ -41,9 +41,13 @@ std::string AsProfileReadsIt(const std::string& value) {
 }
 
 // Whether a declared key can be a key of a profile: written and read back, it must come back as itself.
-// A key with "=" in it (or one that reads as a section header or a comment) would come back as another
-// key, or as none, and the check would add it again at every start.
-bool ProfileCanHoldKey(const std::string& key) {
+// A key with "=" in it (or one that reads as a section header or a comment), or with a byte the code page
+// does not define, would come back as another key, or as none, and the check would add it again at every
+// start. `key` receives the key in the code page.
+bool ProfileCanHoldKey(const std::string& utf8Key, std::string& key) {
+  bool lossy = false;
+  key = Utf8ToAnsi(utf8Key, &lossy);
+  if (lossy) return false;
   IniText written;
   written.Set("main", key, "1");
   const IniText back(written.Bytes());
@@ -205,7 +209,8 @@ ProfileValidator::Declarations& ProfileValidator::MethodDeclarations(const std::
   LoadDeclarations(AnsiToUtf8(common), true, table);
   std::set<std::string> ruled;  // lower case, as profile keys compare
   for (const Parametr& p : table) {
-    if (!ProfileCanHoldKey(Utf8ToAnsi(p.key))) {
+    std::string key;
+    if (!ProfileCanHoldKey(p.key, key)) {
       Note("Ключ объявления не может храниться в профиле и не проверяется", p.key);
       continue;
     }
@@ -215,7 +220,7 @@ ProfileValidator::Declarations& ProfileValidator::MethodDeclarations(const std::
       Note("Ключ объявлен повторно, действует первое объявление", p.key);
       continue;
     }
-    Declarations::Rule rule{Utf8ToAnsi(p.key), AsProfileReadsIt(Utf8ToAnsi(p.defaultValue)), {}};
+    Declarations::Rule rule{key, AsProfileReadsIt(Utf8ToAnsi(p.defaultValue)), {}};
     for (const std::string& v : p.allowedValues)
       if (!v.empty()) rule.allowed.push_back(AsProfileReadsIt(Utf8ToAnsi(v)));
     d.rules.push_back(std::move(rule));
