@@ -214,8 +214,8 @@ ProfileValidator::Declarations& ProfileValidator::MethodDeclarations(const std::
       Note("Ключ объявления не может храниться в профиле и не проверяется", p.key);
       continue;
     }
-    // The first declaration of a key is the one in force (as for the profile windows); a second one with
-    // other values would undo the first one's repair at every check.
+    // The first declaration of a key is the one in force, as a lookup in the declarations finds it; a
+    // second one with other values would undo the first one's repair at every check.
     if (!ruled.insert(ToLowerUtf8(p.key)).second) {
       Note("Ключ объявлен повторно, действует первое объявление", p.key);
       continue;
