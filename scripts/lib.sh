@@ -5,6 +5,8 @@ ZIR_PACKAGES=(cmake ninja-build g++ libgtest-dev libgmock-dev
   wine wine32:i386 xvfb xauth imagemagick)
 # Only the Windows installer needs NSIS: ./zir package, and ./zir test, whose end-to-end suite installs it.
 ZIR_INSTALLER_PACKAGES=(nsis)
+# Only `./zir fuzz` needs clang and its runtime (libFuzzer, ASan, UBSan); the tests and CI do without them.
+ZIR_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 
 zir_log() { printf '\033[1m[zir]\033[0m %s\n' "$*" >&2; }
 
@@ -50,6 +52,8 @@ zir_setup() {
   zir_locale
 }
 
+zir_setup_fuzz() { zir_setup "${ZIR_FUZZ_PACKAGES[@]}"; }
+
 zir_jobs() { nproc 2>/dev/null || echo 2; }
 
 # Several people (or agents) can build side by side: ZIR_BUILD_DIR and ZIR_DIST_DIR move the trees.
@@ -82,6 +86,62 @@ zir_build() {
 # The Windows installer of the program folder, written beside it: <dist>/../ZIR-<version>-setup.exe.
 zir_package() {
   cmake --build "$ZIR_BUILD/win32" --target installer
+}
+
+# --- Coverage-guided fuzzing: tests/fuzz/targets/*.cpp under libFuzzer, in the clang tree build/fuzz --------
+
+# Runs each target (all, or those named) for SECONDS, one after the other: the machine is shared. The corpus
+# each run grows is kept in build/fuzz/corpus/<target> for the next run; the seeds in the repo are read
+# only. A finding (crash, broken property, leak, hang, memory blow-up) is written to
+# build/fuzz/findings/<target>/ and fails the command.
+zir_fuzz() {
+  local seconds="${1:-60}"
+  shift || true
+  local tree="$ZIR_BUILD/fuzz" launcher
+  launcher=$(zir_launcher)
+  export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$(dirname "$ROOT")}"
+  CC=clang CXX=clang++ cmake -S . -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1" \
+    -DZIR_FUZZ=ON $launcher >/dev/null
+  cmake --build "$tree" -j "$(zir_jobs)" --target fuzz
+  local targets=("$@") t failed=()
+  if [ ${#targets[@]} -eq 0 ]; then
+    for t in "$ROOT"/tests/fuzz/targets/*.cpp; do targets+=("$(basename "$t" .cpp)"); done
+  fi
+  for t in "${targets[@]}"; do
+    zir_fuzz_one "$tree" "$t" "$seconds" || failed+=("$t")
+  done
+  if [ ${#failed[@]} -gt 0 ]; then
+    zir_log "findings in: ${failed[*]} (inputs in $tree/findings/; keep each in tests/fuzz/regressions/<target>/)"
+    return 1
+  fi
+}
+
+zir_fuzz_one() {
+  local tree="$1" name="$2" seconds="$3"
+  local exe="$tree/tests/fuzz/fuzz_$name" corpus="$tree/corpus/$name" findings="$tree/findings/$name/"
+  local log="$tree/logs/$name.log"
+  [ -x "$exe" ] || { zir_log "no fuzz target $name"; return 1; }
+  mkdir -p "$corpus" "$findings" "$(dirname "$log")"
+  local rc=0
+  # -timeout: a single input taking seconds is a hang; -rss_limit_mb keeps one target from starving the
+  # others on the shared machine.
+  "$exe" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+    -artifact_prefix="$findings" "$corpus" "$ROOT/tests/fuzz/corpus/$name" >"$log" 2>&1 || rc=$?
+  local execs rate cov ft corp
+  execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
+  rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)
+  cov=$(grep -o 'cov: [0-9]*' "$log" | tail -1 | cut -d' ' -f2)
+  ft=$(grep -o 'ft: [0-9]*' "$log" | tail -1 | cut -d' ' -f2)
+  corp=$(grep -o 'corp: [0-9]*/[0-9]*[a-zA-Z]*' "$log" | tail -1 | cut -d' ' -f2)
+  local verdict="clean"
+  if [ "$rc" -ne 0 ]; then
+    verdict="FINDING: $(grep -m1 -E 'ERROR: |fuzz property broken|runtime error' "$log" | sed 's/^==[0-9]*==//') " \
+      "input $(ls -t "$findings" 2>/dev/null | head -1), log $log"
+  fi
+  printf '%-16s %8s exec/s %10s runs  %5s edges %6s features  corpus %-12s %s\n' "$name" "${rate:-?}" \
+    "${execs:-?}" "${cov:-?}" "${ft:-?}" "${corp:-?}" "$verdict"
+  return "$rc"
 }
 
 # --- Wine bench: one Xvfb and one fresh prefix per run, both ended on exit ---------------------------

@@ -104,6 +104,7 @@ bool ReadBitmapSize(std::string_view bytes, int32_t& width, int32_t& height) {
     return false;
   }
   if (h < 0) h = -h;  // top-down bitmaps
+  // A top-down height of -2^31 has no positive 32-bit value.
   if (w <= 0 || h <= 0 || h > INT32_MAX) return false;
   width = static_cast<int32_t>(w);
   height = static_cast<int32_t>(h);

@@ -1,5 +1,8 @@
 #include "profiles/profile_store.h"
 
+#include <algorithm>
+#include <set>
+
 #include "app/log.h"
 #include "common/codepage.h"
 #include "common/ini_file.h"
@@ -26,6 +29,30 @@ bool HasLine(const std::string& text, const std::string& wanted) {
 bool IsPlainFileName(const std::string& name) {
   if (name == "." || name == "..") return false;
   return name.find_first_of("\\/:*?\"<>|") == std::string::npos;
+}
+
+// A declared value as a profile gives it back once written: the INI reader drops the blanks and a pair of
+// matching quotes around it, so a declared "2" is read as 2. Compared in its written form, such a value
+// would never match and the profile would be rewritten at every check.
+std::string AsProfileReadsIt(const std::string& value) {
+  IniText written;
+  written.Set("main", "k", value);
+  return IniText(written.Bytes()).Get("main", "k").value_or("");
+}
+
+// Whether a declared key can be a key of a profile: written and read back, it must come back as itself.
+// A key with "=" in it (or one that reads as a section header or a comment), or with a byte the code page
+// does not define, would come back as another key, or as none, and the check would add it again at every
+// start. `key` receives the key as the profile holds it.
+bool ProfileCanHoldKey(const std::string& utf8Key, std::string& key) {
+  bool lossy = false;
+  Utf8ToAnsi(utf8Key, &lossy);
+  if (lossy) return false;
+  key = utf8Key;
+  IniText written;
+  written.Set("main", key, "1");
+  const IniText back(written.Bytes());
+  return back.Get("main", key) == std::optional<std::string>("1") && back.Keys("main").size() == 1;
 }
 
 }  // namespace
@@ -176,15 +203,35 @@ ProfileValidator::Declarations& ProfileValidator::MethodDeclarations(const std::
   }
   std::vector<Parametr> table;
   LoadDeclarations(text, false, table);
+  // The header lists this method's ExMethod values. A value of another method would send a repaired
+  // profile to that method's file, or to none, and the next start would delete the profile.
+  if (!table.empty()) {
+    std::vector<std::string>& values = table[0].allowedValues;
+    auto otherMethod = [&](const std::string& v) { return !EqualsNoCase(Trim(MethodNameOf(v)), methodName); };
+    values.erase(std::remove_if(values.begin(), values.end(), otherMethod), values.end());
+    table[0].defaultValue = values.empty() ? "" : values.back();
+  }
   if (table.empty() || table[0].allowedValues.empty()) {
     Note("Файл метода поврежден, его профили не проверяются", path);
     return d;
   }
   LoadDeclarations(common, true, table);
+  std::set<std::string> ruled;  // lower case, as profile keys compare
   for (const Parametr& p : table) {
-    Declarations::Rule rule{p.key, p.defaultValue, {}};
+    std::string key;
+    if (!ProfileCanHoldKey(p.key, key)) {
+      Note("Ключ объявления не может храниться в профиле и не проверяется", p.key);
+      continue;
+    }
+    // The first declaration of a key is the one in force, as a lookup in the declarations finds it; a
+    // second one with other values would undo the first one's repair at every check.
+    if (!ruled.insert(ToLowerUtf8(p.key)).second) {
+      Note("Ключ объявлен повторно, действует первое объявление", p.key);
+      continue;
+    }
+    Declarations::Rule rule{key, AsProfileReadsIt(p.defaultValue), {}};
     for (const std::string& v : p.allowedValues)
-      if (!v.empty()) rule.allowed.push_back(v);
+      if (!v.empty()) rule.allowed.push_back(AsProfileReadsIt(v));
     d.rules.push_back(std::move(rule));
   }
   d.text = text + "\r\n" + common;
@@ -226,10 +273,11 @@ ProfileCheck ProfileValidator::Validate(const std::string& profilePath) {
   if (!d.usable) return ProfileCheck::LeftAsIs;
 
   bool changed = false;
-  // Keys no declaration file mentions, not even in a caption or a hint, are dropped.
-  for (const std::string& line : ini.Lines()) {
-    if (!line.empty() && line[0] == '[') continue;
-    std::string key = Trim(StripInterfaceTag(line.substr(0, line.find('='))));
+  // Keys no declaration file mentions, not even in a caption or a hint, are dropped. Only the keys of [main]
+  // count: a key of another section is no profile parameter, and taking it for one removed the [main] key
+  // of that name, which the declarations then wrote back with its default, at every check.
+  for (const std::string& stored : ini.Keys("main")) {
+    std::string key = Trim(StripInterfaceTag(stored));
     if (key.empty() || EqualsNoCase(key, "ExMethod")) continue;
     if (d.Mentions(key)) continue;
     if (ini.Get("main", key)) {

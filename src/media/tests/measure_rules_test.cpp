@@ -95,6 +95,7 @@ TEST(BitmapHeader, SizeFromTheInfoHeaderAndCleanFailures) {
   EXPECT_FALSE(ReadBitmapSize(Bmp(40, 0, 720), w, h));
   EXPECT_FALSE(ReadBitmapSize(Bmp(40, 640, INT32_MIN), w, h));  // no top-down height fits
   EXPECT_FALSE(ReadBitmapSize(Bmp(7, 10, 10), w, h));
+  EXPECT_FALSE(ReadBitmapSize(Bmp(40, 640, INT32_MIN), w, h));  // top-down, but no positive height
   EXPECT_EQ(w, 7);  // untouched on failure
 }
 

@@ -139,6 +139,15 @@ TEST_F(ProfileStoreTest, KeyRemovalIsAPlainSubstringTest) {
   EXPECT_EQ(Value("p", "ExAlgo"), "13");
 }
 
+TEST_F(ProfileStoreTest, KeysOfOtherSectionsDoNotTouchTheProfilesKeys) {
+  // "exalgo" is mentioned nowhere as written; in [other] it is no parameter, so [main]'s ExAlgo keeps the
+  // user's 5 (and is not reset at every start).
+  fs.AddFile(P("p"), "[main]\r\nExMethod=abc_1\r\nExAlgo=5\r\n[other]\r\nexalgo=1\r\n");
+  ValidateProfile(fs, &log, folders.profileCfgDir, folders.mvAllPath, P("p"));
+  EXPECT_EQ(Value("p", "ExAlgo"), "5");
+  EXPECT_EQ(ValidateProfile(fs, &log, folders.profileCfgDir, folders.mvAllPath, P("p")), ProfileCheck::Unchanged);
+}
+
 TEST_F(ProfileStoreTest, ExMethodInAnyLetterCaseIsNeverRemoved) {
   fs.AddFile(P("p"), "[main]\r\nexmethod=abc_1\r\n");
   ValidateProfile(fs, &log, folders.profileCfgDir, folders.mvAllPath, P("p"));
