@@ -160,6 +160,9 @@ class PlaybackWatcher : public DecoderEvents {
   void PrepareFilter();
   void ReadVideo();
   void DetectCropAndStereo();
+  // The engine's reports of one tick: crop progress, and the set-up again once a crop is accepted.
+  void TakeEngineReports();
+  void ReapplyCrop();
   void ChooseProfile();
   void AnnounceConfiguring();
   bool Publish();
