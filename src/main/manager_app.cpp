@@ -40,6 +40,9 @@ void ManagerApp::Compose() {
   link_->Listen(*watcher_);
   players_->Listen(*watcher_);
   router_.Attach(MessageSlot::Timer, *watcher_);
+  formMessages_ = std::make_unique<FormMessages>(*watcher_);
+  router_.Attach(MessageSlot::Power, *formMessages_);
+  router_.Attach(MessageSlot::Display, *formMessages_);
 
   exit_ = std::make_unique<ManagerExit>(tr, ExitPorts{*watcher_, *link_, pump_, *view_, *ffdshow_, boxes_, *this});
 }

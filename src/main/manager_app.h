@@ -13,6 +13,7 @@
 #include "app/settings.h"
 #include "app/win32/startup_host.h"
 #include "crop_scripts.h"
+#include "form_messages.h"
 #include "link_adapters.h"
 #include "main_windows.h"
 #include "maintenance/win32/win32_command_runner.h"
@@ -80,6 +81,7 @@ class ManagerApp : public AppletCloseListener, public ManagerWindows {
   std::unique_ptr<EdgeLight> light_;
   // The playback watcher and the exit.
   std::unique_ptr<WatcherHost> watcher_;
+  std::unique_ptr<FormMessages> formMessages_;
   std::unique_ptr<ManagerExit> exit_;
 };
 

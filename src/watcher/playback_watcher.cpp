@@ -317,6 +317,32 @@ void PlaybackWatcher::DetectCropAndStereo() {
   ports_.load->Reset();
 }
 
+void PlaybackWatcher::OnSuspend() {
+  sleeping_ = true;
+  log_.Line("===== " + T("Обнаружен переход в спящий режим") + "\r\n");
+  log_.ResetInterval();
+}
+
+void PlaybackWatcher::OnResume() {
+  // Also without a suspend before it: the timers check the clock again either way.
+  sleeping_ = false;
+  resumedFromSleep_ = true;
+  log_.Line("===== " + T("Обнаружен выход из спящего режима"));
+  ports_.load->Restart();
+}
+
+void PlaybackWatcher::OnDisplayChange() {
+  log_.Line(T("Обнаружена смена режима монитора"));
+  ports_.monitors->Enumerate();
+  log_.ResetInterval();
+  // The playing video is set up again for the new mode.
+  if (link_.Alive() && !suspended_) {
+    frameSample_ = -1;
+    ports_.ffdshow->RemoteSetup();
+    ReturnToWaiting();
+  }
+}
+
 void PlaybackWatcher::TakeEngineReports() {
   const EngineReports r = ports_.pipe->ReadReports();
   if (r.frames.empty() && r.crops.empty()) return;

@@ -110,6 +110,10 @@ class PlaybackWatcher : public DecoderEvents {
   // Power messages.
   void SetSleeping(bool on) { sleeping_ = on; }
   void SetResumedFromSleep() { resumedFromSleep_ = true; }
+  // Form1's messages from outside the timers: sleep, wake-up and a new display mode.
+  void OnSuspend();
+  void OnResume();
+  void OnDisplayChange();
   // A required library failed to load: the next start delay is at least 5001 ms.
   void MarkLibraryLoadFailure() { libraryFailureDelay_ = true; }
   void SetClosing() { closing_ = true; }
