@@ -677,6 +677,14 @@ class CropWatcherTest : public WatcherTest {
     ports.pipe = &engine;
   }
   // One tick's reports of a frame with black bars of `bar` pixels above and below.
+  void PlayFullHd(const std::string& file) {
+    emu::DecoderConfig c = Video();
+    c.video.file = file;
+    c.video.width = 1920;
+    c.video.height = 1080;
+    link.Add(c);
+    W().Timer1Timer();
+  }
   void Bars(int32_t frame, int32_t bar) {
     engine.next.frames.push_back(frame);
     engine.next.crops.push_back({frame, bar, bar, 0, 0});
@@ -689,12 +697,7 @@ class CropWatcherTest : public WatcherTest {
 
 TEST_F(CropWatcherTest, BlackBarsAreAcceptedOnceAndTheVideoIsSetUpAgain) {
   Ini("AutoCrop=1\r\n");
-  emu::DecoderConfig c = Video();
-  c.video.file = "C:\\Video\\bars.mkv";
-  c.video.width = 1920;
-  c.video.height = 1080;
-  link.Add(c);
-  W().Timer1Timer();
+  PlayFullHd("C:\\Video\\bars.mkv");
   ASSERT_EQ(W().State(), WatchState::Playing) << LogText();
   EXPECT_EQ(W().Session().media.CropParams, "0:0:0:0");
   commands.playArgs.clear();
@@ -727,12 +730,7 @@ TEST_F(CropWatcherTest, BlackBarsAreAcceptedOnceAndTheVideoIsSetUpAgain) {
 }
 
 TEST_F(CropWatcherTest, AHalfSideBySideNameSetsModeThreeAndHalvesTheView) {
-  emu::DecoderConfig c = Video();
-  c.video.file = "C:\\Video\\movie.h-sbs.mkv";
-  c.video.width = 1920;
-  c.video.height = 1080;
-  link.Add(c);
-  W().Timer1Timer();
+  PlayFullHd("C:\\Video\\movie.h-sbs.mkv");
   ASSERT_EQ(W().State(), WatchState::Playing) << LogText();
   EXPECT_EQ(W().Session().media.stereoMode, 3);
   EXPECT_EQ(W().Session().media.viewWidth, 960);
