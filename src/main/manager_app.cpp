@@ -21,18 +21,28 @@ void ManagerApp::Compose() {
   view_ = std::make_unique<OsdPlaybackView>(*osd_);
   commands_ = std::make_unique<Win32CommandRunner>(state_, pump_, log_);
   profiles_ = std::make_unique<ProfileFolderScan>(fs_, log_, tr);
+  engine_ = std::make_unique<EngineLink>(pipeChannel_, settings_, pump_, log_);
+  cropScripts_ = std::make_unique<CommandCropScripts>(*commands_, fs_, state_);
+  crop_ = std::make_unique<CropDetector>(settings_, fs_, log_, state_.folders, *cropScripts_);
+  light_ = std::make_unique<EdgeLight>(settings_);
 
   // The watcher's ports; those of subsystems not built yet keep their stand-ins.
   WatcherPorts ports;
   ports.ffdshow = ffdshow_.get();
   ports.commands = commands_.get();
   ports.view = view_.get();
+  ports.pipe = engine_.get();
+  ports.crop = crop_.get();
+  ports.light = light_.get();
   WatcherHostParts parts{*link_,   *players_, windows_.Timer1(), windows_.Timer2(), windows_.Timer3(), pump_, fs_,
                          clock_,   log_,      reporter_,         settings_,         tr,                state_};
   watcher_ = std::make_unique<WatcherHost>(parts, ports, *osdPort_);
   link_->Listen(*watcher_);
   players_->Listen(*watcher_);
   router_.Attach(MessageSlot::Timer, *watcher_);
+  formMessages_ = std::make_unique<FormMessages>(*watcher_);
+  router_.Attach(MessageSlot::Power, *formMessages_);
+  router_.Attach(MessageSlot::Display, *formMessages_);
 
   exit_ = std::make_unique<ManagerExit>(tr, ExitPorts{*watcher_, *link_, pump_, *view_, *ffdshow_, boxes_, *this});
 }
@@ -65,6 +75,7 @@ int ManagerApp::Run(HINSTANCE instance) {
   steps.ffdshow = ffdshow_.get();
   steps.watcher = watcher_.get();
   steps.profiles = profiles_.get();
+  steps.light = light_.get();
   Startup startup(host_, fs_, reg_, log_, boxes_, reporter_, settings_, *language_, state_, steps);
   if (!startup.Run()) {
     windows_.CloseApplet();

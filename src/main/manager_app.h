@@ -12,14 +12,20 @@
 #include "app/reporter.h"
 #include "app/settings.h"
 #include "app/win32/startup_host.h"
+#include "crop_scripts.h"
+#include "form_messages.h"
 #include "link_adapters.h"
 #include "main_windows.h"
 #include "maintenance/win32/win32_command_runner.h"
+#include "media/crop_detector.h"
+#include "media/edge_light.h"
 #include "platform/win32/message_pump.h"
 #include "platform/win32/message_router.h"
 #include "platform/win32/win32_clock.h"
 #include "platform/win32/win32_filesystem.h"
 #include "platform/win32/win32_registry.h"
+#include "playerlink/engine_link.h"
+#include "playerlink/win32/win32_pipe_channel.h"
 #include "playerlink/win32/win32_ports.h"
 #include "profiles/profile_store.h"
 #include "ui/language.h"
@@ -68,8 +74,14 @@ class ManagerApp : public AppletCloseListener, public ManagerWindows {
   std::unique_ptr<OsdPlaybackView> view_;
   std::unique_ptr<Win32CommandRunner> commands_;
   std::unique_ptr<ProfileFolderScan> profiles_;
+  Win32PipeChannel pipeChannel_;
+  std::unique_ptr<EngineLink> engine_;
+  std::unique_ptr<CommandCropScripts> cropScripts_;
+  std::unique_ptr<CropDetector> crop_;
+  std::unique_ptr<EdgeLight> light_;
   // The playback watcher and the exit.
   std::unique_ptr<WatcherHost> watcher_;
+  std::unique_ptr<FormMessages> formMessages_;
   std::unique_ptr<ManagerExit> exit_;
 };
 

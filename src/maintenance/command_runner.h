@@ -23,6 +23,9 @@ class CommandRunner {
   virtual void RunHook(const std::string& key, const std::string& value) = 0;
   // A text file in the user's editor (EditorPath, else Notepad).
   virtual void OpenInEditor(const std::string& path) = 0;
+  // Run tool and wait: the script Settings\<name> (.cmd or .bat) with `args` and the path of the file it
+  // answers in as its last argument; returns when it has ended. False when it could not run.
+  virtual bool RunSettingsScript(const std::string& name, const std::string& args, const std::string& output) = 0;
 };
 
 // Until the runner is wired: nothing runs, no player was opened.
@@ -34,6 +37,7 @@ class NullCommandRunner : public CommandRunner {
   void CloseOpenedPlayer(uint64_t) override {}
   void RunHook(const std::string&, const std::string&) override {}
   void OpenInEditor(const std::string&) override {}
+  bool RunSettingsScript(const std::string&, const std::string&, const std::string&) override { return false; }
 };
 
 }  // namespace zir

@@ -1,6 +1,9 @@
 // Crop and stereo detection for the session being set up: the manual crop list, the automatic crop, the
 // stereo layout, and the crop and stretch the scripts apply. Each call works on the session it is given.
 #pragma once
+#include <vector>
+
+#include "media/crop_rules.h"
 #include "media/video_session.h"
 
 namespace zir {
@@ -21,6 +24,10 @@ class CropAndStereo {
   virtual void RedoStereoDetection() = 0;
   // The manual crop window, when open, shows the session again.
   virtual void RefreshManualCropWindow() = 0;
+  // The engine's frame and crop reports of one tick. True when an automatic crop was accepted just now
+  // (the session's crop is recomputed; the caller tells the engine and sets the video up again).
+  virtual bool TakeEngineReports(const std::vector<int32_t>& frames, const std::vector<CropReport>& crops,
+                                 bool seeking, VideoSession& s) = 0;
 };
 
 // Until crop and stereo detection are built: the whole frame, one view, nothing cropped.
@@ -33,6 +40,24 @@ class NullCropAndStereo : public CropAndStereo {
   void Recompute(VideoSession&) override {}
   void RedoStereoDetection() override {}
   void RefreshManualCropWindow() override {}
+  bool TakeEngineReports(const std::vector<int32_t>&, const std::vector<CropReport>&, bool,
+                         VideoSession&) override {
+    return false;
+  }
+};
+
+// The external scripts a crop setting may name (AlterStretch, AlterCrop, a hand crop's ".cmd"): run from
+// the Settings folder with the arguments, their answer read from Logs\<name>.txt.
+class CropScripts {
+ public:
+  virtual ~CropScripts() = default;
+  // The script's answer up to its first blank or line end; empty when it wrote nothing.
+  virtual std::string Run(const std::string& name, const std::string& args) = 0;
+};
+
+class NullCropScripts : public CropScripts {
+ public:
+  std::string Run(const std::string&, const std::string&) override { return ""; }
 };
 
 }  // namespace zir

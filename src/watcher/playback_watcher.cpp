@@ -4,6 +4,7 @@
 
 #include "common/codepage.h"
 #include "common/text.h"
+#include "playerlink/pipe_record.h"
 #include "profiles/engine_settings.h"
 
 namespace zir {
@@ -316,6 +317,59 @@ void PlaybackWatcher::DetectCropAndStereo() {
   ports_.load->Reset();
 }
 
+void PlaybackWatcher::OnSuspend() {
+  sleeping_ = true;
+  log_.Line("===== " + T("Обнаружен переход в спящий режим") + "\r\n");
+  log_.ResetInterval();
+}
+
+void PlaybackWatcher::OnResume() {
+  // Also without a suspend before it: the timers check the clock again either way.
+  sleeping_ = false;
+  resumedFromSleep_ = true;
+  log_.Line("===== " + T("Обнаружен выход из спящего режима"));
+  ports_.load->Restart();
+}
+
+void PlaybackWatcher::OnDisplayChange() {
+  log_.Line(T("Обнаружена смена режима монитора"));
+  ports_.monitors->Enumerate();
+  log_.ResetInterval();
+  // The playing video is set up again for the new mode.
+  if (link_.Alive() && !suspended_) {
+    frameSample_ = -1;
+    ports_.ffdshow->RemoteSetup();
+    ReturnToWaiting();
+  }
+}
+
+void PlaybackWatcher::TakeEngineReports() {
+  const EngineReports r = ports_.pipe->ReadReports();
+  if (r.frames.empty() && r.crops.empty()) return;
+  if (ports_.crop->TakeEngineReports(r.frames, r.crops, seeking_, session_)) {
+    ports_.pipe->Send(pipecmd::kCropAccepted, {});
+    ReapplyCrop();
+    return;
+  }
+  // The dots of a crop still being measured animate the tray.
+  const std::string& dots = session_.autoCrop;
+  if (r.frames.empty() || dots.empty() || dots[0] != '.') return;
+  SetTray(tray::kConfiguring + static_cast<int>(dots.size() / 2 % 3), T(kPlayingText));
+  if (dots.size() < 7) Osd(StatusText(), OsdKind::Running);
+}
+
+void PlaybackWatcher::ReapplyCrop() {
+  ChooseProfile();
+  PublishMediaInfo(fs_, cfg_.folders.Settings() + "MediaInfo.ini", session_);
+  ports_.commands->RunManagerCommand(PlayArguments());
+  if (session_.media.CropParams != "0:0:0:0") wrapper_.IssueMain();
+  WriteVideoReport();
+  SetTray(tray::kPlaying, T(kPlayingText));
+  const std::string status = StatusText();
+  Osd(status, OsdKind::Running);
+  log_.Line("===== " + status);
+}
+
 void PlaybackWatcher::ChooseProfile() {
   const ProfileChoiceInput in = ChoiceInputOf(session_, ports_.reclock->Active());
   ApplyProfileChoice(profile_.Prepare(in, ReadProfileChoiceSettings(settings_, cfg_.global)), session_);
@@ -505,6 +559,7 @@ void PlaybackWatcher::StopWatching() {
 // ---- Timer3: what the scripts report --------------------------------------------------------------------
 
 void PlaybackWatcher::Timer3Timer() {
+  TakeEngineReports();
   if (!t2_.Enabled()) {
     t3_.SetEnabled(false);
     ports_.load->Restart();

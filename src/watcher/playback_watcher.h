@@ -110,6 +110,10 @@ class PlaybackWatcher : public DecoderEvents {
   // Power messages.
   void SetSleeping(bool on) { sleeping_ = on; }
   void SetResumedFromSleep() { resumedFromSleep_ = true; }
+  // Form1's messages from outside the timers: sleep, wake-up and a new display mode.
+  void OnSuspend();
+  void OnResume();
+  void OnDisplayChange();
   // A required library failed to load: the next start delay is at least 5001 ms.
   void MarkLibraryLoadFailure() { libraryFailureDelay_ = true; }
   void SetClosing() { closing_ = true; }
@@ -160,6 +164,9 @@ class PlaybackWatcher : public DecoderEvents {
   void PrepareFilter();
   void ReadVideo();
   void DetectCropAndStereo();
+  // The engine's reports of one tick: crop progress, and the set-up again once a crop is accepted.
+  void TakeEngineReports();
+  void ReapplyCrop();
   void ChooseProfile();
   void AnnounceConfiguring();
   bool Publish();

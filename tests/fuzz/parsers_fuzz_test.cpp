@@ -12,9 +12,11 @@
 #include "common/ini_file.h"
 #include "common/text.h"
 #include "emulator/model/avs_script_check.h"
+#include "media/crop_rules.h"
 #include "media/measure_rules.h"
 #include "common/decoder_vocabulary.h"
 #include "platform/memory_filesystem.h"
+#include "playerlink/pipe_record.h"
 #include "profiles/declarations.h"
 #include "profiles/profile_store.h"
 #include "scriptgen/script_gen.h"
@@ -145,6 +147,42 @@ TEST(Fuzz, ScriptGeneratorAndScriptCheck) {
     else EXPECT_EQ(error.find('\n'), std::string::npos) << error;
     emu::CheckAvsScript(in, "f.avs", fs);
   });
+}
+
+// The engine's pipe stream, fed in random slices, and the crop list: records come out whole, the tally
+// takes only what fits its fields, and the list survives a store of any crop.
+TEST(Fuzz, EnginePipeAndCropList) {
+  std::string frame = {2, 1, 4}, crop = {2, 5, 5};
+  frame += std::string(16, '\x01');
+  crop += std::string(4, '\x0a') + std::string("\x8c\0\0\0\x8c\0\0\0", 8) + std::string(8, '\0');
+  const std::vector<std::string> seeds = {frame + crop + frame, "\"movie.mkv\" 1920 1080 0:140:0:140\r\n\"b\" 1 2 3"};
+  std::mt19937 rng(1213);
+  for (int i = 0; i < 8000; ++i) {
+    const std::string in = i % 4 == 0 ? std::string(rng() % 700, static_cast<char>(rng() & 3))
+                                      : Mutate(rng, seeds[rng() % seeds.size()]);
+    PipeRecordReader reader;
+    PipeReports out;
+    for (size_t at = 0; at < in.size();) {
+      const size_t n = 1 + rng() % 40;
+      reader.Feed(std::string_view(in).substr(at, n), out);
+      at += n;
+    }
+    EXPECT_LT(reader.Pending(), 23u);
+    CropTally tally;
+    for (const CropReport& c : out.crops) {
+      const bool fits = c.top >= 0 && c.top <= 0xFFFF && c.bottom >= 0 && c.bottom <= 0xFFFF &&
+                        c.horizontal1 >= 0 && c.horizontal1 <= 0xFFFF && c.horizontal2 >= 0 &&
+                        c.horizontal2 <= 0xFFFF && c.frame >= 0;
+      EXPECT_EQ(tally.Record(c.frame, c.top, c.bottom, c.horizontal1, c.horizontal2), fits);
+      tally.Decide(static_cast<int32_t>(rng() % 2200));
+    }
+    for (int32_t f : out.frames) EXPECT_TRUE(f >= 0 && f <= 0xFFFFFF);
+    const auto found = FindCropByHand(in, "movie.mkv", 1920, 1080);
+    const std::string stored = StoreCropByHand(in, "movie.mkv", 1920, 1080, "1:2:3:4");
+    EXPECT_EQ(FindCropByHand(stored, "movie.mkv", 1920, 1080), std::optional<std::string>("1:2:3:4"));
+    if (found) ParseCropText(*found);
+    HandCropText({in, static_cast<int32_t>(rng() % 4000), static_cast<int32_t>(rng() % 3000), 1920, 1080});
+  }
 }
 
 }  // namespace

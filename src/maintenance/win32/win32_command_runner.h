@@ -21,6 +21,9 @@ class Win32CommandRunner : public CommandRunner {
   // Not yet: the hooks and the editor come with the full launcher.
   void RunHook(const std::string&, const std::string&) override {}
   void OpenInEditor(const std::string&) override {}
+  // Not yet: the crop and stretch scripts come with the full launcher; until then they answer nothing
+  // and the crop settings keep their "0" / off behaviour.
+  bool RunSettingsScript(const std::string&, const std::string&, const std::string&) override { return false; }
 
  private:
   const AppState& state_;

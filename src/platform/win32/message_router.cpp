@@ -9,6 +9,8 @@ MessageSlot MessageRouter::SlotOf(UINT msg) {
     case kTrayMessage: return MessageSlot::Tray;
     case WM_HOTKEY: return MessageSlot::HotKey;
     case WM_POWERBROADCAST: return MessageSlot::Power;
+    case WM_DISPLAYCHANGE:
+    case WM_EXITSIZEMOVE: return MessageSlot::Display;
     case kPipeMessage: return MessageSlot::Pipe;
     case kSocketMessage: return MessageSlot::Socket;
   }

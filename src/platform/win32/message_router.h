@@ -21,7 +21,7 @@ class WindowMessageHandler {
   virtual bool OnMessage(UINT msg, WPARAM w, LPARAM l, LRESULT& result) = 0;
 };
 
-enum class MessageSlot { CopyData, Timer, Tray, HotKey, Power, Pipe, Socket, Count };
+enum class MessageSlot { CopyData, Timer, Tray, HotKey, Power, Display, Pipe, Socket, Count };
 
 class MessageRouter {
  public:

@@ -10,6 +10,9 @@
 #include "common/codepage.h"
 #include "common/text.h"
 #include "emulator/model/decoder.h"
+#include "media/crop_detector.h"
+#include "media/edge_light.h"
+#include "playerlink/pipe_record.h"
 #include "common/decoder_vocabulary.h"
 #include "platform/memory_filesystem.h"
 
@@ -655,6 +658,91 @@ TEST(WatchStates, TheMovesTheWatcherMakes) {
   WatchMachine m;
   EXPECT_FALSE(m.MoveTo(S::Playing));
   EXPECT_EQ(m.State(), S::Waiting);
+}
+
+// The engine as the watcher sees it: reports handed out once, every record sent kept.
+class ScriptedEngine : public NullEnginePipe {
+ public:
+  EngineReports ReadReports() override { return std::exchange(next, {}); }
+  void Send(uint8_t command, const std::vector<int32_t>& args) override { sent.push_back(PipeRecord(command, args)); }
+  EngineReports next;
+  std::vector<std::string> sent;
+};
+
+class CropWatcherTest : public WatcherTest {
+ protected:
+  CropWatcherTest() {
+    ports.crop = &crop;
+    ports.light = &light;
+    ports.pipe = &engine;
+  }
+  // One tick's reports of a frame with black bars of `bar` pixels above and below.
+  void PlayFullHd(const std::string& file) {
+    emu::DecoderConfig c = Video();
+    c.video.file = file;
+    c.video.width = 1920;
+    c.video.height = 1080;
+    link.Add(c);
+    W().Timer1Timer();
+  }
+  void Bars(int32_t frame, int32_t bar) {
+    engine.next.frames.push_back(frame);
+    engine.next.crops.push_back({frame, bar, bar, 0, 0});
+  }
+  NullCropScripts scripts;
+  CropDetector crop{settings, fs, log, cfg.folders, scripts};
+  EdgeLight light{settings};
+  ScriptedEngine engine;
+};
+
+TEST_F(CropWatcherTest, BlackBarsAreAcceptedOnceAndTheVideoIsSetUpAgain) {
+  Ini("AutoCrop=1\r\n");
+  PlayFullHd("C:\\Video\\bars.mkv");
+  ASSERT_EQ(W().State(), WatchState::Playing) << LogText();
+  EXPECT_EQ(W().Session().media.CropParams, "0:0:0:0");
+  commands.playArgs.clear();
+  // Nine reports are too few to judge; the dots show the measuring.
+  for (int32_t f = 0; f < 9; ++f) {
+    Bars(f, 140);
+    W().Timer3Timer();
+  }
+  EXPECT_TRUE(engine.sent.empty());
+  EXPECT_EQ(W().Session().autoCrop, ".........");
+  EXPECT_EQ(view.state, tray::kConfiguring + 9 / 2 % 3);
+  Bars(9, 140);
+  W().Timer3Timer();
+  ASSERT_EQ(engine.sent, std::vector<std::string>{std::string("\x01\x03\x00", 3)});
+  EXPECT_EQ(W().Session().autoCrop, "0:144:0:144");  // rounded up to CropMultipleOf 8
+  EXPECT_EQ(W().Session().media.CropParams, "0:144:0:144");
+  EXPECT_EQ(W().Session().media.CBHHeight, 792);
+  const std::string ini = File("Settings\\MediaInfo.ini");
+  EXPECT_NE(ini.find("AutoCrop=0:144:0:144\r\n"), std::string::npos) << ini;
+  EXPECT_NE(ini.find("CropParams=0:144:0:144\r\n"), std::string::npos) << ini;
+  EXPECT_EQ(commands.playArgs.substr(0, 5), "play ");
+  EXPECT_EQ(view.state, tray::kPlaying);
+  // One result per decoder window: later reports are not judged again.
+  for (int32_t f = 10; f < 40; ++f) {
+    Bars(f, 100);
+    W().Timer3Timer();
+  }
+  EXPECT_EQ(engine.sent.size(), 1u);
+  EXPECT_EQ(W().Session().media.CropParams, "0:144:0:144");
+}
+
+TEST_F(CropWatcherTest, AHalfSideBySideNameSetsModeThreeAndHalvesTheView) {
+  PlayFullHd("C:\\Video\\movie.h-sbs.mkv");
+  ASSERT_EQ(W().State(), WatchState::Playing) << LogText();
+  EXPECT_EQ(W().Session().media.stereoMode, 3);
+  EXPECT_EQ(W().Session().media.viewWidth, 960);
+  EXPECT_NE(File("Settings\\settings.ini").find("StereoMode=3"), std::string::npos);
+  EXPECT_NE(LogText().find("### CorrectStereoModeByAppAndFilename: movie.h-sbs.mkv"), std::string::npos);
+}
+
+TEST_F(WatcherTest, AWakeUpWithoutASleepIsStillLoggedAndMarked) {
+  W().OnResume();
+  EXPECT_NE(LogText().find("===== Обнаружен выход из спящего режима"), std::string::npos);
+  W().OnSuspend();
+  EXPECT_NE(LogText().find("===== Обнаружен переход в спящий режим\r\n"), std::string::npos);
 }
 
 }  // namespace

@@ -1,0 +1,177 @@
+#include "media/crop_detector.h"
+
+#include "common/codepage.h"
+#include "common/text.h"
+
+namespace zir {
+namespace {
+
+// CropByHand.txt holds one short line per video; a file far above this is not a list the manager wrote.
+constexpr int64_t kMaxCropListBytes = 4 * 1024 * 1024;
+constexpr const char* kNoCrop = "0:0:0:0";
+
+std::string Main(IniFile& f, const char* key, const char* def) { return f.ReadString("main", key, def); }
+
+}  // namespace
+
+int32_t CropDetector::CropStep() {
+  const int64_t m = ParseIntLenient(files_.Cascade("CropMultipleOf", "8"));
+  return m < 2 ? 2 : (m > 1024 ? 1024 : static_cast<int32_t>(m));
+}
+
+void CropDetector::FetchManualCrop(VideoSession& s) {
+  IniFile& settings = files_.Settings();
+  settings.RemoveKey("main", "ExCropByHand");
+  perFileCrop_.clear();
+  const std::string path = CropByHandPath();
+  const int64_t size = fs_.Stamp(path).size;
+  if (size < 0) return;
+  if (size > kMaxCropListBytes) {
+    log_.Line("CropByHand.txt: " + std::to_string(size) + " bytes, too large to be a crop list; not read");
+    return;
+  }
+  std::string bytes;
+  if (!fs_.ReadFile(path, bytes)) return;
+  const auto found = FindCropByHand(AnsiToUtf8(bytes), s.media.fileName, s.media.Xish, s.media.Yish);
+  if (!found) return;
+  perFileCrop_ = CropText(ParseCropText(*found));  // whatever the line held, the scripts get four numbers
+  if (!manualMode_) settings.WriteString("main", "ExCropByHand", perFileCrop_);
+}
+
+void CropDetector::SaveManualCrop(const VideoSession& s) {
+  std::string bytes;
+  const std::string path = CropByHandPath();
+  if (fs_.Stamp(path).size <= kMaxCropListBytes) fs_.ReadFile(path, bytes);
+  const std::string crop = Main(files_.Settings(), "ExCropByHand", kNoCrop);
+  const std::string text = StoreCropByHand(AnsiToUtf8(bytes), s.media.fileName, s.media.Xish, s.media.Yish, crop);
+  if (!fs_.ReplaceFile(path, Utf8ToAnsi(text))) log_.Line("CropByHand.txt: could not be written");
+}
+
+void CropDetector::ClearResult(VideoSession& s) {
+  enabled_ = s.autoCropRequest;
+  s.autoCrop.clear();
+  tally_.Clear();
+}
+
+void CropDetector::StereoStep(VideoSession& s) {
+  MediaInfo& m = s.media;
+  const int32_t step = CropStep();
+  if (m.measuredWindow != s.configuredWindow || s.configuredWindow == 0) m.sarValue = 1.0;
+  IniFile& settings = files_.Settings();
+  const int mode = static_cast<int>(settings.ReadInt("main", "StereoMode", 0));
+  int corrected = mode;
+  const bool alive = s.configuredWindow != 0;
+  if (alive && s.configuredWindow != correctedWindow_ && !m.fileName.empty()) {
+    log_.Line("### CorrectStereoModeByAppAndFilename: " + m.fileName);
+    correctedWindow_ = s.configuredWindow;
+    IniFile& mgr = files_.Manager();
+    const StereoTags tags =
+        ParseStereoTags(Main(mgr, "StereoTag_?", ""), Main(mgr, "StereoTag_bounds", ""),
+                        Main(mgr, "StereoTag_HOU", ""), Main(mgr, "StereoTag_HSBS", ""));
+    corrected = StereoModeByShapeAndName(m.Xish, m.Yish, m.sarValue, mgr.ReadInt("main", "StereoMode_AutoDetect", 0) == 1,
+                                         m.fileName, tags);
+  }
+  corrected = NextAllowedStereoMode(corrected, m.Xish, m.Yish, alive);
+  if (corrected != mode) settings.WriteString("main", "StereoMode", std::to_string(corrected));
+  m.stereoMode = corrected;
+  m.sarPerView = SarPerView(corrected, m.sarValue);
+  m.reducedSarText = ReducedSarText(corrected, m.sarText);
+  const MonSize mon = MonSizeOf(m.screenWidth, m.screenHeight, m.sarPerView, step);
+  m.MonWidth = mon.width;
+  m.MonHeight = mon.height;
+  m.viewWidth = StereoViewWidth(corrected, m.Xish);
+  m.viewHeight = StereoViewHeight(corrected, m.Yish);
+}
+
+void CropDetector::RecomputeCropAspect(VideoSession& s) {
+  MediaInfo& m = s.media;
+  IniFile& settings = files_.Settings();
+  const bool detecting = enabled_;
+  CropAspectInput in;
+  in.viewWidth = m.viewWidth;
+  in.viewHeight = m.viewHeight;
+  in.monWidth = m.MonWidth;
+  in.monHeight = m.MonHeight;
+  in.autoLayer = (s.autoCrop.empty() || s.autoCrop[0] == '.' || manualMode_ || detecting) ? kNoCrop : s.autoCrop;
+  const std::string hand = Main(settings, "HandCrop", "");
+  in.manualLayer = kNoCrop;
+  if (!manualMode_ && !detecting && !hand.empty() && hand != "None") {
+    if (hand == "CustomCrop") {
+      in.manualLayer = Main(files_.Manager(), "HandCropPx", kNoCrop);
+    } else {
+      const CropAspect autoOnly = zir::RecomputeCropAspect({in.viewWidth, in.viewHeight, in.autoLayer, kNoCrop});
+      HandCropInput h{hand, autoOnly.autoCropWidth, autoOnly.autoCropHeight, m.MonWidth, m.MonHeight, m.sarPerView};
+      if (EndsWith(hand, ".cmd") && m.MonWidth > 0 && m.MonHeight > 0) {
+        const std::string answer = scripts_.Run(hand.substr(0, hand.size() - 4),
+                                                std::to_string(m.MonWidth) + " " + std::to_string(m.MonHeight) + " " +
+                                                    std::to_string(h.aw) + " " + std::to_string(h.ah));
+        h.cmdPercent = answer.empty() ? -1 : static_cast<int32_t>(ParseIntLenient(answer));
+      }
+      in.manualLayer = HandCropText(h);
+    }
+  }
+  // The scripts' arguments need the cropped size: work it out first without stretch.
+  CropAspect r = zir::RecomputeCropAspect(in);
+  const std::string sizes = std::to_string(m.MonWidth) + " " + std::to_string(m.MonHeight) + " " +
+                            std::to_string(r.cbhWidth) + " " + std::to_string(r.cbhHeight);
+  in.stretch = Main(settings, "ExStretch", "0");
+  if (in.stretch == "AlterStretch.cmd") in.stretch = scripts_.Run("AlterStretch", sizes);
+  std::string crop = Main(settings, "ExCrop", "0");
+  if (crop == "AlterCrop.cmd") crop = scripts_.Run("AlterCrop", sizes);
+  in.cropPercent = crop.empty() ? -1 : static_cast<int32_t>(ParseIntLenient(crop));
+  r = zir::RecomputeCropAspect(in);
+  m.autoCropWidth = r.autoCropWidth;
+  m.autoCropHeight = r.autoCropHeight;
+  m.CBHWidth = r.cbhWidth;
+  m.CBHHeight = r.cbhHeight;
+  m.CropParams = r.cropParams;
+  m.ExAspect = r.exAspect;
+  m.NewAspect = r.newAspect;
+}
+
+void CropDetector::Detect(VideoSession& s) {
+  StereoStep(s);
+  RecomputeCropAspect(s);
+}
+
+void CropDetector::ApplyCropAndStretch(VideoSession& s) { RecomputeCropAspect(s); }
+
+void CropDetector::Recompute(VideoSession& s) {
+  StereoStep(s);
+  RecomputeCropAspect(s);
+}
+
+bool CropDetector::TakeEngineReports(const std::vector<int32_t>& frames, const std::vector<CropReport>& crops,
+                                     bool seeking, VideoSession& s) {
+  for (int32_t v : frames) {
+    if (v > frameCounter_ || v < frameCounter_ - 100) frameCounter_ = v;
+  }
+  frameTotal_ += static_cast<int64_t>(frames.size());
+  for (const CropReport& c : crops) {
+    if (!enabled_) break;
+    log_.Line("frame #" + std::to_string(c.frame) + " crop detected: " + std::to_string(c.horizontal1) + " " +
+              std::to_string(c.top) + " " + std::to_string(c.horizontal2) + " " + std::to_string(c.bottom));
+    log_.ResetInterval();
+    if (!tally_.Record(c.frame, c.top, c.bottom, c.horizontal1, c.horizontal2)) {
+      log_.Line("frame #" + std::to_string(c.frame) + " crop report out of range, dropped");
+      continue;
+    }
+    const auto chosen = tally_.Decide(s.media.Yish);
+    if (!chosen || CropTooLarge(*chosen, s.media.Xish, s.media.Yish, 0)) continue;
+    // One result per decoder window.
+    enabled_ = false;
+    const int32_t step = CropStep();
+    const double k = s.media.ResWidth > 0 ? static_cast<double>(s.media.CBHWidth) / s.media.ResWidth : 1.0;
+    s.autoCrop = CropText({RoundCropUp(chosen->h1, k, step), RoundCropUp(chosen->t, k, step),
+                           RoundCropUp(chosen->h2, k, step), RoundCropUp(chosen->b, k, step)});
+    RecomputeCropAspect(s);
+    return true;
+  }
+  if (!frames.empty() && enabled_ && !seeking) {
+    s.autoCrop += ".";
+    if (s.autoCrop.size() > 12) s.autoCrop = ".......";
+  }
+  return false;
+}
+
+}  // namespace zir

@@ -1,0 +1,56 @@
+// The real crop and stereo detection: the per-file crop list, the automatic crop from the engine's
+// reports, the stereo layout and the crop and stretch the scripts apply.
+#pragma once
+#include <string>
+
+#include "app/folders.h"
+#include "app/log.h"
+#include "app/settings.h"
+#include "media/crop_and_stereo.h"
+#include "media/stereo_rules.h"
+
+namespace zir {
+
+class CropDetector : public CropAndStereo {
+ public:
+  // The folders as start-up finds them, read at each call.
+  CropDetector(SettingsFiles& files, FileSystem& fs, Log& log, const Folders& folders, CropScripts& scripts)
+      : files_(files), fs_(fs), log_(log), folders_(folders), scripts_(scripts) {}
+
+  void FetchManualCrop(VideoSession& s) override;
+  void ClearResult(VideoSession& s) override;
+  void Detect(VideoSession& s) override;
+  void ApplyCropAndStretch(VideoSession& s) override;
+  void Recompute(VideoSession& s) override;
+  void RedoStereoDetection() override { correctedWindow_ = 0; }
+  void RefreshManualCropWindow() override {}
+  bool TakeEngineReports(const std::vector<int32_t>& frames, const std::vector<CropReport>& crops, bool seeking,
+                         VideoSession& s) override;
+
+  // Stores the session's hand crop (ExCropByHand) for this file in CropByHand.txt.
+  void SaveManualCrop(const VideoSession& s);
+  bool AutoCropRunning() const { return enabled_; }
+  int32_t FrameCounter() const { return frameCounter_; }
+  int64_t FrameTotal() const { return frameTotal_; }
+
+ private:
+  void StereoStep(VideoSession& s);
+  void RecomputeCropAspect(VideoSession& s);
+  std::string CropByHandPath() const { return folders_.Settings() + "CropByHand.txt"; }
+  int32_t CropStep();
+
+  SettingsFiles& files_;
+  FileSystem& fs_;
+  Log& log_;
+  const Folders& folders_;
+  CropScripts& scripts_;
+  CropTally tally_;
+  bool enabled_ = false;
+  bool manualMode_ = false;  // the manual crop window is open
+  std::string perFileCrop_;
+  uint64_t correctedWindow_ = 0;
+  int32_t frameCounter_ = 0;
+  int64_t frameTotal_ = 0;
+};
+
+}  // namespace zir

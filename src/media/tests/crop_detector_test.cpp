@@ -1,0 +1,64 @@
+#include "media/crop_detector.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/clock.h"
+#include "platform/memory_filesystem.h"
+
+namespace zir {
+namespace {
+
+class CropDetectorTest : public ::testing::Test {
+ protected:
+  CropDetectorTest() {
+    fs.AddDir("C:\\R");
+    fs.AddDir("C:\\R\\Settings");
+    for (const char* f : {"settings.ini", "ZIRMgr.ini", "default.ini"})
+      fs.WriteFile(std::string("C:\\R\\Settings\\") + f, "[main]\r\nExCropByHand=9:9:9:9\r\n");
+    files.Open("C:\\R\\Settings\\settings.ini", "C:\\R\\Settings\\", "ZIRMgr");
+    folders.settingsRoot = "C:\\R\\";
+    log.SetPath("C:\\R\\Log.txt");
+    s.media.fileName = "movie.mkv";
+    s.media.Xish = 1920;
+    s.media.Yish = 1080;
+  }
+  std::string Stored() { return files.Settings().ReadString("main", "ExCropByHand", "(none)"); }
+
+  MemoryFileSystem fs;
+  ManualClock clock;
+  Log log{fs, clock};
+  SettingsFiles files{fs};
+  Folders folders;
+  NullCropScripts scripts;
+  CropDetector detector{files, fs, log, folders, scripts};
+  VideoSession s;
+};
+
+TEST_F(CropDetectorTest, AManualCropRoundTripsThroughTheList) {
+  fs.WriteFile("C:\\R\\Settings\\CropByHand.txt", "\"other.mkv\" 1920 1080 4:4:4:4\r\n");
+  detector.FetchManualCrop(s);
+  EXPECT_EQ(Stored(), "(none)");  // no line for this file: the old value is gone
+  files.Settings().WriteString("main", "ExCropByHand", "0:140:0:140");
+  detector.SaveManualCrop(s);
+  std::string text;
+  fs.ReadFile("C:\\R\\Settings\\CropByHand.txt", text);
+  EXPECT_EQ(text, "\"other.mkv\" 1920 1080 4:4:4:4\r\n\"movie.mkv\" 1920 1080 0:140:0:140\r\n");
+  files.Settings().RemoveKey("main", "ExCropByHand");
+  detector.FetchManualCrop(s);
+  EXPECT_EQ(Stored(), "0:140:0:140");
+}
+
+TEST_F(CropDetectorTest, ACorruptOrHugeListGivesNoCropAndALogLine) {
+  fs.WriteFile("C:\\R\\Settings\\CropByHand.txt", "\"movie.mkv\" 1920 1080 x:-:\x01\r\n");
+  detector.FetchManualCrop(s);
+  EXPECT_EQ(Stored(), "0:0:0:0");
+  fs.WriteFile("C:\\R\\Settings\\CropByHand.txt", "\"movie.mkv\" 1920 1080 0:8:0:8\r\n" + std::string(5 << 20, 'x'));
+  detector.FetchManualCrop(s);
+  EXPECT_EQ(Stored(), "(none)");
+  std::string logText;
+  fs.ReadFile("C:\\R\\Log.txt", logText);
+  EXPECT_NE(logText.find("CropByHand.txt: 5242911 bytes, too large"), std::string::npos) << logText;
+}
+
+}  // namespace
+}  // namespace zir

@@ -1,0 +1,73 @@
+#include "playerlink/engine_link.h"
+
+namespace zir {
+
+// Bytes read per poll at most: a stalled manager must not swallow an endless stream in one tick.
+constexpr size_t kMaxReadPerPoll = 64 * 1024;
+
+void EngineLink::Lost(const char* why) {
+  channel_.Close();
+  reader_.Reset();  // a record cut off by the lost server is never completed
+  if (connected_) log_.Line(std::string("PipePoll: ") + why);
+  connected_ = false;
+}
+
+void EngineLink::Poll() {
+  if (channel_.IsOpen()) {
+    // Timer2 polls all along; a live pipe needs nothing, the switches went with its connection.
+    if (connected_ && channel_.Healthy()) return;
+    if (!channel_.Healthy()) Lost("the engine's pipe is gone");
+  }
+  if (!channel_.IsOpen() && channel_.Open(kEnginePipeName)) {
+    everOpened_ = true;
+    pump_.PumpedWait(10);
+  }
+  const bool was = connected_;
+  connected_ = channel_.IsOpen() && channel_.Healthy();
+  if (connected_ && !was) log_.Line("PipePoll: connected to the engine");
+  if (!everOpened_ || !connected_ || polling_) return;
+  // The engine forgets its switches when it restarts: give them again.
+  polling_ = true;
+  if (firstSwitch_) Send(pipecmd::kSwitch, {1});
+  if (files_.Settings().ReadBool("main", "EnableHWZuvadavovad", false)) Send(pipecmd::kHardwareLight, {1});
+  polling_ = false;
+}
+
+EngineReports EngineLink::ReadReports() {
+  EngineReports out;
+  if (!channel_.IsOpen()) return out;
+  std::string bytes;
+  if (!channel_.ReadAvailable(bytes)) {
+    Lost("the engine's pipe broke while reading");
+    Poll();
+    return out;
+  }
+  if (bytes.size() > kMaxReadPerPoll) {
+    log_.Line("PipeRead: " + std::to_string(bytes.size()) + " bytes at once, the oldest dropped");
+    bytes.erase(0, bytes.size() - kMaxReadPerPoll);
+    reader_.Reset();
+  }
+  PipeReports r;
+  reader_.Feed(bytes, r);
+  if (r.skippedBytes > 0) log_.Line("PipeRead: " + std::to_string(r.skippedBytes) + " bytes of no known record skipped");
+  out.frames = std::move(r.frames);
+  out.crops = std::move(r.crops);
+  return out;
+}
+
+void EngineLink::Send(uint8_t command, const std::vector<int32_t>& args) {
+  if (!channel_.IsOpen()) return;
+  if (!channel_.Healthy()) {
+    Lost("the engine's pipe is gone");
+    if (!polling_) Poll();
+    return;
+  }
+  // The written count is not trusted (Wine reports 0 for records the server did receive): only a refused
+  // write counts as nothing written.
+  if (!channel_.Write(PipeRecord(command, args))) {
+    Lost("a record could not be written");
+    if (!polling_) Poll();
+  }
+}
+
+}  // namespace zir

@@ -1,0 +1,40 @@
+// The manager's end of the interpolation engine's pipe.
+#pragma once
+#include <functional>
+#include <string>
+
+#include "app/log.h"
+#include "app/settings.h"
+#include "platform/message_pump.h"
+#include "playerlink/engine_pipe.h"
+#include "playerlink/pipe_channel.h"
+#include "playerlink/pipe_record.h"
+
+namespace zir {
+
+class EngineLink : public EnginePipe {
+ public:
+  EngineLink(PipeChannel& channel, SettingsFiles& files, MessagePump& pump, Log& log)
+      : channel_(channel), files_(files), pump_(pump), log_(log) {}
+
+  void Poll() override;
+  EngineReports ReadReports() override;
+  void Send(uint8_t command, const std::vector<int32_t>& args) override;
+  bool Connected() const override { return connected_; }
+
+  // The engine's first kept switch (sent as command 5 while it is set).
+  void SetFirstSwitch(bool on) { firstSwitch_ = on; }
+
+ private:
+  void Lost(const char* why);
+
+  PipeChannel& channel_;
+  SettingsFiles& files_;
+  MessagePump& pump_;
+  Log& log_;
+  PipeRecordReader reader_;
+  bool everOpened_ = false, connected_ = false, firstSwitch_ = false;
+  bool polling_ = false;  // a failed resend inside Poll does not poll again
+};
+
+}  // namespace zir
