@@ -15,6 +15,8 @@
 #include "link_adapters.h"
 #include "main_windows.h"
 #include "maintenance/win32/win32_command_runner.h"
+#include "performance/hardware_detection.h"
+#include "performance/win32/win32_hardware.h"
 #include "platform/win32/message_pump.h"
 #include "platform/win32/message_router.h"
 #include "platform/win32/win32_clock.h"
@@ -68,6 +70,10 @@ class ManagerApp : public AppletCloseListener, public ManagerWindows {
   std::unique_ptr<OsdPlaybackView> view_;
   std::unique_ptr<Win32CommandRunner> commands_;
   std::unique_ptr<ProfileFolderScan> profiles_;
+  // Hardware detection at start-up, with the benchmark library of the program folder.
+  Win32SystemProbe probe_;
+  ZirAssistLibrary assist_{state_.folders.program};
+  std::unique_ptr<HardwareDetection> hardware_;
   // The playback watcher and the exit.
   std::unique_ptr<WatcherHost> watcher_;
   std::unique_ptr<ManagerExit> exit_;
