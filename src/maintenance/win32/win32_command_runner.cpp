@@ -72,16 +72,13 @@ bool Win32CommandRunner::RunToolAndWait(const std::string& file, const std::stri
     return false;
   }
   int waited = 0;
-  while (child->Running() && waited < limitMs) {
+  auto step = [&] {
     busy_->Step();
     p_.pump.PumpedWait(kToolStepMs);
     waited += kToolStepMs;
-  }
-  while (!outputFile.empty() && !Exists(outputFile) && waited < limitMs) {
-    busy_->Step();
-    p_.pump.PumpedWait(kToolStepMs);
-    waited += kToolStepMs;
-  }
+  };
+  while (child->Running() && waited < limitMs) step();
+  while (!outputFile.empty() && !Exists(outputFile) && waited < limitMs) step();
   if (waited >= limitMs) {
     watch_->ReturnToWaiting();
     p_.log.Line(TimeoutLogText(file, parameters, p_.tr));
