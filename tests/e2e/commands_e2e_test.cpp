@@ -3,7 +3,9 @@
 #include <dirent.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <iostream>
 #include <regex>
 
 #include "playback_fixture.h"
@@ -20,6 +22,16 @@ std::vector<std::string> FilesIn(const std::string& dir) {
   }
   std::sort(names.begin(), names.end());
   return names;
+}
+
+// The time of the log line holding `text` ("H:MM:SS.mmm; text"), in milliseconds of the day; -1 when absent.
+long StampMs(const std::string& log, const std::string& text) {
+  const size_t at = log.find(text);
+  if (at == std::string::npos) return -1;
+  const size_t start = log.rfind('\n', at) == std::string::npos ? 0 : log.rfind('\n', at) + 1;
+  int h = 0, m = 0, sec = 0, ms = 0;
+  if (std::sscanf(log.c_str() + start, "%d:%d:%d.%d;", &h, &m, &sec, &ms) != 4) return -1;
+  return ((h * 60L + m) * 60L + sec) * 1000L + ms;
 }
 
 class CommandsE2E : public PlaybackE2E {
@@ -108,6 +120,12 @@ TEST_F(CommandsE2E, AFirstStartSeedsTheReferenceSetOfTheBenchmarksClass) {
         << name;
   const std::string ini = WineBench::ReadFile(bench.SettingsRoot() + "Settings/ZIRMgr.ini");
   EXPECT_NE(ini.find("CPU_mark=" + m[3].str()), std::string::npos) << ini;
+  std::cout << "[ hardware ] processor " << StampMs(log, "Start: подготовка папок") - StampMs(log, "Start: определение процессора")
+            << " ms, benchmark and set choice "
+            << StampMs(log, "Start: копирование файлов профилей") - StampMs(log, "Start: оценка уровня производительности")
+            << " ms (mark " << mark << "), adapters "
+            << StampMs(log, "OpenCL-видеоадаптеров") - StampMs(log, "Start: определение числа и параметров видеоадаптеров")
+            << " ms\n";
   CloseManager(pid);
 }
 
