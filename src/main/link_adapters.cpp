@@ -45,7 +45,8 @@ void FfdshowSetupOverLink::RemoteSetup() {
 
 std::string FfdshowSetupOverLink::VersionText() { return FfdshowVersionText(reg_, FileVersionNumbers); }
 
-LinkMessages::LinkMessages(FfdshowLink& link, FfdshowSetup& ffdshow) : link_(link), ffdshow_(ffdshow) {
+LinkMessages::LinkMessages(FfdshowLink& link, FfdshowSetup& ffdshow, CommandRunner& commands)
+    : link_(link), ffdshow_(ffdshow), commands_(commands) {
   const char* hooks = std::getenv(kTestHooksVariable);
   testHooks_ = hooks && std::string(hooks) == "1";
 }
@@ -67,8 +68,18 @@ bool LinkMessages::OnTestCommand(HWND from, const COPYDATASTRUCT& cds) {
   std::string command;
   if (cds.lpData && cds.cbData) command.assign(static_cast<const char*>(cds.lpData), cds.cbData);
   while (!command.empty() && command.back() == '\0') command.pop_back();
-  const std::string answer =
-      command == "ffdversion" ? "ok " + ffdshow_.VersionText() : RunLinkTestCommand(link_, command);
+  std::string answer;
+  if (command == "ffdversion") {
+    answer = "ok " + ffdshow_.VersionText();
+  } else if (command.compare(0, 5, "hook ") == 0) {
+    // hook KEY VALUE: the user's hook of that setting, waited for.
+    const std::string rest = command.substr(5);
+    const size_t blank = rest.find(' ');
+    commands_.RunHook(rest.substr(0, blank), blank == std::string::npos ? "" : rest.substr(blank + 1));
+    answer = "ok ran";
+  } else {
+    answer = RunLinkTestCommand(link_, command);
+  }
   if (from && IsWindow(from)) {
     COPYDATASTRUCT reply{};
     reply.dwData = kLinkTestRecord;

@@ -10,6 +10,7 @@
 #include "app/app_state.h"
 #include "filterchain/ffdshow_registry.h"
 #include "filterchain/ffdshow_setup.h"
+#include "maintenance/command_runner.h"
 #include "platform/filesystem.h"
 #include "platform/message_pump.h"
 #include "platform/registry.h"
@@ -45,13 +46,15 @@ class FfdshowSetupOverLink : public FfdshowSetup {
 
 class LinkMessages : public WindowMessageHandler {
  public:
-  LinkMessages(FfdshowLink& link, FfdshowSetup& ffdshow);
+  // `commands` runs the test channel's "hook KEY VALUE" as the tray menu will after a changed setting.
+  LinkMessages(FfdshowLink& link, FfdshowSetup& ffdshow, CommandRunner& commands);
   bool OnMessage(UINT msg, WPARAM w, LPARAM l, LRESULT& result) override;
 
  private:
   bool OnTestCommand(HWND from, const COPYDATASTRUCT& cds);
   FfdshowLink& link_;
   FfdshowSetup& ffdshow_;
+  CommandRunner& commands_;
   bool testHooks_ = false;
 };
 

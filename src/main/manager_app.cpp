@@ -1,5 +1,7 @@
 #include "manager_app.h"
 
+#include <cstdlib>
+
 #include "app/startup.h"
 #include "platform/win32/win32_text.h"
 
@@ -13,13 +15,18 @@ void ManagerApp::Compose() {
   players_ = std::make_unique<PlayerTracker>(remote_, processes_, log_, tr);
   link_ = std::make_unique<FfdshowLink>(remote_, *players_, pump_, log_, tr);
   ffdshow_ = std::make_unique<FfdshowSetupOverLink>(reg_, fs_, settings_, state_, *link_, *players_, pump_);
-  linkMessages_ = std::make_unique<LinkMessages>(*link_, *ffdshow_);
-  router_.Attach(MessageSlot::CopyData, *linkMessages_);
 
   osdPort_ = std::make_unique<DecoderOsd>(*link_, settings_, state_.settings);
   osd_ = std::make_unique<Osd>(*osdPort_, *osdPort_, tr);
   view_ = std::make_unique<OsdPlaybackView>(*osd_);
-  commands_ = std::make_unique<Win32CommandRunner>(state_, pump_, log_);
+  commands_ = std::make_unique<Win32CommandRunner>(
+      CommandRunnerParts{state_, settings_, pump_, log_, reporter_, boxes_, tr});
+  HardwareParts hardware{reg_, probe_, assist_, pump_, settings_, log_, boxes_, reporter_, tr, state_};
+  // The end-to-end tests run on shared, loaded machines: there the benchmark does not wait for idleness.
+  if (const char* level = std::getenv("ZIR_TEST_IDLE_LEVEL")) hardware.idleLevel = std::atoi(level);
+  hardware_ = std::make_unique<HardwareDetection>(hardware);
+  linkMessages_ = std::make_unique<LinkMessages>(*link_, *ffdshow_, *commands_);
+  router_.Attach(MessageSlot::CopyData, *linkMessages_);
   profiles_ = std::make_unique<ProfileFolderScan>(fs_, log_, tr);
   engine_ = std::make_unique<EngineLink>(pipeChannel_, settings_, pump_, log_);
   cropScripts_ = std::make_unique<CommandCropScripts>(*commands_, fs_, state_);
@@ -43,6 +50,7 @@ void ManagerApp::Compose() {
   formMessages_ = std::make_unique<FormMessages>(*watcher_);
   router_.Attach(MessageSlot::Power, *formMessages_);
   router_.Attach(MessageSlot::Display, *formMessages_);
+  commands_->SetWatch(*watcher_);
 
   exit_ = std::make_unique<ManagerExit>(tr, ExitPorts{*watcher_, *link_, pump_, *view_, *ffdshow_, boxes_, *this});
 }
@@ -76,6 +84,7 @@ int ManagerApp::Run(HINSTANCE instance) {
   steps.watcher = watcher_.get();
   steps.profiles = profiles_.get();
   steps.light = light_.get();
+  steps.hardware = hardware_.get();
   Startup startup(host_, fs_, reg_, log_, boxes_, reporter_, settings_, *language_, state_, steps);
   if (!startup.Run()) {
     windows_.CloseApplet();

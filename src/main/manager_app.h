@@ -19,6 +19,8 @@
 #include "maintenance/win32/win32_command_runner.h"
 #include "media/crop_detector.h"
 #include "media/edge_light.h"
+#include "performance/hardware_detection.h"
+#include "performance/win32/win32_hardware.h"
 #include "platform/win32/message_pump.h"
 #include "platform/win32/message_router.h"
 #include "platform/win32/win32_clock.h"
@@ -79,6 +81,10 @@ class ManagerApp : public AppletCloseListener, public ManagerWindows {
   std::unique_ptr<CommandCropScripts> cropScripts_;
   std::unique_ptr<CropDetector> crop_;
   std::unique_ptr<EdgeLight> light_;
+  // Hardware detection at start-up, with the benchmark library of the program folder.
+  Win32SystemProbe probe_;
+  ZirAssistLibrary assist_{state_.folders.program};
+  std::unique_ptr<HardwareDetection> hardware_;
   // The playback watcher and the exit.
   std::unique_ptr<WatcherHost> watcher_;
   std::unique_ptr<FormMessages> formMessages_;

@@ -16,6 +16,7 @@
 //   filename | reopen | filterorder | priority LEVEL
 //   message                the message number in use
 //   ffdversion             the installed ffdshow's version text (answered by the program's link module)
+//   hook KEY VALUE         the user's hook of setting KEY with VALUE, waited for (answered there too)
 #pragma once
 #include <cstdint>
 #include <string>

@@ -396,7 +396,8 @@ bool PlaybackWatcher::Publish() {
 
 bool PlaybackWatcher::RunPlayCommand() {
   log_.Line("T1T: WriteAllMediaParamsToIni");
-  ports_.commands->RunManagerCommand(PlayArguments());
+  // A command that did not start or outlived its limit: the runner has stopped smoothing.
+  if (!ports_.commands->RunManagerCommand(PlayArguments())) return false;
   if (link_.Alive()) return true;
   Enter(WatchState::Waiting);
   return false;

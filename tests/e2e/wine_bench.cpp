@@ -73,7 +73,10 @@ bool WineBench::Available(std::string* why) {
   return true;
 }
 
-WineBench::WineBench() : dist_(Env("ZIR_DIST")), prefix_(Env("WINEPREFIX")) {}
+WineBench::WineBench() : dist_(Env("ZIR_DIST")), prefix_(Env("WINEPREFIX")) {
+  // The machine's own load is not the test's business: the first start's benchmark runs at once.
+  setenv("ZIR_TEST_IDLE_LEVEL", "0", 1);
+}
 
 WineBench::~WineBench() {
   for (pid_t p : started_) {

@@ -2,63 +2,135 @@
 
 #include <windows.h>
 
-#include "platform/win32/process_runner.h"
+#include "common/text.h"
+#include "maintenance/launch_rules.h"
 #include "platform/win32/win32_text.h"
 
 namespace zir {
 
 namespace {
 bool Exists(const std::string& path) { return GetFileAttributesW(Wide(path).c_str()) != INVALID_FILE_ATTRIBUTES; }
+bool FolderExists(const std::string& path) {
+  const DWORD a = GetFileAttributesW(Wide(path).c_str());
+  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+}
 HWND H(uint64_t w) { return reinterpret_cast<HWND>(static_cast<uintptr_t>(w)); }
 constexpr int kVersionInfoWaitMs = 30000;
 constexpr int kPlayerCloseWaitMs = 5000;
+constexpr int kToolStepMs = 50;
+// A hook is the user's own script: it is given ten minutes, which no sensible hook needs, rather than
+// holding the manager forever.
+constexpr uint32_t kHookWaitMs = 10 * 60 * 1000;
 }  // namespace
 
-bool Win32CommandRunner::RunManagerCommand(const std::string& args) {
-  const std::string& program = state_.folders.program;
-  const int waitMs = state_.settings.exWaitMs;
-  std::string script;
-  for (const char* ext : {".cmd", ".bat"}) {
-    if (Exists(program + "ZIRMgr" + ext)) {
-      script = program + "ZIRMgr" + ext;
-      break;
-    }
+std::unique_ptr<StartedProcess> Win32CommandRunner::Start(const std::string& file, const std::string& parameters,
+                                                          const std::string& folder, bool recordErrors,
+                                                          uint16_t showState) {
+  const std::string resolved = ResolveScriptFile(file, Exists);
+  if (!Exists(resolved) && HasFolderPart(resolved)) {
+    p_.log.Line(MissingFileMessage(resolved, p_.tr));
+    Warn(MissingFileMessage(resolved, p_.tr));
+    return nullptr;
   }
-  if (script.empty()) {
-    log_.Line("ZIRMgr " + args + ": no command script in " + program);
-    return false;
-  }
+  const StartForm form = StartFormOf(resolved, parameters, p_.state.folders.program);
   ProcessRun run;
-  run.commandLine = "cmd.exe /c \"\"" + script + "\" " + args + "\"";
-  run.workingFolder = program;
-  run.hidden = true;
-  run.errorFile = state_.folders.Logs() + "WSFError.txt";
-  run.waitMs = waitMs;
-  const ProcessOutcome out = RunProcess(run, pump_);
-  if (!out.started) {
-    log_.Line("ZIRMgr " + args + ": " + out.error);
-    DeleteFileW(Wide(run.errorFile).c_str());
+  run.commandLine = CommandLineOf(form.file, form.parameters);
+  run.workingFolder = folder;
+  run.hidden = showState == 0;
+  if (recordErrors) run.errorFile = p_.state.folders.Logs() + "WSFError.txt";
+  ProcessOutcome out;
+  std::unique_ptr<StartedProcess> child = StartProcess(run, out);
+  if (!out.errorFileError.empty())
+    p_.log.Line(run.errorFile + ": " + out.errorFileError + " - " + run.commandLine);
+  if (!child) p_.log.Line(run.commandLine + ": " + out.error);
+  return child;
+}
+
+uint32_t Win32CommandRunner::Run(const std::string& file, const std::string& parameters, const std::string& folder,
+                                 bool recordErrors, uint32_t waitMs, uint16_t showState) {
+  std::unique_ptr<StartedProcess> child = Start(file, parameters, folder, recordErrors, showState);
+  if (!child) return 0;
+  const DWORD start = GetTickCount();
+  while (waitMs != kNoWait && child->Running() && GetTickCount() - start < waitMs) {
+    HANDLE process = child->Handle();
+    const DWORD left = waitMs - (GetTickCount() - start);
+    if (MsgWaitForMultipleObjects(1, &process, FALSE, left, QS_ALLINPUT) == WAIT_OBJECT_0 + 1)
+      p_.pump.ProcessMessages();
+  }
+  return child->Id();
+}
+
+bool Win32CommandRunner::RunToolAndWait(const std::string& file, const std::string& parameters,
+                                        const std::string& outputFile, bool recordErrors, int limitMs) {
+  p_.log.Line(ToolStartLogText(file, parameters, recordErrors, p_.tr));
+  const DWORD start = GetTickCount();
+  std::unique_ptr<StartedProcess> child = Start(file, parameters, ParentDir(file), recordErrors, 0);
+  if (!child) {
+    p_.log.Line(StartFailureLogText(file, parameters, p_.tr));
+    Warn(StartFailureMessage(file, parameters, p_.tr));
+    StopSmoothing();
     return false;
   }
-  log_.Line("ZIRMgr " + args + (out.ended ? ": " + std::to_string(out.elapsedMs) + " ms"
-                                          : ": no end within " + std::to_string(waitMs) + " ms"));
+  int waited = 0;
+  auto step = [&] {
+    busy_->Step();
+    p_.pump.PumpedWait(kToolStepMs);
+    waited += kToolStepMs;
+  };
+  while (child->Running() && waited < limitMs) step();
+  while (!outputFile.empty() && !Exists(outputFile) && waited < limitMs) step();
+  if (waited >= limitMs) {
+    watch_->ReturnToWaiting();
+    p_.log.Line(TimeoutLogText(file, parameters, p_.tr));
+    Warn(TimeoutMessage(p_.tr));
+    StopSmoothing();
+    return false;
+  }
+  if (FileNameOf(file) == "ZIRMgr")
+    p_.log.Line("ZIRMgr " + parameters + ": " + std::to_string(GetTickCount() - start) + " ms");
+  return true;
+}
+
+void Win32CommandRunner::Warn(const std::string& text) {
+  if (!p_.reporter.Silent()) p_.boxes.Show(text, mb::kOk | mb::kIconExclamation);
+}
+
+void Win32CommandRunner::StopSmoothing() { watch_->EnterStopped(); }
+
+bool Win32CommandRunner::RunManagerCommand(const std::string& args) {
+  const std::string errorFile = p_.state.folders.Logs() + "WSFError.txt";
+  const bool done = RunToolAndWait(p_.state.folders.program + "ZIRMgr", args, "", true, p_.state.settings.exWaitMs);
   // An error file the command left empty is no error.
   WIN32_FILE_ATTRIBUTE_DATA a{};
-  if (GetFileAttributesExW(Wide(run.errorFile).c_str(), GetFileExInfoStandard, &a) && a.nFileSizeLow == 0 &&
+  if (GetFileAttributesExW(Wide(errorFile).c_str(), GetFileExInfoStandard, &a) && a.nFileSizeLow == 0 &&
       a.nFileSizeHigh == 0)
-    DeleteFileW(Wide(run.errorFile).c_str());
-  return out.ended;
+    DeleteFileW(Wide(errorFile).c_str());
+  return done;
+}
+
+bool Win32CommandRunner::RunSettingsScript(const std::string& name, const std::string& args,
+                                           const std::string& output) {
+  // Relative to the program folder, where the scripts are shipped beside the settings defaults.
+  return RunToolAndWait(p_.state.folders.program + "Settings\\" + name, args + " \"" + output + "\"", output, false,
+                        p_.state.settings.exWaitMs);
 }
 
 void Win32CommandRunner::RunVersionInfo(const std::string& programFolder) {
-  ProcessRun run;
-  run.commandLine = "cmd.exe /c \"\"" + programFolder + "VersionInfo.cmd\"\"";
-  run.workingFolder = programFolder;
-  run.hidden = true;
-  run.waitMs = kVersionInfoWaitMs;
-  const ProcessOutcome out = RunProcess(run, pump_);
-  if (!out.started) log_.Line("VersionInfo.cmd: " + out.error);
-  else if (!out.ended) log_.Line("VersionInfo.cmd: no end within " + std::to_string(kVersionInfoWaitMs) + " ms");
+  // Start-up runs it before the settings root is known: no error file, a fixed limit.
+  Run(programFolder + "VersionInfo.cmd", "", programFolder, false, kVersionInfoWaitMs, 0);
+}
+
+void Win32CommandRunner::RunHook(const std::string& key, const std::string& value) {
+  const std::string program = p_.state.folders.program;
+  const std::string base = HookBaseOf(program, key, Exists, FolderExists);
+  if (base.empty()) return;
+  Run(base, Trim(value), program + "ExtCmd\\", false, kHookWaitMs, 0);
+}
+
+void Win32CommandRunner::OpenInEditor(const std::string& path) {
+  const std::string editor =
+      EditorProgramOf(p_.settings.Manager().ReadString("main", "EditorPath", ""), Exists);
+  Run(editor, Quoted(path), p_.state.folders.program, false, kNoWait, SW_SHOWNORMAL);
 }
 
 bool Win32CommandRunner::OpenedPlayerExists(uint64_t window) { return window != 0 && IsWindow(H(window)); }
@@ -68,7 +140,7 @@ void Win32CommandRunner::CloseOpenedPlayer(uint64_t window) {
   DWORD pid = 0;
   GetWindowThreadProcessId(H(window), &pid);
   PostMessageW(H(window), WM_CLOSE, 0, 0);
-  for (int waited = 0; waited < kPlayerCloseWaitMs && IsWindow(H(window)); waited += 100) pump_.PumpedWait(100);
+  for (int waited = 0; waited < kPlayerCloseWaitMs && IsWindow(H(window)); waited += 100) p_.pump.PumpedWait(100);
   if (!IsWindow(H(window)) || pid == 0) return;
   if (HANDLE p = OpenProcess(PROCESS_TERMINATE, FALSE, pid)) {
     TerminateProcess(p, 0);

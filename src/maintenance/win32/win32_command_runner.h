@@ -1,34 +1,67 @@
-// The external commands as Windows runs them: <program folder>ZIRMgr.cmd (or .bat) through cmd.exe, the
-// VersionInfo hook, and the player window of a video the manager opened.
+// The launcher as Windows runs it: script files through their hosts, tools waited for with the tray's busy
+// animation and a time limit, the user's hooks in ExtCmd, the editor, and the player window of a video the
+// manager opened.
 #pragma once
+#include <cstdint>
 #include <string>
 
-#include "app/log.h"
 #include "app/app_state.h"
+#include "app/busy_animation.h"
+#include "app/log.h"
+#include "app/reporter.h"
+#include "app/watch_control.h"
+#include "common/null_port.h"
+#include "common/translate.h"
 #include "maintenance/command_runner.h"
 #include "platform/message_pump.h"
+#include "platform/win32/process_runner.h"
 
 namespace zir {
 
+struct CommandRunnerParts {
+  const AppState& state;  // the folders and ExWaitSec as start-up found them, read at each call
+  SettingsFiles& settings;  // EditorPath
+  MessagePump& pump;
+  Log& log;
+  Reporter& reporter;     // Silent
+  MessageBoxes& boxes;
+  const Translator& tr;
+};
+
 class Win32CommandRunner : public CommandRunner {
  public:
-  // The folders and ExWaitSec as start-up found them, read at each call.
-  Win32CommandRunner(const AppState& state, MessagePump& pump, Log& log) : state_(state), pump_(pump), log_(log) {}
+  explicit Win32CommandRunner(const CommandRunnerParts& parts) : p_(parts) {}
+  void SetBusyAnimation(BusyAnimation& busy) { busy_ = &busy; }
+  // A tool that fails or outlives its limit returns the watcher to waiting and stops smoothing.
+  void SetWatch(WatchControl& watch) { watch_ = &watch; }
+
   bool RunManagerCommand(const std::string& args) override;
   void RunVersionInfo(const std::string& programFolder) override;
   bool OpenedPlayerExists(uint64_t window) override;
   void CloseOpenedPlayer(uint64_t window) override;
-  // Not yet: the hooks and the editor come with the full launcher.
-  void RunHook(const std::string&, const std::string&) override {}
-  void OpenInEditor(const std::string&) override {}
-  // Not yet: the crop and stretch scripts come with the full launcher; until then they answer nothing
-  // and the crop settings keep their "0" / off behaviour.
-  bool RunSettingsScript(const std::string&, const std::string&, const std::string&) override { return false; }
+  void RunHook(const std::string& key, const std::string& value) override;
+  void OpenInEditor(const std::string& path) override;
+  // The crop settings' scripts: <program folder>Settings\<name> with the output file as last argument.
+  bool RunSettingsScript(const std::string& name, const std::string& args, const std::string& output) override;
+
+  // The general launcher: the process id, 0 when nothing was started. `waitMs` 0: no wait.
+  static constexpr uint32_t kNoWait = 0;
+  uint32_t Run(const std::string& file, const std::string& parameters, const std::string& folder, bool recordErrors,
+               uint32_t waitMs, uint16_t showState);
+  // A tool waited for up to `limitMs` (and for `outputFile`, when given, to appear). False when it did not
+  // start or did not finish in time: the message is shown and smoothing stopped.
+  bool RunToolAndWait(const std::string& file, const std::string& parameters, const std::string& outputFile,
+                      bool recordErrors, int limitMs);
 
  private:
-  const AppState& state_;
-  MessagePump& pump_;
-  Log& log_;
+  std::unique_ptr<StartedProcess> Start(const std::string& file, const std::string& parameters,
+                                        const std::string& folder, bool recordErrors, uint16_t showState);
+  void Warn(const std::string& text);
+  void StopSmoothing();
+
+  CommandRunnerParts p_;
+  BusyAnimation* busy_ = NullPort<NullBusyAnimation>();
+  WatchControl* watch_ = NullPort<NullWatchControl>();
 };
 
 }  // namespace zir

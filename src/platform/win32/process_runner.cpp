@@ -6,8 +6,13 @@
 
 namespace zir {
 
-ProcessOutcome RunProcess(const ProcessRun& run, MessagePump& pump) {
-  ProcessOutcome out;
+StartedProcess::~StartedProcess() { CloseHandle(process_); }
+
+bool StartedProcess::Running() const { return WaitForSingleObject(process_, 0) == WAIT_TIMEOUT; }
+
+void StartedProcess::End() { TerminateProcess(process_, 0); }
+
+std::unique_ptr<StartedProcess> StartProcess(const ProcessRun& run, ProcessOutcome& out) {
   HANDLE err = INVALID_HANDLE_VALUE;
   STARTUPINFOW si{};
   si.cb = sizeof si;
@@ -17,42 +22,51 @@ ProcessOutcome RunProcess(const ProcessRun& run, MessagePump& pump) {
   }
   if (!run.errorFile.empty()) {
     SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
-    err = CreateFileW(Wide(run.errorFile).c_str(), GENERIC_WRITE, FILE_SHARE_READ, &sa, CREATE_ALWAYS,
-                      FILE_ATTRIBUTE_NORMAL, nullptr);
-    si.dwFlags |= STARTF_USESTDHANDLES;
-    si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    si.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
-    si.hStdError = err != INVALID_HANDLE_VALUE ? err : GetStdHandle(STD_ERROR_HANDLE);
+    err = CreateFileW(Wide(run.errorFile).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, &sa,
+                      CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (err == INVALID_HANDLE_VALUE) {
+      out.errorFileError = LastErrorText();
+    } else {
+      si.dwFlags |= STARTF_USESTDHANDLES;
+      si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+      si.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+      si.hStdError = err;
+    }
   }
   std::wstring line = Wide(run.commandLine);
   const std::wstring folder = Wide(run.workingFolder);
   PROCESS_INFORMATION pi{};
-  const BOOL started = CreateProcessW(nullptr, &line[0], nullptr, nullptr, !run.errorFile.empty(),
-                                      run.hidden ? CREATE_NO_WINDOW : 0, nullptr,
-                                      folder.empty() ? nullptr : folder.c_str(), &si, &pi);
+  const DWORD flags = NORMAL_PRIORITY_CLASS | (run.hidden ? CREATE_NO_WINDOW : CREATE_NEW_CONSOLE);
+  const BOOL started = CreateProcessW(nullptr, &line[0], nullptr, nullptr, err != INVALID_HANDLE_VALUE, flags,
+                                      nullptr, folder.empty() ? nullptr : folder.c_str(), &si, &pi);
   if (err != INVALID_HANDLE_VALUE) CloseHandle(err);
   if (!started) {
     out.error = LastErrorText();
-    return out;
+    return nullptr;
   }
   out.started = true;
+  out.pid = pi.dwProcessId;
   CloseHandle(pi.hThread);
+  return std::make_unique<StartedProcess>(pi.hProcess, pi.dwProcessId);
+}
+
+ProcessOutcome RunProcess(const ProcessRun& run, MessagePump& pump) {
+  ProcessOutcome out;
+  std::unique_ptr<StartedProcess> child = StartProcess(run, out);
+  if (!child) return out;
   const DWORD start = GetTickCount();
   const DWORD limit = static_cast<DWORD>(run.waitMs > 0 ? run.waitMs : 0);
-  for (;;) {
+  while (child->Running()) {
     const DWORD spent = GetTickCount() - start;
     if (spent >= limit) break;
-    const DWORD r = MsgWaitForMultipleObjects(1, &pi.hProcess, FALSE, limit - spent, QS_ALLINPUT);
-    if (r == WAIT_OBJECT_0) {
-      out.ended = true;
-      break;
-    }
-    if (r != WAIT_OBJECT_0 + 1) break;
-    pump.ProcessMessages();
+    // Wakes for the child's end or for a message, so the manager's windows stay alive while it waits.
+    HANDLE process = child->Handle();
+    const DWORD r = MsgWaitForMultipleObjects(1, &process, FALSE, limit - spent, QS_ALLINPUT);
+    if (r == WAIT_OBJECT_0 + 1) pump.ProcessMessages();
+    else if (r != WAIT_OBJECT_0) break;
   }
-  if (!out.ended && WaitForSingleObject(pi.hProcess, 0) == WAIT_OBJECT_0) out.ended = true;
-  if (!out.ended && run.endWhenOverdue) TerminateProcess(pi.hProcess, 0);
-  CloseHandle(pi.hProcess);
+  out.ended = !child->Running();
+  if (!out.ended && run.endWhenOverdue) child->End();
   out.elapsedMs = static_cast<int64_t>(GetTickCount() - start);
   return out;
 }

@@ -1,7 +1,8 @@
 // Starting another program and waiting for it with the window messages flowing: the external commands,
-// the VersionInfo hook and ffdshow's configuration dialog all start here.
+// the hooks and ffdshow's configuration dialog all start here.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "platform/message_pump.h"
@@ -20,9 +21,32 @@ struct ProcessRun {
 struct ProcessOutcome {
   bool started = false;
   bool ended = false;          // it ended within the wait
+  uint32_t pid = 0;
   int64_t elapsedMs = 0;
   std::string error;           // why it did not start
+  std::string errorFileError;  // why the error file could not be created (the child then ran without it)
 };
+
+// A started child, owned while the caller waits for it.
+class StartedProcess {
+ public:
+  StartedProcess(void* process, uint32_t pid) : process_(process), pid_(pid) {}
+  ~StartedProcess();
+  StartedProcess(const StartedProcess&) = delete;
+  StartedProcess& operator=(const StartedProcess&) = delete;
+  uint32_t Id() const { return pid_; }
+  bool Running() const;
+  void End();
+  void* Handle() const { return process_; }
+
+ private:
+  void* process_;
+  uint32_t pid_;
+};
+
+// Starts the process at normal priority (never above: a child that takes the processor from the desktop
+// freezes it). Null when it did not start; `out` tells why.
+std::unique_ptr<StartedProcess> StartProcess(const ProcessRun& run, ProcessOutcome& out);
 
 // Runs the process and waits for it, dispatching this thread's messages while it waits.
 ProcessOutcome RunProcess(const ProcessRun& run, MessagePump& pump);

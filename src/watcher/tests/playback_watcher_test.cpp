@@ -186,10 +186,11 @@ class FakeCommands : public NullCommandRunner {
   bool RunManagerCommand(const std::string& args) override {
     playArgs = args;
     if (writesScript) fs_.WriteFile(std::string(kRoot) + "AVS\\ffdShow.avs", "# smooth\r\n");
-    return true;
+    return ends;
   }
   std::string playArgs;
   bool writesScript = true;
+  bool ends = true;  // false: it did not start or outlived its limit (the runner has stopped smoothing)
 
  private:
   FileSystem& fs_;
@@ -460,6 +461,14 @@ TEST_F(WatcherTest, AMissingScriptFailsInTheDecoderAndIsReported) {
   Run(1500);
   EXPECT_NE(link.Current().Avs().LastError().find("AVS\\ffdshow.avs"), std::string::npos);
   EXPECT_TRUE(W().Failed());
+}
+
+TEST_F(WatcherTest, APlayCommandThatDidNotEndLeavesTheVideoUnplayed) {
+  commands.ends = false;
+  link.Add(Video());
+  Run(1500);
+  EXPECT_FALSE(commands.playArgs.empty());
+  EXPECT_NE(W().State(), WatchState::Playing);
 }
 
 TEST_F(WatcherTest, AChangedSampleAspectSetsTheVideoUpAgain) {

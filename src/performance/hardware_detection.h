@@ -1,0 +1,103 @@
+// Start-up's hardware detection over the system's probes and the benchmark library: the processor
+// inventory, the per-thread load, the wait for an idle machine, the first start's reference profile set,
+// and the OpenCL adapters with their marks in ZIRMgr.ini.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/app_state.h"
+#include "app/busy_animation.h"
+#include "app/log.h"
+#include "app/reporter.h"
+#include "app/settings.h"
+#include "common/null_port.h"
+#include "common/translate.h"
+#include "performance/hardware_info.h"
+#include "performance/hardware_rules.h"
+#include "platform/message_pump.h"
+#include "platform/registry.h"
+
+namespace zir {
+
+// What the system tells about its processors.
+class SystemProbe {
+ public:
+  virtual ~SystemProbe() = default;
+  virtual int ProcessorCount() = 0;
+  // The processor-performance snapshot; false when the system gave none.
+  virtual bool ProcessorTimesNow(std::vector<ProcessorTimes>& out) = 0;
+  virtual uint32_t TickCount() = 0;  // milliseconds, wrapping
+};
+
+// The benchmark library zirassist.dll. Without it every benchmark scores 0 and no adapter is found.
+class BenchmarkLibrary {
+ public:
+  virtual ~BenchmarkLibrary() = default;
+  virtual int QuickTest() = 0;
+  virtual int QuickTestGpu(int deviceId) = 0;
+  virtual int QueryDevices() = 0;
+  // The device id of the device at `index`; `name` gets its name.
+  virtual int DeviceName(int index, std::string& name) = 0;
+};
+
+struct OpenClDevice {
+  int id = 0;
+  std::string name;  // at most 64 characters
+  int mark = 0;
+};
+
+struct HardwareParts {
+  Registry& reg;
+  SystemProbe& probe;
+  BenchmarkLibrary& bench;
+  MessagePump& pump;
+  SettingsFiles& settings;  // ZIRMgr.ini, open once start-up has read the settings
+  Log& log;
+  MessageBoxes& boxes;
+  Reporter& reporter;   // Silent: the load is logged, no question asked
+  const Translator& tr;
+  AppState& state;      // the closing flag
+  // The mean idle share of the processors (percent) at which a benchmark may run.
+  int idleLevel = 90;
+};
+
+class HardwareDetection : public HardwareInfo {
+ public:
+  explicit HardwareDetection(const HardwareParts& parts) : p_(parts) {}
+  void SetBusyAnimation(BusyAnimation& busy) { busy_ = &busy; }
+
+  void DetectCpu() override;
+  void DetectAdapters() override;
+  std::string ProfileSetSubfolder() override;
+
+  // The load since the previous sample: five percentages per thread; empty when there is nothing to compare.
+  std::vector<float> ProcessorUsage();
+  // True when a benchmark may run (after the machine became idle, or the user pressed OK); false when the
+  // manager is closing.
+  bool WaitForIdleMachine();
+
+  const std::string& ProcessorName() const { return name_; }
+  int Threads() const { return threads_; }
+  GraphGrouping Grouping() const { return grouping_; }
+  int DeviceCount() const { return deviceCount_; }
+  const std::vector<OpenClDevice>& Devices() const { return devices_; }
+
+ private:
+  int BestOfThree(const std::function<int()>& test);
+  std::string T(const std::string& ru) const { return p_.tr.Tr(ru); }
+  IniFile& Ini() { return p_.settings.Manager(); }
+
+  HardwareParts p_;
+  BusyAnimation* busy_ = NullPort<NullBusyAnimation>();
+  std::string name_;
+  int threads_ = 1;
+  GraphGrouping grouping_;
+  std::vector<ProcessorTimes> previous_;
+  uint32_t previousTick_ = 0;
+  int deviceCount_ = 0;
+  std::vector<OpenClDevice> devices_;
+};
+
+}  // namespace zir
