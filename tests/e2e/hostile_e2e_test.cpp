@@ -146,7 +146,9 @@ TEST_F(HostileE2E, OversizedTextRepliesGiveTheWindowUpOnceAndTheManagerStillEnds
   const std::string j = Emulator("flood", {"--size", "1280x720", "--rate", "23.976", "--text-reply-bytes", "2097152"});
   const std::string gaveUp = "Окно ffdshow не отвечает";
   ASSERT_TRUE(bench.WaitLog(gaveUp, 30000)) << bench.Log();
-  ASSERT_TRUE(Has(j, "copydata", "oversized", "2097152") || Has(j, "msg22", "oversized", "2097152"));
+  // The decoder journals its reply once its own send of it has ended.
+  EXPECT_TRUE(bench.WaitFor(
+      [&] { return Has(j, "copydata", "oversized", "2097152") || Has(j, "msg22", "oversized", "2097152"); }, 10000));
   // Some seconds with the decoder still there: it is passed by, not set up again and again.
   bench.WaitFor([] { return false; }, 8000);
   const std::string log = bench.Log();
