@@ -31,7 +31,7 @@ int wmain(int argc, wchar_t** argv) {
   Win32ProcessPort processes;
   PlayerTracker players(port, processes, log, tr);
   Win32MessagePump pump(clock);
-  FfdshowLink link(port, players, pump, log, tr);
+  FfdshowLink link(port, players, pump, clock, log, tr);
 
   WindowId remote = 0;
   for (WindowId w : port.TopLevelWindows())

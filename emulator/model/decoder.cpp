@@ -180,6 +180,10 @@ void Decoder::RequestGrab(Fields& f) {
     f.emplace_back("result", "grab-off");
     return;
   }
+  if (config_.misbehave.grabNever) {
+    f.emplace_back("result", "withheld");
+    return;
+  }
   grabPending_ = true;
   f.emplace_back("result", "pending");
 }

@@ -60,6 +60,7 @@ struct Misbehaviour {
   int64_t rateReply = 0;           // code 24 answers this instead of the rate x 1000
   // Text replies (record 13, message 22) are this many non-zero bytes without a terminating zero (0: off).
   int64_t textReplyBytes = 0;
+  bool grabNever = false;          // grab requests are taken and journalled, but no frame is ever grabbed
 };
 
 struct DecoderConfig {

@@ -63,7 +63,7 @@ std::string EmuUsage() {
   return "ffdemu [--file PATH] [--size WxH] [--rate FPS] [--sar N/D] [--duration SEC] [--start SEC]\n"
          "       [--paused|--playing] [--text utf16|ansi] [--codepage N] [--kind N] [--avs-order N]\n"
          "       [--journal PATH] [--window WxH] [--title TEXT] [--mark-x64] [@ARGFILE]\n"
-         "       [--grab-claims WxH] [--grab-truncate BYTES] [--rate-reply N] [--text-reply-bytes N]\n";
+         "       [--grab-claims WxH] [--grab-truncate BYTES] [--rate-reply N] [--text-reply-bytes N] [--grab-never]\n";
 }
 
 std::string DefaultTitle(const EmuOptions& o) {
@@ -92,6 +92,8 @@ bool ParseEmuOptions(const std::vector<std::string>& args, EmuOptions& o, std::s
       v.playing = true;
     } else if (opt == "--mark-x64") {
       o.markX64 = true;
+    } else if (opt == "--grab-never") {
+      o.decoder.misbehave.grabNever = true;
     } else if (!value(s)) {
       ok = false;
     } else if (opt == "--file") {

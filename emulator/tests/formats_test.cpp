@@ -197,7 +197,7 @@ TEST(EmuOptions, MisbehaviourTakesAbsurdValues) {
   EmuOptions o;
   std::string err;
   ASSERT_TRUE(ParseEmuOptions({"--grab-claims", "2147483647x-5", "--grab-truncate", "54", "--rate-reply",
-                               "-23976", "--text-reply-bytes", "2097152"},
+                               "-23976", "--text-reply-bytes", "2097152", "--grab-never"},
                               o, err))
       << err;
   const Misbehaviour& m = o.decoder.misbehave;
@@ -207,6 +207,7 @@ TEST(EmuOptions, MisbehaviourTakesAbsurdValues) {
   EXPECT_TRUE(m.rateReplySet);
   EXPECT_EQ(m.rateReply, -23976);
   EXPECT_EQ(m.textReplyBytes, 2097152);
+  EXPECT_TRUE(m.grabNever);
   EmuOptions plain;
   ASSERT_TRUE(ParseEmuOptions({}, plain, err));
   EXPECT_FALSE(plain.decoder.misbehave.rateReplySet);

@@ -52,6 +52,8 @@ class FileSystem {
   virtual FileStamp Stamp(const std::string& path) = 0;
   // The file carries the read-only attribute: the user asked that it be kept as it is.
   virtual bool IsReadOnly(const std::string& path) = 0;
+  // Why the last write or replace failed, as the system words it ("" when it gives no reason).
+  virtual std::string LastErrorText() { return ""; }
 };
 
 // Path helpers (backslash-separated Windows paths).

@@ -13,7 +13,7 @@ void ManagerApp::Compose() {
   remote_.SetOwnWindow(windows_.Form1());
 
   players_ = std::make_unique<PlayerTracker>(remote_, processes_, log_, tr);
-  link_ = std::make_unique<FfdshowLink>(remote_, *players_, pump_, log_, tr);
+  link_ = std::make_unique<FfdshowLink>(remote_, *players_, pump_, clock_, log_, tr);
   ffdshow_ = std::make_unique<FfdshowSetupOverLink>(reg_, fs_, settings_, state_, *link_, *players_, pump_);
 
   osdPort_ = std::make_unique<DecoderOsd>(*link_, settings_, state_.settings);

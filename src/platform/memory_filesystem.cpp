@@ -44,9 +44,15 @@ bool MemoryFileSystem::ReadFile(const std::string& path, std::string& bytes) {
 
 bool MemoryFileSystem::WriteFile(const std::string& path, const std::string& bytes) {
   std::string k = Key(path);
-  if (!Writable(k) || dirs_.count(k)) return false;
+  if (!Writable(k) || dirs_.count(k)) {
+    lastError_ = "access denied";
+    return false;
+  }
   std::string parent = ParentDir(path);
-  if (!parent.empty() && !dirs_.count(Key(parent))) return false;
+  if (!parent.empty() && !dirs_.count(Key(parent))) {
+    lastError_ = "path not found";
+    return false;
+  }
   Entry& e = files_[k];
   if (e.name.empty()) e.name = FileNameOf(path);
   e.bytes = bytes;

@@ -24,6 +24,7 @@ class MemoryFileSystem : public FileSystem {
   std::vector<std::string> ListDirs(const std::string& dir) override;
   FileStamp Stamp(const std::string& path) override;
   bool IsReadOnly(const std::string& path) override;
+  std::string LastErrorText() override { return lastError_; }
 
   // Test conveniences: create parents as needed; mark paths that refuse writes or deletion.
   void AddFile(const std::string& path, const std::string& bytes);
@@ -38,6 +39,7 @@ class MemoryFileSystem : public FileSystem {
   std::map<std::string, Entry> files_;
   std::map<std::string, std::string> dirs_;  // key -> display path
   std::set<std::string> readOnly_;
+  std::string lastError_;
   int64_t counter_ = 0;
 };
 

@@ -1,5 +1,6 @@
 #include "playerlink/ffdshow_link.h"
 
+#include <algorithm>
 #include <cstdio>
 
 
@@ -13,9 +14,9 @@ std::string HandleText(WindowId w) {
 }
 }  // namespace
 
-FfdshowLink::FfdshowLink(RemotePort& port, PlayerTracker& players, MessagePump& pump, Log& log,
+FfdshowLink::FfdshowLink(RemotePort& port, PlayerTracker& players, MessagePump& pump, Clock& clock, Log& log,
                          const Translator& tr)
-    : port_(port), players_(players), pump_(pump), log_(log), tr_(tr) {}
+    : port_(port), players_(players), pump_(pump), clock_(clock), log_(log), tr_(tr) {}
 
 uint32_t FfdshowLink::RegisteredMessage() {
   if (registered_ == 0) registered_ = port_.RegisterMessage(kRemoteMessageName);
@@ -39,10 +40,30 @@ bool FfdshowLink::Alive() {
 }
 
 void FfdshowLink::NoAnswer(WindowId w) {
-  // A player that keeps a request waiting for seconds is hung or gone: drop it, as when its window closes.
-  if (w != current_) return;
-  log_.Line(tr_.Tr("Окно ffdshow не отвечает") + ": " + HandleText(w));
-  current_ = 0;
+  // A player that keeps a request waiting for seconds (or answers with what Windows cannot deliver) is hung
+  // or hostile: drop it, as when its window closes, and pass it by for a while.
+  const int64_t now = clock_.MonotonicMs();
+  auto known = givenUp_.find(w);
+  Pause& p = givenUp_[w];
+  if (known == givenUp_.end()) {
+    p.lengthMs = kFirstPauseMs;
+    log_.Line(tr_.Tr("Окно ffdshow не отвечает") + ": " + HandleText(w) + ". " +
+              tr_.Tr("Повторная попытка через (секунд)") + ": " + std::to_string(p.lengthMs / 1000));
+  } else if (now >= p.untilMs) {
+    p.lengthMs = std::min(p.lengthMs * 2, kLongestPauseMs);  // failed again after its pause: a longer one
+  }
+  p.untilMs = now + p.lengthMs;
+  if (w == current_) current_ = 0;
+}
+
+bool FfdshowLink::GivenUp(WindowId w) {
+  auto it = givenUp_.find(w);
+  if (it == givenUp_.end()) return false;
+  if (port_.ClassName(w).empty()) {  // gone: its handle may name another window one day
+    givenUp_.erase(it);
+    return false;
+  }
+  return clock_.MonotonicMs() < it->second.untilMs;
 }
 
 bool FfdshowLink::SendTo(WindowId w, int code, int64_t arg, int64_t& result) {
@@ -90,9 +111,12 @@ void FfdshowLink::PutParamText(int id, const std::string& utf8) {
 std::string FfdshowLink::GetParamText(int id) {
   if (!Alive()) return "";
   reply_.clear();
+  oversized_ = false;
   int64_t r = 0;
   // ffdshow answers with a WM_COPYDATA of its own to the main window while this request still waits.
-  if (SendTo(current_, ffcode::kSelect, id, r)) CopyTo(current_, kCopyGetText, std::string(kGetTextBufferBytes, '\0'));
+  if (SendTo(current_, ffcode::kSelect, id, r) && CopyTo(current_, kCopyGetText, std::string(kGetTextBufferBytes, '\0')) &&
+      oversized_)
+    NoAnswer(current_);
   return reply_;
 }
 
@@ -118,17 +142,27 @@ void FfdshowLink::ClearText() {
 std::string FfdshowLink::GetSourceFileName() {
   if (!Alive()) return "";
   reply_.clear();
+  oversized_ = false;
   int64_t r = 0;
-  if (!port_.Send(current_, kMsgSourceFileName, port_.OwnWindow(), kMsgSourceFileName, r)) NoAnswer(current_);
+  if (!port_.Send(current_, kMsgSourceFileName, port_.OwnWindow(), kMsgSourceFileName, r) || oversized_)
+    NoAnswer(current_);
   return reply_;
 }
 
-void FfdshowLink::OnCopyData(const void* data, size_t cbData) { reply_ = DecodeReplyText(data, cbData); }
+void FfdshowLink::OnCopyData(const void* data, size_t cbData) {
+  // An oversized record is no reply: the request that waits for it counts as failed.
+  if (cbData > kLongestReplyBytes) {
+    reply_.clear();
+    oversized_ = true;
+    return;
+  }
+  reply_ = DecodeReplyText(data, cbData);
+}
 
 std::vector<WindowId> FfdshowLink::RemoteWindows() {
   std::vector<WindowId> out;
   for (WindowId w : port_.TopLevelWindows())
-    if (port_.ClassName(w) == kRemoteWindowClass) out.push_back(w);
+    if (port_.ClassName(w) == kRemoteWindowClass && !GivenUp(w)) out.push_back(w);
   return out;
 }
 

@@ -3,15 +3,19 @@
 //
 // Every request to the current window starts with the liveness check. Requests give up after a few
 // seconds (RemotePort's time-out): a window that does not answer in time counts as dead from then on, so a
-// hung player cannot freeze the manager.
+// hung player cannot freeze the manager. A window that failed is passed by for a while (30 s, doubled at
+// each new failure up to 8 min): a decoder that floods or hangs is not set up again and again, and its
+// failure is logged once.
 #pragma once
 #include <cstdint>
+#include <map>
 #include <string>
 
 #include "app/log.h"
 #include "common/decoder_vocabulary.h"
 #include "common/null_port.h"
 #include "common/translate.h"
+#include "platform/clock.h"
 #include "platform/message_pump.h"
 #include "playerlink/decoder_events.h"
 #include "playerlink/player.h"
@@ -23,8 +27,14 @@ enum class SearchResult { None, Found, Refused64 };
 
 class FfdshowLink : public DecoderParams {
  public:
-  // `pump` gives the re-open trick its pumped wait.
-  FfdshowLink(RemotePort& port, PlayerTracker& players, MessagePump& pump, Log& log, const Translator& tr);
+  // `pump` gives the re-open trick its pumped wait; `clock` times the pause of a window that failed.
+  FfdshowLink(RemotePort& port, PlayerTracker& players, MessagePump& pump, Clock& clock, Log& log,
+              const Translator& tr);
+
+  static constexpr int64_t kFirstPauseMs = 30000;
+  static constexpr int64_t kLongestPauseMs = 8 * 60000;
+  // A text reply longer than this is no text ffdshow sends (a path or a parameter text): it is refused.
+  static constexpr size_t kLongestReplyBytes = 64 * 1024;
 
   // Who hears of a decoder gone or found (nobody until set).
   void Listen(DecoderEvents& events) { events_ = &events; }
@@ -62,6 +72,8 @@ class FfdshowLink : public DecoderParams {
   void ClearText();
   std::string GetSourceFileName();
 
+  // A window that failed and is passed by until its pause ends.
+  bool GivenUp(WindowId w);
   // The main window's WM_COPYDATA: the reply text.
   void OnCopyData(const void* data, size_t cbData);
   const std::string& ReplyText() const { return reply_; }
@@ -95,6 +107,7 @@ class FfdshowLink : public DecoderParams {
   RemotePort& port_;
   PlayerTracker& players_;
   MessagePump& pump_;
+  Clock& clock_;
   DecoderEvents* events_ = NullPort<NullDecoderEvents>();
   Log& log_;
   const Translator& tr_;
@@ -106,7 +119,13 @@ class FfdshowLink : public DecoderParams {
   bool multiPlayers_ = true;
   bool text8Bit_ = false;
   bool osdCleared_ = false;
+  bool oversized_ = false;  // the last reply was refused as oversized
   std::string reply_;
+  struct Pause {
+    int64_t untilMs = 0;
+    int64_t lengthMs = 0;
+  };
+  std::map<WindowId, Pause> givenUp_;  // windows that failed; forgotten when they go away
 };
 
 }  // namespace zir

@@ -84,7 +84,7 @@ void PlaybackWatcher::ResetToIdle() {
   delayAccumulated_ = 0;
   frameSample_ = -1;
   frameUnchanged_ = false;
-  paused_ = seeking_ = failed_ = refused64_ = autoResume_ = false;
+  paused_ = seeking_ = failed_ = refused_ = autoResume_ = false;
   session_.configuredWindow = 0;
   // Start-up is not over: the state is recorded, the timers wait for the end of start-up.
   machine_.MoveTo(suspended_ ? WatchState::Suspended : WatchState::Waiting);
@@ -139,13 +139,13 @@ void PlaybackWatcher::Timer1Timer() {
     Enter(WatchState::Waiting);
   }
   // A refused 64-bit player is forgotten once it has gone.
-  if (!alive && refused64_) {
-    refused64_ = false;
+  if (!alive && refused_) {
+    refused_ = false;
     Enter(WatchState::Waiting);
   }
   // 3. A paused or stopped decoder is not configured.
   frameUnchanged_ = alive && StallTest();
-  if (!refused64_ && !closing_ && !suspended_ && !frameUnchanged_) {
+  if (!refused_ && !closing_ && !suspended_ && !frameUnchanged_) {
     // 4. The decoder to work with.
     DecoderSearch found = DecoderSearch::Found;
     if (!alive) {
@@ -225,7 +225,7 @@ void PlaybackWatcher::Configure() {
   ClearLastScripts();                  // 6.4
   measurer_.EncodingProbe(pump_);      // 6.5
   PrepareFilter();                     // 6.6
-  ReadVideo();                         // 6.7
+  if (!ReadVideo()) return;            // 6.7
   DetectCropAndStereo();               // 6.8 - 6.10
   ChooseProfile();                     // 6.11
   AnnounceConfiguring();               // 6.12
@@ -265,7 +265,7 @@ bool PlaybackWatcher::Measure() {
 bool PlaybackWatcher::RefuseSixtyFourBit() {
   link_.SetOsdClearedMark();
   if (!link_.PlayerIs64Bit() || cfg_.x64Mode) return false;
-  refused64_ = true;
+  refused_ = true;
   session_.media.ExAspect = 1.0;
   Enter(WatchState::Refused);
   RefreshTrayStatus();
@@ -290,13 +290,19 @@ void PlaybackWatcher::PrepareFilter() {
       wrapper_.Prepare(EngineSetupParams(engine, cfg_.logicalProcessors), engine.VDelay));
 }
 
-void PlaybackWatcher::ReadVideo() {
+bool PlaybackWatcher::ReadVideo() {
   log_.MarkNow();
   log_.Line("T1T: " + T("начало"));
   ports_.monitors->Refresh(session_);
   log_.Line("T1T: GetAllMediaParams");
   SetMediaFile(session_.media, link_.SourceFileName());
+  // A decoder that failed to name its file is given up: nothing is published or run for it.
+  if (!link_.Alive()) {
+    ReturnToWaiting();
+    return false;
+  }
   ports_.crop->FetchManualCrop(session_);
+  return true;
 }
 
 void PlaybackWatcher::DetectCropAndStereo() {
@@ -386,7 +392,18 @@ void PlaybackWatcher::AnnounceConfiguring() {
 }
 
 bool PlaybackWatcher::Publish() {
-  PublishMediaInfo(fs_, cfg_.folders.Settings() + "MediaInfo.ini", session_);
+  const std::string path = cfg_.folders.Settings() + "MediaInfo.ini";
+  if (!PublishMediaInfo(fs_, path, session_)) {
+    // The scripts would read the last video's file: this video fails, and stays failed until it ends.
+    const std::string reason = fs_.LastErrorText();
+    log_.Line("T1T: " + T("Не удалось записать файл") + " " + path + ": " + (reason.empty() ? "?" : reason));
+    refused_ = true;
+    Enter(WatchState::Refused);
+    RefreshTrayStatus();
+    Osd(T("Не удалось записать файл") + " MediaInfo.ini\r\n" + StatusText(), OsdKind::Error);
+    ports_.load->Restart();
+    return false;
+  }
   if (RefreshRateCheck() && !suspended_) return true;
   // Suspended by the answer: Timer1 waits for the player to go (the auto-resume).
   suspendedFrom_ = WatchState::Waiting;
@@ -711,7 +728,7 @@ std::string PlaybackWatcher::StatusText() const {
 void PlaybackWatcher::RefreshTrayStatus() {
   if (WaitingSide()) {
     SetTray(suspended_ ? tray::kStopped : tray::kWaiting,
-            T(refused64_ ? kFailedText : suspended_ ? kSuspendedText : kWaitingText));
+            T(refused_ ? kFailedText : suspended_ ? kSuspendedText : kWaitingText));
     return;
   }
   const bool x64Refused = link_.PlayerIs64Bit() && !cfg_.x64Mode;

@@ -162,7 +162,7 @@ class PlaybackWatcher : public DecoderEvents {
   bool RefuseSixtyFourBit();
   void ClearLastScripts();
   void PrepareFilter();
-  void ReadVideo();
+  bool ReadVideo();
   void DetectCropAndStereo();
   // The engine's reports of one tick: crop progress, and the set-up again once a crop is accepted.
   void TakeEngineReports();
@@ -214,7 +214,9 @@ class PlaybackWatcher : public DecoderEvents {
   int64_t frameSampleMs_ = 0;
   bool frameUnchanged_ = false;
   bool suspended_ = false, autoResume_ = false, paused_ = false, seeking_ = false, failed_ = false;
-  bool refused64_ = false, sleeping_ = false, resumedFromSleep_ = false, closing_ = false;
+  // The video is refused until its decoder goes (a 64-bit player, MediaInfo.ini not written).
+  bool refused_ = false;
+  bool sleeping_ = false, resumedFromSleep_ = false, closing_ = false;
   uint64_t suspendedWindow_ = 0;
   int pauseDelaySec_ = 30;
   int64_t lastTickLocalMs_ = 0;

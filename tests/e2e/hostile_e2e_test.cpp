@@ -3,6 +3,9 @@
 // the video's size and rate.
 #include <sys/stat.h>
 
+#include <cstdlib>
+#include <iostream>
+
 #include "common/codepage.h"
 #include "playback_fixture.h"
 
@@ -125,6 +128,106 @@ TEST_F(HostileE2E, AbsurdSizesAndRatesAreRetriedAndNeverPublished) {
   ASSERT_TRUE(bench.WaitLog("GetDimensionAndFPS_Grab result: 1280x720 23.976", 20000)) << bench.Log();
   ASSERT_TRUE(bench.WaitFor([&] { return MediaInfo().find("Xish=1280") != std::string::npos; }, 20000));
   EXPECT_NE(MediaInfo().find("FPS=23.976"), std::string::npos) << MediaInfo();
+  CloseManager(pid);
+}
+
+
+// The resident memory of a Linux process in kB (0 when it is gone).
+long ResidentKb(pid_t pid) {
+  const std::string status = WineBench::ReadFile("/proc/" + std::to_string(pid) + "/status");
+  const size_t at = status.find("VmRSS:");
+  return at == std::string::npos ? 0 : std::atol(status.c_str() + at + 6);
+}
+
+TEST_F(HostileE2E, OversizedTextRepliesGiveTheWindowUpOnceAndTheManagerStillEnds) {
+  Settings("");
+  pid_t pid = Manager();
+  const long startKb = ResidentKb(pid);
+  const std::string j = Emulator("flood", {"--size", "1280x720", "--rate", "23.976", "--text-reply-bytes", "2097152"});
+  const std::string gaveUp = "Окно ffdshow не отвечает";
+  ASSERT_TRUE(bench.WaitLog(gaveUp, 30000)) << bench.Log();
+  // The decoder journals its reply once its own send of it has ended.
+  EXPECT_TRUE(bench.WaitFor(
+      [&] { return Has(j, "copydata", "oversized", "2097152") || Has(j, "msg22", "oversized", "2097152"); }, 10000));
+  // Some seconds with the decoder still there: it is passed by, not set up again and again.
+  bench.WaitFor([] { return false; }, 8000);
+  const std::string log = bench.Log();
+  const long afterKb = ResidentKb(pid);
+  std::cout << "[ hostile ] manager resident memory: " << startKb << " kB at start, " << afterKb
+            << " kB after the oversized replies\n";
+  RecordProperty("start_kb", static_cast<int>(startKb));
+  RecordProperty("after_kb", static_cast<int>(afterKb));
+  EXPECT_EQ(Count(log, gaveUp), 1u) << log;
+  EXPECT_NE(log.find("Повторная попытка через (секунд): 30"), std::string::npos) << log;
+  EXPECT_EQ(Count(log, "===== Обнаружено воспроизведение через ffdShow"), 1u) << log;
+  EXPECT_EQ(log.find("ZIRMgr play "), std::string::npos) << log;  // nothing run for a decoder that failed
+  EXPECT_LT(afterKb - startKb, 8 * 1024) << "from " << startKb << " kB to " << afterKb << " kB";
+  CloseManager(pid);
+  // The instance mutex went with the process: a second start comes up and ends as well.
+  pid_t again = Manager();
+  CloseManager(again);
+}
+
+// chattr +i for the life of a scenario: as root, chmod does not stop Wine from writing.
+class Immutable {
+ public:
+  explicit Immutable(WineBench& bench, std::string path) : bench_(bench), path_(std::move(path)) {
+    ok_ = bench_.Run({"chattr", "+i", path_}).exitCode == 0;
+  }
+  ~Immutable() { bench_.Run({"chattr", "-i", path_}); }
+  bool Ok() const { return ok_; }
+
+ private:
+  WineBench& bench_;
+  std::string path_;
+  bool ok_ = false;
+};
+
+TEST_F(HostileE2E, AMediaInfoWriteThatFailsFailsTheVideoInRedAndRunsNoPlayCommand) {
+  Settings("");
+  pid_t pid = Manager();
+  const std::string earlier = Emulator("earlier", {"--file", "C:\\Videos\\earlier.mkv", "--size", "1280x720"});
+  ASSERT_TRUE(bench.WaitLog("===== Воспроизведение", 30000)) << bench.Log();
+  const std::string before = MediaInfo();
+  ASSERT_NE(before.find("FileName=earlier.mkv"), std::string::npos) << before;
+  CloseEmulator(earlier);
+  ASSERT_TRUE(bench.WaitFor([&] { return Count(bench.Log(), "===== Ожидание появления ffdshow video") >= 2; }, 20000));
+
+  Immutable frozen(bench, bench.SettingsRoot() + "Settings");
+  ASSERT_TRUE(frozen.Ok());
+  const std::string j = Emulator("next", {"--file", "C:\\Videos\\next.mkv", "--size", "1920x1080", "--rate", "25"});
+  const std::string line = "T1T: Не удалось записать файл C:\\users\\";
+  ASSERT_TRUE(bench.WaitLog(line, 30000)) << bench.Log();
+  bench.WaitFor([] { return false; }, 3000);  // the next ticks of the waiting timer: not tried again
+  const std::string log = bench.Log();
+  const size_t at = log.find(line);
+  const std::string failure = log.substr(at, log.find("\r\n", at) - at);
+  EXPECT_NE(failure.find("\\Settings\\MediaInfo.ini: "), std::string::npos) << failure;
+  EXPECT_GT(failure.size(), failure.find("MediaInfo.ini: ") + 16) << "no reason: " << failure;
+  EXPECT_EQ(Count(log, line), 1u) << log;
+  EXPECT_EQ(Count(log, "ZIRMgr play "), 1u) << log;  // the earlier film's only
+  EXPECT_EQ(Count(log, "===== Воспроизведение"), 1u) << log;
+  EXPECT_EQ(MediaInfo(), before);
+  EXPECT_TRUE(WasShown(j, "color=#FF0000")) << "no red text on screen";
+  CloseManager(pid);
+}
+
+TEST_F(HostileE2E, AGrabThatNeverComesIsAskedForAgainBeforeItFails) {
+  Settings("");
+  pid_t pid = Manager();
+  const std::string j = Emulator("nograb", {"--grab-never"});
+  const std::string line = "GetDimensionAndFPS_Grab: no frame grab after ";
+  ASSERT_TRUE(bench.WaitLog(line, 40000)) << bench.Log();
+  const std::string log = bench.Log();
+  const int resends = std::atoi(log.c_str() + log.find(line) + line.size());
+  // Eleven resends, one each half second, fit the 8 s the grab is given with room to spare.
+  EXPECT_EQ(resends, 11) << log;
+  // The decoder saw the first request and each resend before the manager gave up.
+  int grabs = 0;
+  for (const auto& e : Journal(j))
+    if (e.kind == "remote" && e.Get("name") == "grab" && e.Get("result") == "withheld") ++grabs;
+  EXPECT_GE(grabs, resends + 1);
+  EXPECT_EQ(log.find("===== Воспроизведение"), std::string::npos) << log;
   CloseManager(pid);
 }
 

@@ -197,6 +197,10 @@ TEST_F(PlayerLinkE2E, SixtyFourBitPlayerIsRefusedUnlessX64Mode) {
 
 TEST_F(PlayerLinkE2E, CyrillicTextReachesTheDecoderAsUtf16OrAsEightBitBytes) {
   FfdshowKey();
+  // The watcher would set the emulator up by itself meanwhile, and its encoding probe sets the text
+  // encoding flag and puts texts of its own between these commands: on a slow machine its set-up overlaps
+  // them. A start delay of a day keeps it out.
+  ManagerIni("Silent=1\r\nDelayOnPlayStart=86400000\r\n");
   pid_t pid = Manager();
   const std::string text = ArgFile("text.txt", "Тест");
   // A text parameter of its own, so that the watcher's script texts do not mix in.
@@ -243,7 +247,10 @@ TEST_F(PlayerLinkE2E, HungPlayerCostsOneTimeOutAndIsDropped) {
   EXPECT_TRUE(StartsWith(Cmd({"search"}), "ok none ")) << bench.Log();
   EXPECT_EQ(Count(bench.Log(), "Окно ffdshow не отвечает"), 1u) << bench.Log();
   kill(player, SIGCONT);
-  EXPECT_TRUE(StartsWith(Cmd({"search"}), "ok found ")) << bench.Log();
+  // It answers again, but a window that failed is passed by for its pause (30 s) before it is tried again.
+  EXPECT_TRUE(StartsWith(Cmd({"search"}), "ok none ")) << bench.Log();
+  EXPECT_TRUE(bench.WaitFor([&] { return StartsWith(Cmd({"search"}), "ok found "); }, 45000, 2000)) << bench.Log();
+  EXPECT_EQ(Count(bench.Log(), "Окно ffdshow не отвечает"), 1u) << bench.Log();
   CloseManager(pid);
 }
 

@@ -130,7 +130,9 @@ TEST_F(WatcherE2E, AVideoIsFoundAfterTheDelayMeasuredByGrabAndSetUp) {
   std::cout << "[ watcher ] end of delay to main wrapper: " << total << " ms, play command " << playMs
             << " ms, manager's own " << total - playMs << " ms\n";
   RecordProperty("setup_ms", static_cast<int>(total - playMs));
-  EXPECT_LT(total - playMs, 1000);
+  // What this proves is that the set-up adds no wait of its own (the shortest, the file deletion's, is 3 s);
+  // its wall-clock time (about half a second idle) grows past 1 s on a loaded machine.
+  EXPECT_LT(total - playMs, 2500);
 
   // Closing the player: back to waiting with the separator line.
   Emu(j, "close");

@@ -98,15 +98,25 @@ bool Win32FileSystem::IsReadOnly(const std::string& path) {
 bool Win32FileSystem::ReplaceFile(const std::string& path, const std::string& bytes) {
   // Windows refuses to move a file over a read-only one; Wine replaces it. The attribute is the user's
   // wish to keep the file, so it is refused here on both.
-  if (IsReadOnly(path)) return false;
+  if (IsReadOnly(path)) {
+    SetLastError(ERROR_FILE_READ_ONLY);
+    return Failed();
+  }
   std::string temp = path + ".zirtmp";
   if (!WriteFile(temp, bytes)) {
+    const bool failed = Failed();
     DeleteFileW(Wide(temp).c_str());
-    return false;
+    return failed;
   }
   if (MoveFileExW(Wide(temp).c_str(), Wide(path).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
     return true;
+  const bool failed = Failed();
   DeleteFileW(Wide(temp).c_str());
+  return failed;
+}
+
+bool Win32FileSystem::Failed() {
+  lastError_ = zir::LastErrorText();
   return false;
 }
 

@@ -21,6 +21,11 @@ class Win32FileSystem : public FileSystem {
   std::vector<std::string> ListDirs(const std::string& dir) override;
   FileStamp Stamp(const std::string& path) override;
   bool IsReadOnly(const std::string& path) override;
+  std::string LastErrorText() override { return lastError_; }
+
+ private:
+  bool Failed();  // keeps the system's reason for LastErrorText; false
+  std::string lastError_;
 };
 
 }  // namespace zir

@@ -32,7 +32,7 @@ class CountedEvents : public DecoderEvents {
 
 class LinkTest : public ::testing::Test {
  protected:
-  LinkTest() : log(logFs, logClock), players(desk, desk, log, tr), link(desk, players, pump, log, tr) {
+  LinkTest() : log(logFs, logClock), players(desk, desk, log, tr), link(desk, players, pump, logClock, log, tr) {
     SetAnsiCodePage(1251);
     logFs.AddDir("C:\\Logs");
     log.SetPath("C:\\Logs\\Log.txt");
@@ -71,7 +71,7 @@ TEST_F(LinkTest, PlayingDecoderWinsOverPausedInEitherOrderAndFirstWinsATie) {
   for (bool playingFirst : {true, false}) {
     FakeDesktop d;
     PlayerTracker p(d, d, log, tr);
-    FfdshowLink l(d, p, pump, log, tr);
+    FfdshowLink l(d, p, pump, logClock, log, tr);
     const WindowId a = d.AddPlayer(1, "a.exe", playingFirst);
     const WindowId b = d.AddPlayer(2, "b.exe", !playingFirst);
     l.PlayerSearch();
@@ -161,6 +161,59 @@ TEST_F(LinkTest, HungWindowCountsAsDeadAndIsLoggedOnce) {
   EXPECT_EQ(Count(LogText(), "Окно ffdshow не отвечает"), 1u);
   // A hung window is not chosen by the next search.
   EXPECT_EQ(link.PlayerSearch(), SearchResult::None);
+}
+
+TEST_F(LinkTest, AFailedWindowIsPassedByForAPauseThatGrowsAndIsLoggedOnce) {
+  const WindowId w = Player(1, "a.exe", true);
+  const WindowId other = Player(2, "b.exe", false);
+  ASSERT_EQ(link.PlayerSearch(), SearchResult::Found);
+  ASSERT_EQ(link.CurrentWindow(), w);
+  desk.Find(w)->hung = true;
+  link.GetParam(7);
+  desk.Find(w)->hung = false;  // it answers again, but its pause is not over
+  struct Step {
+    int64_t advanceMs;
+    WindowId chosen;
+    bool failAgain;
+  };
+  const Step steps[] = {
+      {29999, other, false},  // within the first 30 s the paused decoder is passed by
+      {1, w, true},           // tried again after 30 s, and it fails again
+      {59999, other, false},  // the second pause is twice as long
+      {1, w, false},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.advanceMs);
+    logClock.Advance(s.advanceMs);
+    link.SetCurrentWindow(0);
+    ASSERT_EQ(link.PlayerSearch(), SearchResult::Found);
+    EXPECT_EQ(link.CurrentWindow(), s.chosen);
+    if (s.failAgain) {
+      desk.Find(w)->hung = true;
+      link.GetParam(7);
+      desk.Find(w)->hung = false;
+    }
+  }
+  const std::string log = LogText();
+  EXPECT_EQ(Count(log, "Окно ffdshow не отвечает"), 1u) << log;
+  EXPECT_NE(log.find("Повторная попытка через (секунд): 30"), std::string::npos) << log;
+}
+
+TEST_F(LinkTest, AnOversizedTextReplyFailsTheRequestAndGivesTheWindowUp) {
+  const WindowId w = Player(1, "a.exe", true);
+  ASSERT_EQ(link.PlayerSearch(), SearchResult::Found);
+  const std::string flood(FfdshowLink::kLongestReplyBytes + 2, 'Z');  // no terminating zero either
+  desk.replyTo = [&](const void*, size_t) { link.OnCopyData(flood.data(), flood.size()); };
+  EXPECT_EQ(link.GetSourceFileName(), "");
+  EXPECT_EQ(link.CurrentWindow(), 0u);
+  EXPECT_EQ(link.PlayerSearch(), SearchResult::None);
+  EXPECT_EQ(Count(LogText(), "Окно ffdshow не отвечает"), 1u);
+  // A reply that fits is taken as before.
+  desk.replyTo = [this](const void* p, size_t n) { link.OnCopyData(p, n); };
+  logClock.Advance(FfdshowLink::kFirstPauseMs);
+  ASSERT_EQ(link.PlayerSearch(), SearchResult::Found);
+  EXPECT_EQ(link.CurrentWindow(), w);
+  EXPECT_EQ(link.GetSourceFileName(), "C:\\Video\\sample.mkv");
 }
 
 TEST_F(LinkTest, TextsReachTheDecoderInItsEncodingAndRepliesComeBack) {

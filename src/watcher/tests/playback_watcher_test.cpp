@@ -556,6 +556,41 @@ TEST_F(WatcherTest, A64BitPlayerWithoutX64ModeIsRefused) {
   EXPECT_EQ(W().State(), WatchState::Playing);
 }
 
+TEST_F(WatcherTest, AMediaInfoWriteThatFailsFailsTheVideoAndRunsNoPlayCommand) {
+  const std::string settingsDir = std::string(kRoot) + "Settings";
+  const std::string earlier = "[main]\r\nFileName=earlier.mkv\r\nXish=1920\r\nYish=1080\r\nFPS=25\r\n";
+  fs.WriteFile(settingsDir + "\\MediaInfo.ini", earlier);
+  W();
+  fs.SetReadOnly(settingsDir);
+  link.Add(Video());
+  W().Timer1Timer();
+  EXPECT_EQ(W().State(), WatchState::Refused);
+  EXPECT_EQ(commands.playArgs, "");  // the scripts would have read the earlier film
+  EXPECT_EQ(File("Settings\\MediaInfo.ini"), earlier);
+  const std::string log = LogText();
+  EXPECT_NE(log.find("T1T: Не удалось записать файл " + settingsDir + "\\MediaInfo.ini: access denied"),
+            std::string::npos) << log;
+  EXPECT_EQ(log.find("T1T: WriteAllMediaParamsToIni"), std::string::npos) << log;
+  EXPECT_EQ(log.find("===== Воспроизведение"), std::string::npos) << log;
+  EXPECT_EQ(view.text, "Повысить плавность не удалось");
+  ASSERT_FALSE(view.osd.empty());
+  EXPECT_EQ(view.osd.back().second, OsdKind::Error);
+  EXPECT_NE(view.osd.back().first.find("MediaInfo.ini"), std::string::npos);
+  EXPECT_EQ(link.Current().GetParam(1251), 0);  // no smoothing on stale data
+  // Not tried again while the same video plays; the next video, with the folder writable again, plays.
+  W().Timer1Timer();
+  EXPECT_EQ(W().State(), WatchState::Refused);
+  EXPECT_EQ(commands.playArgs, "");
+  link.players[0]->closed = true;
+  W().Timer1Timer();
+  EXPECT_EQ(W().State(), WatchState::Waiting);
+  fs.SetReadOnly(settingsDir, false);
+  link.Add(Video());
+  W().Timer1Timer();
+  EXPECT_EQ(W().State(), WatchState::Playing);
+  EXPECT_NE(File("Settings\\MediaInfo.ini").find("FileName=sample.mkv"), std::string::npos);
+}
+
 TEST_F(WatcherTest, SuspendDropsSmoothingAndResumeSetsTheSameVideoUpAgain) {
   link.Add(Video());
   Run(1000);
