@@ -67,8 +67,11 @@ bool LinkMessages::OnTestCommand(HWND from, const COPYDATASTRUCT& cds) {
   std::string command;
   if (cds.lpData && cds.cbData) command.assign(static_cast<const char*>(cds.lpData), cds.cbData);
   while (!command.empty() && command.back() == '\0') command.pop_back();
-  const std::string answer =
-      command == "ffdversion" ? "ok " + ffdshow_.VersionText() : RunLinkTestCommand(link_, command);
+  std::string answer;
+  if (command == "ffdversion") answer = "ok " + ffdshow_.VersionText();
+  else if (command.compare(0, 8, "autorun ") == 0 && command.size() == 11)
+    answer = std::string("ok ") + (environment_->Autorun(command[8] == '1', command[10] == '1') ? "1" : "0");
+  else answer = RunLinkTestCommand(link_, command);
   if (from && IsWindow(from)) {
     COPYDATASTRUCT reply{};
     reply.dwData = kLinkTestRecord;

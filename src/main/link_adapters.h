@@ -16,6 +16,8 @@
 #include "platform/win32/message_router.h"
 #include "playerlink/ffdshow_link.h"
 #include "playerlink/player.h"
+#include "common/null_port.h"
+#include "maintenance/environment_check.h"
 
 namespace zir {
 
@@ -46,12 +48,15 @@ class FfdshowSetupOverLink : public FfdshowSetup {
 class LinkMessages : public WindowMessageHandler {
  public:
   LinkMessages(FfdshowLink& link, FfdshowSetup& ffdshow);
+  // The test channel's "autorun ENABLE APPLY" (the tray item's call) goes to the environment check.
+  void SetEnvironment(EnvironmentCheck& environment) { environment_ = &environment; }
   bool OnMessage(UINT msg, WPARAM w, LPARAM l, LRESULT& result) override;
 
  private:
   bool OnTestCommand(HWND from, const COPYDATASTRUCT& cds);
   FfdshowLink& link_;
   FfdshowSetup& ffdshow_;
+  EnvironmentCheck* environment_ = NullPort<NullEnvironmentCheck>();
   bool testHooks_ = false;
 };
 

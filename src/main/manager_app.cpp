@@ -21,12 +21,20 @@ void ManagerApp::Compose() {
   view_ = std::make_unique<OsdPlaybackView>(*osd_);
   commands_ = std::make_unique<Win32CommandRunner>(state_, pump_, log_);
   profiles_ = std::make_unique<ProfileFolderScan>(fs_, log_, tr);
+  environment_ = std::make_unique<Win32EnvironmentCheck>(reg_, fs_, log_, tr, state_, Win32StartupHost::ExePath());
+  updates_ = std::make_unique<Win32UpdateCheck>(UpdateCheckParts{windows_.Form1(), reg_, settings_,
+                                                                 updateClock_, log_, reporter_, boxes_, tr,
+                                                                 state_, *this, *environment_});
+  router_.Attach(MessageSlot::Socket, *updates_);
+  linkMessages_->SetEnvironment(*environment_);
 
   // The watcher's ports; those of subsystems not built yet keep their stand-ins.
   WatcherPorts ports;
   ports.ffdshow = ffdshow_.get();
   ports.commands = commands_.get();
   ports.view = view_.get();
+  ports.environment = environment_.get();
+  ports.updates = updates_.get();
   WatcherHostParts parts{*link_,   *players_, windows_.Timer1(), windows_.Timer2(), windows_.Timer3(), pump_, fs_,
                          clock_,   log_,      reporter_,         settings_,         tr,                state_};
   watcher_ = std::make_unique<WatcherHost>(parts, ports, *osdPort_);
@@ -65,6 +73,8 @@ int ManagerApp::Run(HINSTANCE instance) {
   steps.ffdshow = ffdshow_.get();
   steps.watcher = watcher_.get();
   steps.profiles = profiles_.get();
+  steps.environment = environment_.get();
+  steps.updates = updates_.get();
   Startup startup(host_, fs_, reg_, log_, boxes_, reporter_, settings_, *language_, state_, steps);
   if (!startup.Run()) {
     windows_.CloseApplet();

@@ -15,6 +15,8 @@
 #include "link_adapters.h"
 #include "main_windows.h"
 #include "maintenance/win32/win32_command_runner.h"
+#include "maintenance/win32/win32_environment_check.h"
+#include "maintenance/win32/win32_update_check.h"
 #include "platform/win32/message_pump.h"
 #include "platform/win32/message_router.h"
 #include "platform/win32/win32_clock.h"
@@ -22,6 +24,7 @@
 #include "platform/win32/win32_registry.h"
 #include "playerlink/win32/win32_ports.h"
 #include "profiles/profile_store.h"
+#include "test_clock.h"
 #include "ui/language.h"
 #include "ui/osd.h"
 #include "ui/playback_view.h"
@@ -29,7 +32,7 @@
 
 namespace zir {
 
-class ManagerApp : public AppletCloseListener, public ManagerWindows {
+class ManagerApp : public AppletCloseListener, public ManagerWindows, public IdleQuery {
  public:
   int Run(HINSTANCE instance);
 
@@ -38,6 +41,8 @@ class ManagerApp : public AppletCloseListener, public ManagerWindows {
   // ManagerWindows
   void CloseWindows() override;
   void CloseApplication() override { windows_.CloseApplet(); }
+  // IdleQuery: the watcher waits for a video while Timer1 runs.
+  bool WaitingForVideo() override { return windows_.Timer1().Enabled(); }
 
  private:
   void Compose();
@@ -68,6 +73,10 @@ class ManagerApp : public AppletCloseListener, public ManagerWindows {
   std::unique_ptr<OsdPlaybackView> view_;
   std::unique_ptr<Win32CommandRunner> commands_;
   std::unique_ptr<ProfileFolderScan> profiles_;
+  // The environment and update checks.
+  TestShiftedClock updateClock_{clock_};
+  std::unique_ptr<Win32EnvironmentCheck> environment_;
+  std::unique_ptr<Win32UpdateCheck> updates_;
   // The playback watcher and the exit.
   std::unique_ptr<WatcherHost> watcher_;
   std::unique_ptr<ManagerExit> exit_;

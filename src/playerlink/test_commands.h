@@ -16,6 +16,7 @@
 //   filename | reopen | filterorder | priority LEVEL
 //   message                the message number in use
 //   ffdversion             the installed ffdshow's version text (answered by the program's link module)
+//   autorun E A            the tray item "Загружать вместе с Windows": E enable, A apply (0/1); value 1 or 0
 #pragma once
 #include <cstdint>
 #include <string>

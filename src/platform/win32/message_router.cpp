@@ -10,7 +10,8 @@ MessageSlot MessageRouter::SlotOf(UINT msg) {
     case WM_HOTKEY: return MessageSlot::HotKey;
     case WM_POWERBROADCAST: return MessageSlot::Power;
     case kPipeMessage: return MessageSlot::Pipe;
-    case kSocketMessage: return MessageSlot::Socket;
+    case kSocketMessage:
+    case kSocketResolveMessage: return MessageSlot::Socket;
   }
   return MessageSlot::Count;
 }
