@@ -82,7 +82,8 @@ TEST_F(MaintenanceE2E, NewerVersionOpensTheWindowAfterTheExactRequest) {
   ASSERT_TRUE(Visible(kNewVersion, 30000)) << bench.Log();
   const std::string texts = Texts(kNewVersion);
   EXPECT_NE(texts.find("ZIR 9.9.9"), std::string::npos) << texts;
-  EXPECT_NE(texts.find("Перейти и скачать"), std::string::npos) << texts;
+  const std::string buttons = bench.Robot({"msgbox-buttons", "--class", kNewVersion}).out;
+  EXPECT_NE(buttons.find("Перейти и скачать"), std::string::npos) << buttons;
 
   // The request, byte for byte: the user id made at start-up and the version the log names.
   const std::string userId = bench.RegQuery("HKCU\\Software\\ZIR-Team\\ZIR", "UserID");
@@ -149,7 +150,7 @@ TEST_F(MaintenanceE2E, AnnouncementFollowsItsDates) {
     ASSERT_TRUE(bench.WaitLog(kClosed, 30000)) << bench.Log();
     EXPECT_EQ(Visible(kAnnouncement, c.shown ? 15000 : 2000), c.shown);
     if (c.shown) {
-      EXPECT_NE(Texts(kAnnouncement).find("Примите участие в разработке ZIR 4"), std::string::npos);
+      EXPECT_NE(Texts(kAnnouncement).find("Менее двух недель остается, чтобы поддержать"), std::string::npos);
       EXPECT_NE(IniValue("LastIndieWndShowDate"), "");
     }
     CloseManager(pid);
@@ -158,6 +159,7 @@ TEST_F(MaintenanceE2E, AnnouncementFollowsItsDates) {
 
 TEST_F(MaintenanceE2E, PlayersAvisynthIsFoundLoggedAndABrokenOneIsShown) {
   setenv("ZIR_TEST_HOOKS", "1", 1);
+  bench.RegAdd("HKCU\\Software\\GNU\\ffdshow\\default", "dropOnDelay", "REG_DWORD", "1");  // an installed ffdshow
   ManagerIni(StartServer("own"));
   // A player in a folder of its own, with a loadable library named avisynth.dll beside it.
   const std::string folder = tmp + "/player";
@@ -168,7 +170,10 @@ TEST_F(MaintenanceE2E, PlayersAvisynthIsFoundLoggedAndABrokenOneIsShown) {
   const std::string crc = CrcHex(Crc32(dll.data(), dll.size()));
   pid_t pid = Manager();
   std::string journal = Emulator("good", {}, folder + "/ffdemu.exe");
-  ASSERT_TRUE(bench.WaitLog("(CRC32:" + crc + ") из " + WineBench::WinPath(folder) + "\\", 30000)) << bench.Log();
+  // The player's folder as its process reports it, letter case aside.
+  const std::string found = ToLowerUtf8("(CRC32:" + crc + ") из " + WineBench::WinPath(folder) + "\\");
+  ASSERT_TRUE(bench.WaitFor([&] { return ToLowerUtf8(bench.Log()).find(found) != std::string::npos; }, 30000))
+      << bench.Log();
   EXPECT_NE(bench.Log().find("используется avisynth.dll: "), std::string::npos);
   EXPECT_FALSE(WasShown(journal, "loading fail"));
   bench.Robot({"emu", "close", "--pid", EmuPid(journal)});
