@@ -241,4 +241,12 @@ std::string Join(const std::vector<std::string>& parts, std::string_view sep) {
   return r;
 }
 
+std::string FileVersionText(const std::vector<int>& n) {
+  if (n.empty()) return "";
+  std::string text;
+  for (size_t i = 0; i < n.size() && i < 4; ++i) text += (i ? "." : "") + std::to_string(n[i]);
+  for (int k = 0; k < 2 && EndsWith(text, ".0"); ++k) text.resize(text.size() - 2);
+  return text;
+}
+
 }  // namespace zir

@@ -32,6 +32,9 @@ bool EqualsNoCase(std::string_view a, std::string_view b);
 std::string ToLowerUtf8(std::string_view s);
 bool StartsWith(std::string_view s, std::string_view prefix);
 bool EndsWith(std::string_view s, std::string_view suffix);
+// A file's version text: its four version numbers joined with ".", at most two trailing ".0" groups
+// dropped ("1.2.0.0" -> "1.2", "2.6.0.1" stays); "" when the file has no version numbers.
+std::string FileVersionText(const std::vector<int>& numbers);
 bool StartsWithNoCase(std::string_view s, std::string_view prefix);
 std::vector<std::string> Split(std::string_view s, char sep);
 // Splits at CR LF, LF or CR; a final line break gives no empty last line.

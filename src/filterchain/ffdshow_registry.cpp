@@ -117,13 +117,7 @@ bool EnsureFfdshowDefaults(Registry& reg, FileSystem& fs, const std::function<vo
   return true;
 }
 
-std::string FormatFfdshowVersion(const std::vector<int>& n) {
-  if (n.empty()) return "";
-  std::string text;
-  for (size_t i = 0; i < n.size() && i < 4; ++i) text += (i ? "." : "") + std::to_string(n[i]);
-  for (int k = 0; k < 2 && EndsWith(text, ".0"); ++k) text.resize(text.size() - 2);
-  return text;
-}
+std::string FormatFfdshowVersion(const std::vector<int>& n) { return FileVersionText(n); }
 
 std::string FfdshowVersionText(Registry& reg,
                                const std::function<std::vector<int>(const std::string& path)>& fileVersion) {

@@ -77,6 +77,8 @@ bool LinkMessages::OnTestCommand(HWND from, const COPYDATASTRUCT& cds) {
     const size_t blank = rest.find(' ');
     commands_.RunHook(rest.substr(0, blank), blank == std::string::npos ? "" : rest.substr(blank + 1));
     answer = "ok ran";
+  } else if (command.compare(0, 8, "autorun ") == 0 && command.size() == 11) {
+    answer = std::string("ok ") + (environment_->Autorun(command[8] == '1', command[10] == '1') ? "1" : "0");
   } else {
     answer = RunLinkTestCommand(link_, command);
   }

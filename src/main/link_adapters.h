@@ -17,6 +17,8 @@
 #include "platform/win32/message_router.h"
 #include "playerlink/ffdshow_link.h"
 #include "playerlink/player.h"
+#include "common/null_port.h"
+#include "maintenance/environment_check.h"
 
 namespace zir {
 
@@ -48,6 +50,8 @@ class LinkMessages : public WindowMessageHandler {
  public:
   // `commands` runs the test channel's "hook KEY VALUE" as the tray menu will after a changed setting.
   LinkMessages(FfdshowLink& link, FfdshowSetup& ffdshow, CommandRunner& commands);
+  // The test channel's "autorun ENABLE APPLY" (the tray item's call) goes to the environment check.
+  void SetEnvironment(EnvironmentCheck& environment) { environment_ = &environment; }
   bool OnMessage(UINT msg, WPARAM w, LPARAM l, LRESULT& result) override;
 
  private:
@@ -55,6 +59,7 @@ class LinkMessages : public WindowMessageHandler {
   FfdshowLink& link_;
   FfdshowSetup& ffdshow_;
   CommandRunner& commands_;
+  EnvironmentCheck* environment_ = NullPort<NullEnvironmentCheck>();
   bool testHooks_ = false;
 };
 

@@ -94,7 +94,9 @@ void MainWindows::CloseApplet() {
 int MainWindows::RunMessageLoop() {
   MSG m;
   while (GetMessageW(&m, nullptr, 0, 0) > 0) {
-    if (!IsDialogMessageW(form1_, &m)) {
+    // Every top-level window of ours gets the dialog keys (Tab, Enter, Esc), the notices as Form1.
+    HWND root = m.hwnd ? GetAncestor(m.hwnd, GA_ROOT) : nullptr;
+    if (!IsDialogMessageW(root ? root : form1_, &m)) {
       TranslateMessage(&m);
       DispatchMessageW(&m);
     }

@@ -32,6 +32,12 @@ void ManagerApp::Compose() {
   cropScripts_ = std::make_unique<CommandCropScripts>(*commands_, fs_, state_);
   crop_ = std::make_unique<CropDetector>(settings_, fs_, log_, state_.folders, *cropScripts_);
   light_ = std::make_unique<EdgeLight>(settings_);
+  environment_ = std::make_unique<Win32EnvironmentCheck>(reg_, fs_, log_, tr, state_, Win32StartupHost::ExePath());
+  updates_ = std::make_unique<Win32UpdateCheck>(UpdateCheckParts{windows_.Form1(), reg_, settings_,
+                                                                 updateClock_, log_, reporter_, boxes_, tr,
+                                                                 state_, *this, *environment_});
+  router_.Attach(MessageSlot::Socket, *updates_);
+  linkMessages_->SetEnvironment(*environment_);
 
   // The watcher's ports; those of subsystems not built yet keep their stand-ins.
   WatcherPorts ports;
@@ -41,6 +47,8 @@ void ManagerApp::Compose() {
   ports.pipe = engine_.get();
   ports.crop = crop_.get();
   ports.light = light_.get();
+  ports.environment = environment_.get();
+  ports.updates = updates_.get();
   WatcherHostParts parts{*link_,   *players_, windows_.Timer1(), windows_.Timer2(), windows_.Timer3(), pump_, fs_,
                          clock_,   log_,      reporter_,         settings_,         tr,                state_};
   watcher_ = std::make_unique<WatcherHost>(parts, ports, *osdPort_);
@@ -85,6 +93,8 @@ int ManagerApp::Run(HINSTANCE instance) {
   steps.profiles = profiles_.get();
   steps.light = light_.get();
   steps.hardware = hardware_.get();
+  steps.environment = environment_.get();
+  steps.updates = updates_.get();
   Startup startup(host_, fs_, reg_, log_, boxes_, reporter_, settings_, *language_, state_, steps);
   if (!startup.Run()) {
     windows_.CloseApplet();

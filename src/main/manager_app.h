@@ -21,6 +21,8 @@
 #include "media/edge_light.h"
 #include "performance/hardware_detection.h"
 #include "performance/win32/win32_hardware.h"
+#include "maintenance/win32/win32_environment_check.h"
+#include "maintenance/win32/win32_update_check.h"
 #include "platform/win32/message_pump.h"
 #include "platform/win32/message_router.h"
 #include "platform/win32/win32_clock.h"
@@ -30,6 +32,7 @@
 #include "playerlink/win32/win32_pipe_channel.h"
 #include "playerlink/win32/win32_ports.h"
 #include "profiles/profile_store.h"
+#include "test_clock.h"
 #include "ui/language.h"
 #include "ui/osd.h"
 #include "ui/playback_view.h"
@@ -37,7 +40,7 @@
 
 namespace zir {
 
-class ManagerApp : public AppletCloseListener, public ManagerWindows {
+class ManagerApp : public AppletCloseListener, public ManagerWindows, public IdleQuery {
  public:
   int Run(HINSTANCE instance);
 
@@ -46,6 +49,8 @@ class ManagerApp : public AppletCloseListener, public ManagerWindows {
   // ManagerWindows
   void CloseWindows() override;
   void CloseApplication() override { windows_.CloseApplet(); }
+  // IdleQuery: the watcher waits for a video while Timer1 runs.
+  bool WaitingForVideo() override { return windows_.Timer1().Enabled(); }
 
  private:
   void Compose();
@@ -85,6 +90,10 @@ class ManagerApp : public AppletCloseListener, public ManagerWindows {
   Win32SystemProbe probe_;
   ZirAssistLibrary assist_{state_.folders.program};
   std::unique_ptr<HardwareDetection> hardware_;
+  // The environment and update checks.
+  TestShiftedClock updateClock_{clock_};
+  std::unique_ptr<Win32EnvironmentCheck> environment_;
+  std::unique_ptr<Win32UpdateCheck> updates_;
   // The playback watcher and the exit.
   std::unique_ptr<WatcherHost> watcher_;
   std::unique_ptr<FormMessages> formMessages_;

@@ -67,8 +67,8 @@ void WatcherHost::PlayerFound() {
   if (watcher_) watcher_->PlayerFound();
 }
 
-void WatcherHost::PlayerAccepted() {
-  if (watcher_) watcher_->PlayerAccepted();
+void WatcherHost::PlayerAccepted(const std::string& playerFolder) {
+  if (watcher_) watcher_->PlayerAccepted(playerFolder);
 }
 
 void WatcherHost::ReClockInPlayer() {

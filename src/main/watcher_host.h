@@ -76,7 +76,7 @@ class WatcherHost : public WatchControl, public DecoderEvents, public WindowMess
   void DecoderGone() override;
   void RefusedPlayerGone() override;
   void PlayerFound() override;
-  void PlayerAccepted() override;
+  void PlayerAccepted(const std::string& playerFolder) override;
   void ReClockInPlayer() override;
   // Form1's timer slot.
   bool OnMessage(UINT msg, WPARAM w, LPARAM l, LRESULT& result) override;

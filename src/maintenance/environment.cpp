@@ -122,4 +122,65 @@ std::string VideoExtensionMasks(std::vector<std::pair<std::string, std::string>>
   return masks;
 }
 
+bool Autorun(Registry& reg, const std::string& exePath, bool enable, bool apply) {
+  const std::string quoted = "\"" + exePath + "\"";
+  if (apply && reg.KeyExists(RegRoot::CurrentUser, kRunKey)) {
+    if (!reg.ReadString(RegRoot::CurrentUser, kRunKey, kRunValue) || enable)
+      reg.WriteString(RegRoot::CurrentUser, kRunKey, kRunValue, quoted);
+    else
+      reg.DeleteValue(RegRoot::CurrentUser, kRunKey, kRunValue);
+  }
+  auto value = reg.ReadString(RegRoot::CurrentUser, kRunKey, kRunValue);
+  return value && AutorunMatches(*value, exePath);
+}
+
+void RemoveOpenWith(Registry& reg, const std::string& exeName) {
+  const std::string app = "Applications\\" + exeName;
+  for (const std::string& key : {app + "\\shell\\open\\command", app + "\\shell\\open", app + "\\shell", app})
+    reg.DeleteKey(RegRoot::ClassesRoot, key);
+}
+
+std::string InstallFolder(Registry& reg, FileSystem& fs, std::string_view prefix, bool wow64Node) {
+  const std::string root = std::string("SOFTWARE\\") + (wow64Node ? "Wow6432Node\\" : "") +
+                           "Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+  const std::string key = PickUninstallKey(reg.SubkeyNames(RegRoot::LocalMachine, root), prefix);
+  if (key.empty()) return "";
+  const std::string folder =
+      UninstallFolder(reg.ReadString(RegRoot::LocalMachine, root + key, "UninstallString").value_or(""));
+  return !folder.empty() && fs.DirExists(folder) ? folder : "";
+}
+
+std::string VideoExtensionMasks(Registry& reg) {
+  const std::string classes = "SOFTWARE\\Classes\\";
+  std::vector<std::pair<std::string, std::string>> items;
+  for (const std::string& name : reg.SubkeyNames(RegRoot::LocalMachine, classes)) {
+    // Only extension keys carry a PerceivedType worth reading.
+    std::string type;
+    if (StartsWith(name, ".")) type = reg.ReadString(RegRoot::LocalMachine, classes + name, "PerceivedType").value_or("");
+    items.emplace_back(name, type);
+  }
+  return VideoExtensionMasks(std::move(items));
+}
+
+std::vector<std::string> AvisynthSearchFolders(const std::string& playerFolder, const std::string& systemFolder,
+                                               std::string_view pathVariable) {
+  std::vector<std::string> out;
+  auto add = [&out](std::string f) {
+    f = Trim(f);
+    if (f.empty()) return;
+    if (f.back() != '\\') f += '\\';
+    out.push_back(f);
+  };
+  add(playerFolder);
+  add(systemFolder);
+  size_t start = 0;
+  while (start <= pathVariable.size()) {
+    size_t end = pathVariable.find(';', start);
+    if (end == std::string_view::npos) end = pathVariable.size();
+    add(std::string(pathVariable.substr(start, end - start)));
+    start = end + 1;
+  }
+  return out;
+}
+
 }  // namespace zir

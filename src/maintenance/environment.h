@@ -9,6 +9,9 @@
 #include <utility>
 #include <vector>
 
+#include "common/filesystem.h"
+#include "platform/registry.h"
+
 namespace zir {
 
 // The standard CRC-32 (zlib's and PNG's), continued from `crc` over more bytes.
@@ -53,5 +56,30 @@ std::string UninstallFolder(std::string_view uninstallString);
 // "*.avi;*.mkv;" from the HKLM\SOFTWARE\Classes subkeys (name, PerceivedType), in sorted order: the run of
 // names that begin with "." is taken, and those whose type is "video".
 std::string VideoExtensionMasks(std::vector<std::pair<std::string, std::string>> classes);
+
+// The registry's side of the checks.
+constexpr const char kRunKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run\\";
+constexpr const char kRunValue[] = "ZIRMgr";
+
+// The autorun entry (HKCU Run, value ZIRMgr = the quoted executable path). With `apply`: a missing entry is
+// written, an existing one rewritten when `enable` (the path refreshed) and removed otherwise. Returns
+// whether the entry then points to `exePath`.
+bool Autorun(Registry& reg, const std::string& exePath, bool enable, bool apply);
+
+// Removes the open-with registration HKCR\Applications\<exeName> (its shell\open\command chain first);
+// missing keys are ignored.
+void RemoveOpenWith(Registry& reg, const std::string& exeName);
+
+// The install folder of the program whose uninstall entry begins with `prefix`, or "" when there is none
+// or its folder does not exist. `wow64Node`: look under Wow6432Node (a 64-bit Windows).
+std::string InstallFolder(Registry& reg, FileSystem& fs, std::string_view prefix, bool wow64Node);
+
+// The masks of the extensions Windows classifies as video (HKLM\SOFTWARE\Classes).
+std::string VideoExtensionMasks(Registry& reg);
+
+// Where a player's avisynth.dll is looked for, in order: the player's folder, the system folder, and each
+// folder of `Path`; each with a trailing backslash, empty entries skipped.
+std::vector<std::string> AvisynthSearchFolders(const std::string& playerFolder, const std::string& systemFolder,
+                                               std::string_view pathVariable);
 
 }  // namespace zir

@@ -27,6 +27,10 @@ class Registry {
   virtual bool Write(RegRoot root, const std::string& key, const std::string& name, const RegValue& value) = 0;
   virtual bool DeleteValue(RegRoot root, const std::string& key, const std::string& name) = 0;
   virtual std::vector<std::string> ValueNames(RegRoot root, const std::string& key) = 0;
+  // The names of the key's direct subkeys, in the registry's order (callers sort when order matters).
+  virtual std::vector<std::string> SubkeyNames(RegRoot root, const std::string& key) = 0;
+  // Deletes a key that has no subkeys; false when it is missing or still has subkeys.
+  virtual bool DeleteKey(RegRoot root, const std::string& key) = 0;
 
   // Conveniences over Read/Write.
   std::optional<uint32_t> ReadDword(RegRoot root, const std::string& key, const std::string& name);

@@ -2,6 +2,7 @@
 // found the current window gone, the search found a player, ReClock runs in it. The playback watcher
 // listens.
 #pragma once
+#include <string>
 
 namespace zir {
 
@@ -15,8 +16,9 @@ class DecoderEvents {
   virtual void RefusedPlayerGone() = 0;
   // The search made a window current (the load sampler starts over).
   virtual void PlayerFound() = 0;
-  // ... and its player is allowed: the AviSynth it loads is checked.
-  virtual void PlayerAccepted() = 0;
+  // ... and its player (in `playerFolder`, with a trailing backslash) is allowed: the AviSynth it loads
+  // is checked.
+  virtual void PlayerAccepted(const std::string& playerFolder) = 0;
   // ReClock runs inside the noted player: its accepted speed change is read again.
   virtual void ReClockInPlayer() = 0;
 };
@@ -26,7 +28,7 @@ class NullDecoderEvents : public DecoderEvents {
   void DecoderGone() override {}
   void RefusedPlayerGone() override {}
   void PlayerFound() override {}
-  void PlayerAccepted() override {}
+  void PlayerAccepted(const std::string&) override {}
   void ReClockInPlayer() override {}
 };
 

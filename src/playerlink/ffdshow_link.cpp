@@ -206,7 +206,7 @@ SearchResult FfdshowLink::PlayerSearch() {
     log_.Line("x64 applications is not supported");
     return SearchResult::Refused64;
   }
-  events_->PlayerAccepted();
+  events_->PlayerAccepted(p.appFolder);
   log_.ResetInterval();
   return SearchResult::Found;
 }

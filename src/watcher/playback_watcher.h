@@ -124,7 +124,12 @@ class PlaybackWatcher : public DecoderEvents {
   void DecoderGone() override;
   void RefusedPlayerGone() override;
   void PlayerFound() override { ports_.load->Restart(); }
-  void PlayerAccepted() override { ports_.environment->CheckAvisynthLocation(); }
+  void PlayerAccepted(const std::string& playerFolder) override {
+    const std::string failure = ports_.environment->CheckAvisynthLocation(playerFolder);
+    if (failure.empty()) return;
+    ports_.view->ShowOsd(failure, OsdKind::Error);
+    MarkLibraryLoadFailure();
+  }
   void ReClockInPlayer() override { ports_.reclock->ReadSpeeds(); }
 
   WatchState State() const { return machine_.State(); }

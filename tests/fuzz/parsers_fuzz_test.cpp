@@ -13,6 +13,9 @@
 #include "common/text.h"
 #include "emulator/model/avs_script_check.h"
 #include "media/crop_rules.h"
+#include "maintenance/environment.h"
+#include "maintenance/locale_dates.h"
+#include "maintenance/update_checker.h"
 #include "media/measure_rules.h"
 #include "common/decoder_vocabulary.h"
 #include "platform/memory_filesystem.h"
@@ -182,6 +185,41 @@ TEST(Fuzz, EnginePipeAndCropList) {
     EXPECT_EQ(FindCropByHand(stored, "movie.mkv", 1920, 1080), std::optional<std::string>("1:2:3:4"));
     if (found) ParseCropText(*found);
     HandCropText({in, static_cast<int32_t>(rng() % 4000), static_cast<int32_t>(rng() % 3000), 1920, 1080});
+  }
+}
+
+// The update server's reply, the user's stored dates and versions.txt: whatever the server or the file
+// holds, the verdict is one of the states and a version it names is a version text.
+TEST(Fuzz, UpdateReplyDatesAndKnownBuilds) {
+  const std::vector<std::string> seeds = {
+      "HTTP/1.1 200 OK\r\nContent-Length: 7\r\n\r\n9.9.9\r\n",
+      "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n10\r\n3.1.7\r\n\r\n3.2.1\r\n\r\n0\r\n\r\n",
+      "HTTP/1.0 404 Not Found\r\n\r\n<html><body>Not Found</body></html>",
+      "HTTP/1.1 200 OK\r\n\r\n3.1.6\n---\n2.0.1\n",
+      "12.08.2015 12:00:00",
+      "AviSynth 2.6=1A2B3C4D\r\nAviSynth+ r3=0BADF00D\r\n=\r\nx=\r\n",
+  };
+  InstalledVersions installed{"3.1.6", true, "2.0"};
+  std::mt19937 rng(20261213);
+  for (int i = 0; i < 20000; ++i) {
+    const std::string in = Mutate(rng, seeds[rng() % seeds.size()]);
+    ReplyComplete(in);
+    UpdateVerdict v = EvaluateUpdateReply(in, installed);
+    ASSERT_LE(v.state, update::kFailed);
+    if (v.state == update::kNewer && v.managerVersion != "---") {
+      EXPECT_TRUE(IsVersionText(v.managerVersion)) << in;
+    }
+    CompareVersions(in, "3.1.6");
+    UpdateServer server;
+    if (ParseUpdateServer(in, server)) {
+      EXPECT_TRUE(server.port >= 1 && server.port <= 65535);
+    }
+    int64_t ms = 0;
+    ParseLocalDateTime(in, DateLayout{}, ms);
+    ParseLocalDateTime(in, DateLayout{"mdy", "AM", "PM"}, ms);
+    const std::string text = AvisynthCrcText("1A2B3C4D", in);
+    EXPECT_NE(text.find("(CRC32:1A2B3C4D)"), std::string::npos);
+    DescribeAvisynth(in, in.substr(0, in.size() % 9));
   }
 }
 

@@ -12,7 +12,8 @@ MessageSlot MessageRouter::SlotOf(UINT msg) {
     case WM_DISPLAYCHANGE:
     case WM_EXITSIZEMOVE: return MessageSlot::Display;
     case kPipeMessage: return MessageSlot::Pipe;
-    case kSocketMessage: return MessageSlot::Socket;
+    case kSocketMessage:
+    case kSocketResolveMessage: return MessageSlot::Socket;
   }
   return MessageSlot::Count;
 }

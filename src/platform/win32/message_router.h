@@ -13,6 +13,8 @@ namespace zir {
 constexpr UINT kTrayMessage = WM_APP + 1;
 constexpr UINT kPipeMessage = WM_APP + 2;
 constexpr UINT kSocketMessage = WM_APP + 3;
+// The update server's name looked up: also the socket's.
+constexpr UINT kSocketResolveMessage = WM_APP + 4;
 
 class WindowMessageHandler {
  public:

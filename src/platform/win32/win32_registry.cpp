@@ -112,4 +112,21 @@ std::vector<std::string> Win32Registry::ValueNames(RegRoot root, const std::stri
   return out;
 }
 
+std::vector<std::string> Win32Registry::SubkeyNames(RegRoot root, const std::string& key) {
+  std::vector<std::string> out;
+  Key k;
+  if (RegOpenKeyExW(RootKey(root), Wide(key).c_str(), 0, KEY_ENUMERATE_SUB_KEYS, &k.h) != ERROR_SUCCESS) return out;
+  for (DWORD i = 0;; ++i) {
+    wchar_t name[256];
+    DWORD len = 256;
+    if (RegEnumKeyExW(k.h, i, name, &len, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+    out.push_back(Narrow(std::wstring(name, len)));
+  }
+  return out;
+}
+
+bool Win32Registry::DeleteKey(RegRoot root, const std::string& key) {
+  return RegDeleteKeyW(RootKey(root), Wide(key).c_str()) == ERROR_SUCCESS;
+}
+
 }  // namespace zir

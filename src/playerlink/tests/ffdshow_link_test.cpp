@@ -25,7 +25,7 @@ class CountedEvents : public DecoderEvents {
   void DecoderGone() override { ++gone; }
   void RefusedPlayerGone() override { ++refusedGone; }
   void PlayerFound() override { ++found; }
-  void PlayerAccepted() override { ++accepted; }
+  void PlayerAccepted(const std::string&) override { ++accepted; }
   void ReClockInPlayer() override {}
   int gone = 0, refusedGone = 0, found = 0, accepted = 0;
 };
