@@ -2,7 +2,7 @@
 
 #include "common/codepage.h"
 #include "fuzz_target.h"
-#include "playerlink/remote_text.h"
+#include "common/decoder_vocabulary.h"
 
 namespace zir {
 
