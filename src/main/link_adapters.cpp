@@ -67,8 +67,15 @@ bool LinkMessages::OnTestCommand(HWND from, const COPYDATASTRUCT& cds) {
   std::string command;
   if (cds.lpData && cds.cbData) command.assign(static_cast<const char*>(cds.lpData), cds.cbData);
   while (!command.empty() && command.back() == '\0') command.pop_back();
-  const std::string answer =
-      command == "ffdversion" ? "ok " + ffdshow_.VersionText() : RunLinkTestCommand(link_, command);
+  std::string answer;
+  if (command == "ffdversion") {
+    answer = "ok " + ffdshow_.VersionText();
+  } else if (command == "perfwindow") {
+    graphs_->Show();
+    answer = "ok 1";
+  } else {
+    answer = RunLinkTestCommand(link_, command);
+  }
   if (from && IsWindow(from)) {
     COPYDATASTRUCT reply{};
     reply.dwData = kLinkTestRecord;

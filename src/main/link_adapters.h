@@ -10,6 +10,7 @@
 #include "app/app_state.h"
 #include "filterchain/ffdshow_registry.h"
 #include "filterchain/ffdshow_setup.h"
+#include "performance/performance_graphs.h"
 #include "platform/filesystem.h"
 #include "platform/message_pump.h"
 #include "platform/registry.h"
@@ -46,12 +47,15 @@ class FfdshowSetupOverLink : public FfdshowSetup {
 class LinkMessages : public WindowMessageHandler {
  public:
   LinkMessages(FfdshowLink& link, FfdshowSetup& ffdshow);
+  // The test channel's "perfwindow" opens it.
+  void SetPerformanceGraphs(PerformanceGraphs& graphs) { graphs_ = &graphs; }
   bool OnMessage(UINT msg, WPARAM w, LPARAM l, LRESULT& result) override;
 
  private:
   bool OnTestCommand(HWND from, const COPYDATASTRUCT& cds);
   FfdshowLink& link_;
   FfdshowSetup& ffdshow_;
+  PerformanceGraphs* graphs_ = NullPort<NullPerformanceGraphs>();
   bool testHooks_ = false;
 };
 

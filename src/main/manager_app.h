@@ -13,8 +13,12 @@
 #include "app/settings.h"
 #include "app/win32/startup_host.h"
 #include "link_adapters.h"
+#include "load_adapters.h"
 #include "main_windows.h"
 #include "maintenance/win32/win32_command_runner.h"
+#include "performance/index_sampler.h"
+#include "performance/win32/performance_window.h"
+#include "performance/win32/win32_load_readings.h"
 #include "platform/win32/message_pump.h"
 #include "platform/win32/message_router.h"
 #include "platform/win32/win32_clock.h"
@@ -68,6 +72,11 @@ class ManagerApp : public AppletCloseListener, public ManagerWindows {
   std::unique_ptr<OsdPlaybackView> view_;
   std::unique_ptr<Win32CommandRunner> commands_;
   std::unique_ptr<ProfileFolderScan> profiles_;
+  // The performance index.
+  Win32LoadReadings loadReadings_;
+  std::unique_ptr<PlaybackForSampler> samplerPlayback_;
+  std::unique_ptr<IndexSampler> sampler_;
+  std::unique_ptr<PerformanceWindow> graphs_;
   // The playback watcher and the exit.
   std::unique_ptr<WatcherHost> watcher_;
   std::unique_ptr<ManagerExit> exit_;

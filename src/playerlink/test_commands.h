@@ -16,6 +16,7 @@
 //   filename | reopen | filterorder | priority LEVEL
 //   message                the message number in use
 //   ffdversion             the installed ffdshow's version text (answered by the program's link module)
+//   perfwindow             opens the performance-analysis window (answered by the program)
 #pragma once
 #include <cstdint>
 #include <string>
