@@ -370,6 +370,8 @@ ControlResult Decoder::Control(const std::string& command) {
   } else if (verb == "rate" && TryParseDecimal(a, d) && d > 0) {
     transport_->SetRate(d);
     video_.fps = d;
+  } else if (verb == "deliver" && TryParseDecimal(a, d) && d > 0 && d <= 1) {
+    transport_->SetDelivery(d);
   } else if (verb == "duration" && TryParseDecimal(a, d) && d >= 0) {
     transport_->SetDuration(d);
     video_.durationSec = d;

@@ -26,7 +26,7 @@ double Playback::Elapsed() const {
 void Playback::Rebase() {
   const double e = Elapsed();
   anchorPos_ += e;
-  anchorFrame_ += e * fps_;
+  anchorFrame_ += e * fps_ * delivery_;
   anchorMs_ = clock_.MonotonicMs();
   // Reaching the end stops the graph, as a player does when the file runs out.
   if (state_ == PlayState::Playing && duration_ > 0 && anchorPos_ >= duration_) state_ = PlayState::Stopped;
@@ -77,6 +77,12 @@ void Playback::SetRate(double fps) {
   if (!(fps > 0)) return;
   Rebase();
   fps_ = fps;
+}
+
+void Playback::SetDelivery(double share) {
+  if (!(share > 0 && share <= 1)) return;
+  Rebase();
+  delivery_ = share;
 }
 
 void Playback::SetDuration(double sec) {

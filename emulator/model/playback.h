@@ -29,6 +29,9 @@ class Playback {
   void Seek(double sec);
   void SetRate(double fps);
   void SetDuration(double sec);
+  // A machine that cannot keep up: the decoder delivers only this share of the frames (1.0 all) while
+  // the rate it reports stays the video's.
+  void SetDelivery(double share);
 
  private:
   // Moves the anchors to now, so that later changes apply from this moment on.
@@ -42,6 +45,7 @@ class Playback {
   int64_t anchorMs_ = 0;
   double anchorPos_ = 0;    // seconds
   double anchorFrame_ = 0;  // frames, fractional
+  double delivery_ = 1.0;
 };
 
 }  // namespace zir::emu

@@ -17,6 +17,20 @@ TEST(EmuPlayback, FrameCounterFollowsRealTimeAtTheVideoRate) {
   EXPECT_EQ(p.State(), PlayState::Playing);
 }
 
+TEST(EmuPlayback, ASlowDeliveryHoldsTheCounterBackButNotTheRate) {
+  ManualClock clock;
+  Playback p(clock, 24, 0, 0, true);
+  clock.Advance(1000);
+  p.SetDelivery(0.5);
+  clock.Advance(2000);
+  EXPECT_EQ(p.Frame(), 48);  // 24 at full speed, then 12 a second
+  EXPECT_DOUBLE_EQ(p.Rate(), 24);
+  EXPECT_DOUBLE_EQ(p.PositionSec(), 3.0);
+  p.SetDelivery(0);  // refused: the counter keeps its pace
+  clock.Advance(1000);
+  EXPECT_EQ(p.Frame(), 60);
+}
+
 TEST(EmuPlayback, PauseHoldsTheCounterAndResumeContinuesIt) {
   ManualClock clock;
   Playback p(clock, 25, 0, 0, true);

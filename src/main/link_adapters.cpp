@@ -79,6 +79,9 @@ bool LinkMessages::OnTestCommand(HWND from, const COPYDATASTRUCT& cds) {
     answer = "ok ran";
   } else if (command.compare(0, 8, "autorun ") == 0 && command.size() == 11) {
     answer = std::string("ok ") + (environment_->Autorun(command[8] == '1', command[10] == '1') ? "1" : "0");
+  } else if (command == "perfwindow") {
+    graphs_->Show();
+    answer = "ok 1";
   } else {
     answer = RunLinkTestCommand(link_, command);
   }

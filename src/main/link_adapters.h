@@ -11,6 +11,7 @@
 #include "filterchain/ffdshow_registry.h"
 #include "filterchain/ffdshow_setup.h"
 #include "maintenance/command_runner.h"
+#include "performance/performance_graphs.h"
 #include "platform/filesystem.h"
 #include "platform/message_pump.h"
 #include "platform/registry.h"
@@ -52,6 +53,8 @@ class LinkMessages : public WindowMessageHandler {
   LinkMessages(FfdshowLink& link, FfdshowSetup& ffdshow, CommandRunner& commands);
   // The test channel's "autorun ENABLE APPLY" (the tray item's call) goes to the environment check.
   void SetEnvironment(EnvironmentCheck& environment) { environment_ = &environment; }
+  // The test channel's "perfwindow" opens it.
+  void SetPerformanceGraphs(PerformanceGraphs& graphs) { graphs_ = &graphs; }
   bool OnMessage(UINT msg, WPARAM w, LPARAM l, LRESULT& result) override;
 
  private:
@@ -60,6 +63,7 @@ class LinkMessages : public WindowMessageHandler {
   FfdshowSetup& ffdshow_;
   CommandRunner& commands_;
   EnvironmentCheck* environment_ = NullPort<NullEnvironmentCheck>();
+  PerformanceGraphs* graphs_ = NullPort<NullPerformanceGraphs>();
   bool testHooks_ = false;
 };
 

@@ -39,8 +39,16 @@ void ManagerApp::Compose() {
   router_.Attach(MessageSlot::Socket, *updates_);
   linkMessages_->SetEnvironment(*environment_);
 
+  samplerPlayback_ = std::make_unique<PlaybackForSampler>(*link_, *view_, reporter_);
+  sampler_ = std::make_unique<IndexSampler>(IndexSamplerParts{clock_, log_, tr, *hardware_, loadReadings_,
+                                                              *samplerPlayback_, *samplerPlayback_, state_.settings});
+  graphs_ = std::make_unique<PerformanceWindow>(GetModuleHandleW(nullptr), *sampler_, settings_.Manager(), tr);
+  samplerPlayback_->SetGraphs(*graphs_);
+  linkMessages_->SetPerformanceGraphs(*graphs_);
+
   // The watcher's ports; those of subsystems not built yet keep their stand-ins.
   WatcherPorts ports;
+  ports.load = sampler_.get();
   ports.ffdshow = ffdshow_.get();
   ports.commands = commands_.get();
   ports.view = view_.get();
@@ -52,6 +60,7 @@ void ManagerApp::Compose() {
   WatcherHostParts parts{*link_,   *players_, windows_.Timer1(), windows_.Timer2(), windows_.Timer3(), pump_, fs_,
                          clock_,   log_,      reporter_,         settings_,         tr,                state_};
   watcher_ = std::make_unique<WatcherHost>(parts, ports, *osdPort_);
+  samplerPlayback_->Attach(*watcher_);
   link_->Listen(*watcher_);
   players_->Listen(*watcher_);
   router_.Attach(MessageSlot::Timer, *watcher_);
@@ -73,8 +82,9 @@ void ManagerApp::OnAppletClose() {
 }
 
 void ManagerApp::CloseWindows() {
-  // The About window is the only one so far; the profile and performance windows join here.
+  // The About window and the performance window; the profile windows join here.
   ShowWindow(windows_.Form1(), SW_HIDE);
+  if (graphs_) graphs_->Close();
 }
 
 int ManagerApp::Run(HINSTANCE instance) {

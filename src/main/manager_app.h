@@ -15,6 +15,7 @@
 #include "crop_scripts.h"
 #include "form_messages.h"
 #include "link_adapters.h"
+#include "load_adapters.h"
 #include "main_windows.h"
 #include "maintenance/win32/win32_command_runner.h"
 #include "media/crop_detector.h"
@@ -23,6 +24,9 @@
 #include "performance/win32/win32_hardware.h"
 #include "maintenance/win32/win32_environment_check.h"
 #include "maintenance/win32/win32_update_check.h"
+#include "performance/index_sampler.h"
+#include "performance/win32/performance_window.h"
+#include "performance/win32/win32_load_readings.h"
 #include "platform/win32/message_pump.h"
 #include "platform/win32/message_router.h"
 #include "platform/win32/win32_clock.h"
@@ -94,6 +98,11 @@ class ManagerApp : public AppletCloseListener, public ManagerWindows, public Idl
   TestShiftedClock updateClock_{clock_};
   std::unique_ptr<Win32EnvironmentCheck> environment_;
   std::unique_ptr<Win32UpdateCheck> updates_;
+  // The performance index.
+  Win32LoadReadings loadReadings_;
+  std::unique_ptr<PlaybackForSampler> samplerPlayback_;
+  std::unique_ptr<IndexSampler> sampler_;
+  std::unique_ptr<PerformanceWindow> graphs_;
   // The playback watcher and the exit.
   std::unique_ptr<WatcherHost> watcher_;
   std::unique_ptr<FormMessages> formMessages_;

@@ -71,6 +71,7 @@ class HardwareDetection : public HardwareInfo {
   void DetectCpu() override;
   void DetectAdapters() override;
   std::string ProfileSetSubfolder() override;
+  int ThreadCount() override { return threads_; }
 
   // The load since the previous sample: five percentages per thread; empty when there is nothing to compare.
   std::vector<float> ProcessorUsage();

@@ -13,6 +13,8 @@ class HardwareInfo {
   // The sub-folder of Resources\Profiles whose set suits this machine, e.g. "Ref 3\cpu\"; empty: the
   // folder itself.
   virtual std::string ProfileSetSubfolder() = 0;
+  // Hardware threads as the system reports them at start-up (the load graphs fold them into groups).
+  virtual int ThreadCount() = 0;
 };
 
 // Until hardware detection is built: nothing detected, the shipped profile set as it is.
@@ -21,6 +23,7 @@ class NullHardwareInfo : public HardwareInfo {
   void DetectCpu() override {}
   void DetectAdapters() override {}
   std::string ProfileSetSubfolder() override { return ""; }
+  int ThreadCount() override { return 1; }
 };
 
 }  // namespace zir

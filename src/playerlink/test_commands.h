@@ -18,6 +18,7 @@
 //   ffdversion             the installed ffdshow's version text (answered by the program's link module)
 //   hook KEY VALUE         the user's hook of setting KEY with VALUE, waited for (answered there too)
 //   autorun E A            the tray item "Загружать вместе с Windows": E enable, A apply (0/1); value 1 or 0
+//   perfwindow             opens the performance-analysis window (answered by the program)
 #pragma once
 #include <cstdint>
 #include <string>

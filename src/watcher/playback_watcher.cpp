@@ -587,6 +587,11 @@ void PlaybackWatcher::Timer3Timer() {
     ReturnToWaiting();
     return;
   }
+  // The performance index of the playing video: about one sample a second.
+  if (clock_.MonotonicMs() - lastLoadSampleMs_ >= 950) {
+    lastLoadSampleMs_ = clock_.MonotonicMs();
+    ports_.load->TakeSample();
+  }
   ReadBack();
 }
 

@@ -1,0 +1,69 @@
+// The performance index under Wine: a decoder that delivers frames at half speed, the on-screen warning
+// about the ZIR index, the period block a pause leaves in the log, and the performance window.
+#include <cstdlib>
+
+#include "playback_fixture.h"
+
+namespace zir::e2e {
+namespace {
+
+class PerformanceE2E : public PlaybackE2E {
+ protected:
+  void SetUp() override {
+    PlaybackE2E::SetUp();
+    if (IsSkipped()) return;
+    bench.RegAdd("HKCU\\Software\\Wine\\X11 Driver", "Managed", "REG_SZ", "N");
+    setenv("ZIR_TEST_HOOKS", "1", 1);
+  }
+  void TearDown() override {
+    unsetenv("ZIR_TEST_HOOKS");
+    PlaybackE2E::TearDown();
+  }
+  void Emu(const std::string& journal, const std::string& command) {
+    bench.Robot({"emu", command, "--pid", EmuPid(journal)});
+  }
+  std::string ManagerCommand(const std::string& command) {
+    return Trim(bench.Robot({"emu", command, "--class", "ZIRMgrForm1"}).out);
+  }
+  std::string ShownTexts(const std::string& journal) {
+    std::string out = "\non screen:";
+    for (const auto& e : Shown(journal)) out += "\n  " + e.Get("text");
+    return out;
+  }
+};
+
+TEST_F(PerformanceE2E, HalfSpeedWarnsAboutTheIndexAndAPauseLeavesThePeriodInTheLog) {
+  Settings("", "Index&CPUControl=1\r\nF5Left=40\r\nF5Top=40\r\nF5Alfa=0\r\n");
+  const pid_t pid = Manager();
+  const std::string j = Emulator("slow", {"--file", "C:\\Videos\\slow.mkv", "--size", "1280x720", "--rate", "24"});
+  ASSERT_TRUE(bench.WaitLog("===== Воспроизведение\r\n", 40000)) << bench.Log();
+
+  // The decoder falls to half the rate; the vote warns after six slow samples of ten.
+  Emu(j, "deliver 0.5");
+  ASSERT_TRUE(bench.WaitFor([&] { return WasShown(j, "ZIR-индекс=0."); }, 40000)) << ShownTexts(j) << bench.Log();
+
+  // The pause ends the measuring period: its figures go into the log.
+  Emu(j, "pause");
+  ASSERT_TRUE(bench.WaitLog("Показатели производительности:", 30000)) << bench.Log();
+  const std::string log = bench.Log();
+  const size_t block = log.find("Показатели производительности:");
+  EXPECT_NE(log.find("Загрузка ЦП ", block), std::string::npos) << log.substr(block);
+  EXPECT_NE(log.find("Длительность: 0:", block), std::string::npos) << log.substr(block);
+  EXPECT_NE(log.find("Исп. памяти ", block), std::string::npos) << log.substr(block);
+
+  // The performance window with the history of this video.
+  EXPECT_EQ(ManagerCommand("perfwindow"), "ok 1");
+  ASSERT_EQ(bench.Robot({"wait", "--class", "ZirPerformanceWindow", "--visible", "--timeout", "10000"}).exitCode, 0);
+  sleep(2);
+  const char* shots = std::getenv("ZIR_SCREENSHOT_DIR");
+  const std::string shot = std::string(shots ? shots : tmp.c_str()) + "/performance.png";
+  EXPECT_EQ(bench.Run({"import", "-window", "root", "-crop", "720x760+20+10", "+repage", shot}, 30000).exitCode, 0);
+
+  CloseManager(pid);
+  // The window's place is kept for the next time.
+  const std::string ini = WineBench::ReadFile(bench.SettingsRoot() + "Settings/ZIRMgr.ini");
+  EXPECT_NE(ini.find("F5MiniMode=0"), std::string::npos) << ini;
+}
+
+}  // namespace
+}  // namespace zir::e2e
