@@ -18,8 +18,21 @@ void ManagerApp::Compose() {
 
   osdPort_ = std::make_unique<DecoderOsd>(*link_, settings_, state_.settings);
   osd_ = std::make_unique<Osd>(*osdPort_, *osdPort_, tr);
-  view_ = std::make_unique<OsdPlaybackView>(*osd_);
   commands_ = std::make_unique<Win32CommandRunner>(state_, pump_, log_);
+  // The tray is the playback's view, start-up's menu and hot keys.
+  trayIcon_ = std::make_unique<Win32TrayIcon>(instance_, windows_.Form1(), router_);
+  hotKeys_ = std::make_unique<Win32HotKeys>(windows_.Form1());
+  trayAdapter_ = std::make_unique<TrayAdapter>(*link_, *commands_, windows_, fs_, state_);
+  std::string exe = Win32StartupHost::ExePath();
+  const size_t dot = exe.find_last_of('.');
+  if (dot != std::string::npos && dot > exe.find_last_of('\\')) exe.erase(dot);
+  TrayParts trayParts{*trayIcon_, *trayIcon_, *hotKeys_, fs_, settings_, *language_, *osd_,
+                      log_,       boxes_,     state_.folders, exe + ".config"};
+  view_ = std::make_unique<Tray>(trayParts, *trayAdapter_, *trayAdapter_);
+  trayIcon_->Listen(*view_);
+  hotKeys_->Listen(*view_);
+  router_.Attach(MessageSlot::Tray, *trayIcon_);
+  router_.Attach(MessageSlot::HotKey, *hotKeys_);
   profiles_ = std::make_unique<ProfileFolderScan>(fs_, log_, tr);
 
   // The watcher's ports; those of subsystems not built yet keep their stand-ins.
@@ -35,6 +48,7 @@ void ManagerApp::Compose() {
   router_.Attach(MessageSlot::Timer, *watcher_);
 
   exit_ = std::make_unique<ManagerExit>(tr, ExitPorts{*watcher_, *link_, pump_, *view_, *ffdshow_, boxes_, *this});
+  trayAdapter_->Bind(*view_, *watcher_, *exit_);
 }
 
 void ManagerApp::OnAppletClose() {
@@ -49,10 +63,12 @@ void ManagerApp::OnAppletClose() {
 void ManagerApp::CloseWindows() {
   // The About window is the only one so far; the profile and performance windows join here.
   ShowWindow(windows_.Form1(), SW_HIDE);
+  if (trayIcon_) trayIcon_->Remove();
 }
 
 int ManagerApp::Run(HINSTANCE instance) {
   InstallAnsiCodePage();
+  instance_ = instance;
   if (!windows_.Create(instance, router_, *this)) return 1;
   language_ = std::make_unique<Language>(fs_, WithSlash(ParentDir(Win32StartupHost::ExePath())) + "Language\\");
   language_->SetLog(&log_);
@@ -65,6 +81,8 @@ int ManagerApp::Run(HINSTANCE instance) {
   steps.ffdshow = ffdshow_.get();
   steps.watcher = watcher_.get();
   steps.profiles = profiles_.get();
+  steps.menu = view_.get();
+  steps.hotKeys = view_.get();
   Startup startup(host_, fs_, reg_, log_, boxes_, reporter_, settings_, *language_, state_, steps);
   if (!startup.Run()) {
     windows_.CloseApplet();
