@@ -225,6 +225,13 @@ std::vector<MenuNode> Tray::Compose() {
 }
 
 void Tray::SyncSwitches() {
+  // A damaged settings.ini (binary bytes) is the user's to repair: writing the menu into it would lose
+  // what it still holds.
+  std::string bytes;
+  if (p_.fs.ReadFile(p_.settings.Settings().Path(), bytes) && bytes.find('\0') != std::string::npos) {
+    p_.log.Line("settings.ini is damaged; the menu's values are not written into it");
+    return;
+  }
   const std::vector<MenuNode> menu = Compose();
   WriteMenuState(entries_, menu, p_.settings.Settings());
 }
