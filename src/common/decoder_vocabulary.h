@@ -33,6 +33,8 @@ constexpr int kAvsOrder = 1252;       // the AviSynth filter's place in the chai
 constexpr int kAvsScript = 1254;      // the script text the AviSynth filter runs
 constexpr int kDeinterlace = 1401;
 constexpr int kVideoDelay = 1801;
+constexpr int kSubtitles = 801;      // the subtitle filter switch
+constexpr int kDuration = 38;        // the video's length in seconds
 constexpr int kGrabOrder = 2002, kAfterAvsOrder1 = 3528, kAfterAvsOrder2 = 815;
 constexpr int kVideoDecoder = 513;    // kDecoderKind of a video decoder
 }  // namespace ffparam

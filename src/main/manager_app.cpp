@@ -18,7 +18,6 @@ void ManagerApp::Compose() {
 
   osdPort_ = std::make_unique<DecoderOsd>(*link_, settings_, state_.settings);
   osd_ = std::make_unique<Osd>(*osdPort_, *osdPort_, tr);
-  view_ = std::make_unique<OsdPlaybackView>(*osd_);
   commands_ = std::make_unique<Win32CommandRunner>(
       CommandRunnerParts{state_, settings_, pump_, log_, reporter_, boxes_, tr});
   HardwareParts hardware{reg_, probe_, assist_, pump_, settings_, log_, boxes_, reporter_, tr, state_};
@@ -27,6 +26,20 @@ void ManagerApp::Compose() {
   hardware_ = std::make_unique<HardwareDetection>(hardware);
   linkMessages_ = std::make_unique<LinkMessages>(*link_, *ffdshow_, *commands_);
   router_.Attach(MessageSlot::CopyData, *linkMessages_);
+  // The tray is the playback's view, start-up's menu and hot keys.
+  trayIcon_ = std::make_unique<Win32TrayIcon>(instance_, windows_.Form1(), router_);
+  hotKeys_ = std::make_unique<Win32HotKeys>(windows_.Form1());
+  trayAdapter_ = std::make_unique<TrayAdapter>(*link_, *commands_, windows_, fs_, state_);
+  std::string exe = Win32StartupHost::ExePath();
+  const size_t dot = exe.find_last_of('.');
+  if (dot != std::string::npos && dot > exe.find_last_of('\\')) exe.erase(dot);
+  TrayParts trayParts{*trayIcon_, *trayIcon_, *hotKeys_, fs_, settings_, *language_, *osd_,
+                      log_,       boxes_,     state_.folders, exe + ".config"};
+  view_ = std::make_unique<Tray>(trayParts, *trayAdapter_, *trayAdapter_);
+  trayIcon_->Listen(*view_);
+  hotKeys_->Listen(*view_);
+  router_.Attach(MessageSlot::Tray, *trayIcon_);
+  router_.Attach(MessageSlot::HotKey, *hotKeys_);
   profiles_ = std::make_unique<ProfileFolderScan>(fs_, log_, tr);
   engine_ = std::make_unique<EngineLink>(pipeChannel_, settings_, pump_, log_);
   cropScripts_ = std::make_unique<CommandCropScripts>(*commands_, fs_, state_);
@@ -45,6 +58,7 @@ void ManagerApp::Compose() {
   graphs_ = std::make_unique<PerformanceWindow>(GetModuleHandleW(nullptr), *sampler_, settings_.Manager(), tr);
   samplerPlayback_->SetGraphs(*graphs_);
   linkMessages_->SetPerformanceGraphs(*graphs_);
+  trayAdapter_->BindServices(*environment_, *updates_, *graphs_);
 
   // The watcher's ports; those of subsystems not built yet keep their stand-ins.
   WatcherPorts ports;
@@ -70,6 +84,7 @@ void ManagerApp::Compose() {
   commands_->SetWatch(*watcher_);
 
   exit_ = std::make_unique<ManagerExit>(tr, ExitPorts{*watcher_, *link_, pump_, *view_, *ffdshow_, boxes_, *this});
+  trayAdapter_->Bind(*view_, *watcher_, *exit_);
 }
 
 void ManagerApp::OnAppletClose() {
@@ -85,10 +100,12 @@ void ManagerApp::CloseWindows() {
   // The About window and the performance window; the profile windows join here.
   ShowWindow(windows_.Form1(), SW_HIDE);
   if (graphs_) graphs_->Close();
+  if (trayIcon_) trayIcon_->Remove();
 }
 
 int ManagerApp::Run(HINSTANCE instance) {
   InstallAnsiCodePage();
+  instance_ = instance;
   if (!windows_.Create(instance, router_, *this)) return 1;
   language_ = std::make_unique<Language>(fs_, WithSlash(ParentDir(Win32StartupHost::ExePath())) + "Language\\");
   language_->SetLog(&log_);
@@ -105,6 +122,8 @@ int ManagerApp::Run(HINSTANCE instance) {
   steps.hardware = hardware_.get();
   steps.environment = environment_.get();
   steps.updates = updates_.get();
+  steps.menu = view_.get();
+  steps.hotKeys = view_.get();
   Startup startup(host_, fs_, reg_, log_, boxes_, reporter_, settings_, *language_, state_, steps);
   if (!startup.Run()) {
     windows_.CloseApplet();

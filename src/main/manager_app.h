@@ -40,6 +40,10 @@
 #include "ui/language.h"
 #include "ui/osd.h"
 #include "ui/playback_view.h"
+#include "ui/tray.h"
+#include "ui/win32/win32_hot_keys.h"
+#include "ui/win32/win32_tray_icon.h"
+#include "tray_adapters.h"
 #include "watcher_host.h"
 
 namespace zir {
@@ -82,7 +86,11 @@ class ManagerApp : public AppletCloseListener, public ManagerWindows, public Idl
   // What the user sees, the commands, the profiles' start-up scan.
   std::unique_ptr<DecoderOsd> osdPort_;
   std::unique_ptr<Osd> osd_;
-  std::unique_ptr<OsdPlaybackView> view_;
+  HINSTANCE instance_ = nullptr;
+  std::unique_ptr<Win32TrayIcon> trayIcon_;
+  std::unique_ptr<Win32HotKeys> hotKeys_;
+  std::unique_ptr<TrayAdapter> trayAdapter_;
+  std::unique_ptr<Tray> view_;
   std::unique_ptr<Win32CommandRunner> commands_;
   std::unique_ptr<ProfileFolderScan> profiles_;
   Win32PipeChannel pipeChannel_;

@@ -50,7 +50,10 @@ TEST_F(StartupE2E, FirstStartSeedsTheSettingsRootAndLaterStartsKeepUserFiles) {
   std::remove((root + "Settings/default.ini").c_str());
   std::remove((root + "Profiles/.keep").c_str());
   StartAndClose();
-  EXPECT_EQ(WineBench::ReadFile(root + "Settings/settings.ini"), "[main]\r\nLNGFile=Russian\r\nMyKey=mine\r\n");
+  // The user's lines stay; the menu adds its own settings after them.
+  const std::string ini = WineBench::ReadFile(root + "Settings/settings.ini");
+  EXPECT_EQ(ini.rfind("[main]\r\nLNGFile=Russian\r\nMyKey=mine\r\n", 0), 0u) << ini;
+  EXPECT_NE(ini.find("ShowOSD=1\r\n"), std::string::npos) << ini;
   EXPECT_TRUE(WineBench::Exists(root + "Settings/default.ini"));
   EXPECT_EQ(WineBench::ReadFile(root + "Settings/ZIRMgr.ini").find("Timer=ON") != std::string::npos, true);
 }
@@ -58,6 +61,8 @@ TEST_F(StartupE2E, FirstStartSeedsTheSettingsRootAndLaterStartsKeepUserFiles) {
 TEST_F(StartupE2E, SecondInstanceEndsSilently) {
   pid_t first = bench.StartManager();
   ASSERT_TRUE(bench.WaitStarted());
+  // The first instance's own lines end with its waiting state (the tray icon takes a moment to appear).
+  ASSERT_TRUE(bench.WaitLog("===== ", 20000)) << bench.Log();
   std::string before = bench.Log();
   pid_t second = bench.StartManager();
   EXPECT_EQ(bench.WaitExit(second, 20000), 0);

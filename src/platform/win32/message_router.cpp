@@ -19,7 +19,7 @@ MessageSlot MessageRouter::SlotOf(UINT msg) {
 }
 
 bool MessageRouter::Route(UINT msg, WPARAM w, LPARAM l, LRESULT& result) {
-  const MessageSlot slot = SlotOf(msg);
+  const MessageSlot slot = (extraMsg_ && msg == extraMsg_) ? extraSlot_ : SlotOf(msg);
   if (slot == MessageSlot::Count) return false;
   WindowMessageHandler* h = slots_[Index(slot)];
   return h && h->OnMessage(msg, w, l, result);

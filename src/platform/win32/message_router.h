@@ -28,12 +28,19 @@ enum class MessageSlot { CopyData, Timer, Tray, HotKey, Power, Display, Pipe, So
 class MessageRouter {
  public:
   void Attach(MessageSlot slot, WindowMessageHandler& handler) { slots_[Index(slot)] = &handler; }
+  // A registered message (its number known only at run time) joins a slot.
+  void AlsoRoute(UINT msg, MessageSlot slot) {
+    extraMsg_ = msg;
+    extraSlot_ = slot;
+  }
   // The slot a message belongs to; Count for none.
   static MessageSlot SlotOf(UINT msg);
   bool Route(UINT msg, WPARAM w, LPARAM l, LRESULT& result);
 
  private:
   static size_t Index(MessageSlot s) { return static_cast<size_t>(s); }
+  UINT extraMsg_ = 0;
+  MessageSlot extraSlot_ = MessageSlot::Count;
   std::array<WindowMessageHandler*, static_cast<size_t>(MessageSlot::Count)> slots_{};
 };
 

@@ -1,0 +1,38 @@
+#include "tray_adapters.h"
+
+#include <algorithm>
+
+#include "common/text.h"
+
+namespace zir {
+
+void TrayAdapter::ReapplyPlayback() {
+  // The playing video is set up again on Timer1's next tick with the new settings.
+  PlaybackWatcher* w = watcher_ ? watcher_->Watcher() : nullptr;
+  if (w && link_.Alive() && !w->Suspended()) w->StopWatching();
+}
+
+void TrayAdapter::StopOrResume() {
+  PlaybackWatcher* w = watcher_ ? watcher_->Watcher() : nullptr;
+  if (!w) return;
+  w->SetSuspended(!w->Suspended());
+  if (tray_) tray_->SuspendChecked(w->Suspended());
+}
+
+bool TrayAdapter::PlaybackPosition(std::string& file, int64_t& positionSec, int64_t& durationSec) {
+  if (!link_.Alive()) return false;
+  file = link_.GetSourceFileName();
+  const size_t slash = file.find_last_of("\\/");
+  if (slash != std::string::npos) file = file.substr(slash + 1);
+  positionSec = link_.Position();
+  durationSec = link_.GetParam(ffparam::kDuration);
+  return true;
+}
+
+std::vector<std::string> TrayAdapter::ProfileNames() {
+  std::vector<std::string> names = fs_.ListFiles(state_.folders.Profiles());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace zir

@@ -1,0 +1,84 @@
+// What the tray menu and the hot keys ask of the manager, answered by the subsystems the composition root
+// holds: the watcher, the player link, the exit and the command runner. The windows of subsystems still
+// to come (profile, performance, hot-key, crop windows, the update check) keep their stand-ins.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "app/app_state.h"
+#include "app/manager_exit.h"
+#include "main_windows.h"
+#include "maintenance/command_runner.h"
+#include "maintenance/environment_check.h"
+#include "maintenance/win32/win32_update_check.h"
+#include "performance/performance_graphs.h"
+#include "playerlink/ffdshow_link.h"
+#include "ui/tray.h"
+#include "watcher_host.h"
+
+namespace zir {
+
+class TrayAdapter : public TrayCommands, public NullTrayWindows {
+ public:
+  TrayAdapter(FfdshowLink& link, CommandRunner& commands, MainWindows& windows, FileSystem& fs, const AppState& state)
+      : link_(link), commands_(commands), windows_(windows), fs_(fs), state_(state) {}
+  // The watcher and the exit are made after the tray they report to.
+  void Bind(Tray& tray, WatcherHost& watcher, ManagerExit& exit) {
+    tray_ = &tray;
+    watcher_ = &watcher;
+    exit_ = &exit;
+  }
+  // The update check, the autostart entry and the performance window behind their menu items.
+  void BindServices(EnvironmentCheck& environment, Win32UpdateCheck& updates, PerformanceGraphs& graphs) {
+    environment_ = &environment;
+    updates_ = &updates;
+    graphs_ = &graphs;
+  }
+
+  // TrayCommands
+  void Exit() override {
+    if (exit_) exit_->Request();
+  }
+  void Quit() override { windows_.CloseApplet(); }
+  void RunHook(const std::string& key, const std::string& value) override { commands_.RunHook(key, value); }
+  void ReapplyPlayback() override;
+  void RefreshEngineSettings() override {}
+  void StopOrResume() override;
+  bool SmoothingActive() override { return watcher_ && watcher_->SmoothingActive(); }
+  bool DecoderConnected() override { return link_.Alive(); }
+  bool AvisynthOn() override { return link_.Alive() && link_.GetParam(ffparam::kAvsOn) != 0; }
+  int64_t DecoderParam(int id) override { return link_.GetParam(id); }
+  void SetDecoderParam(int id, int64_t value) override { link_.SetParam(id, value); }
+  bool PlaybackPosition(std::string& file, int64_t& positionSec, int64_t& durationSec) override;
+  void ApplyPlayerPriority() override {}
+  void OpenInEditor(const std::string& path) override { commands_.OpenInEditor(path); }
+  void WriteDiagnostics() override {}
+  // TrayWindows
+  void ShowAbout() override { windows_.ShowAbout(); }
+  std::vector<std::string> ProfileNames() override;
+  void TogglePerformance(bool) override {
+    if (graphs_) graphs_->Show();
+  }
+  void StartUpdateCheck() override {
+    if (updates_) updates_->UserSwitchedOn();
+  }
+  bool Autostart() override { return environment_ && environment_->Autorun(false, false); }
+  void SetAutostart(bool on) override {
+    if (environment_) environment_->Autorun(on, true);
+  }
+
+ private:
+  FfdshowLink& link_;
+  CommandRunner& commands_;
+  MainWindows& windows_;
+  FileSystem& fs_;
+  const AppState& state_;
+  Tray* tray_ = nullptr;
+  WatcherHost* watcher_ = nullptr;
+  ManagerExit* exit_ = nullptr;
+  EnvironmentCheck* environment_ = nullptr;
+  Win32UpdateCheck* updates_ = nullptr;
+  PerformanceGraphs* graphs_ = nullptr;
+};
+
+}  // namespace zir

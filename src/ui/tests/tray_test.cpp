@@ -1,0 +1,187 @@
+#include "ui/tray.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "common/codepage.h"
+#include "common/ini_file.h"
+#include "platform/clock.h"
+#include "platform/memory_filesystem.h"
+
+namespace zir {
+namespace {
+
+struct FakeIcon : TrayIcon, MenuHost {
+  std::vector<std::pair<int, std::string>> shown;
+  std::string pick;  // the caption the user clicks
+  std::vector<MenuNode> last;
+  void Show(int icon, const std::string& hint) override { shown.push_back({icon, hint}); }
+  int Track(const std::vector<MenuNode>& menu) override {
+    last = menu;
+    const MenuNode* n = FindCaption(last, pick);
+    return n ? n->id : 0;
+  }
+};
+
+struct FakeRegistrar : HotKeyRegistrar {
+  std::map<int, int> held;
+  bool Register(int id, int, int key) override { return held[id] = key, true; }
+  void Unregister(int id) override { held.erase(id); }
+};
+
+struct FakeBoxes : MessageBoxes {
+  std::vector<std::string> texts;
+  int Show(const std::string& t, unsigned) override { return texts.push_back(t), 1; }
+};
+
+struct Recorder : NullTrayCommands, NullTrayWindows {
+  std::vector<std::string> calls;
+  bool decoder = false;
+  std::vector<std::string> profiles = {"1920x1080@23.976"};
+  void Exit() override { calls.push_back("exit"); }
+  void Quit() override { calls.push_back("quit"); }
+  void RunHook(const std::string& k, const std::string& v) override { calls.push_back("hook " + k + "=" + v); }
+  void ReapplyPlayback() override { calls.push_back("reapply"); }
+  void RefreshEngineSettings() override { calls.push_back("engine"); }
+  bool DecoderConnected() override { return decoder; }
+  std::vector<std::string> ProfileNames() override { return profiles; }
+  void ShowProfile(const std::string& n) override { calls.push_back("profile " + n); }
+  void DeleteProfile() override { calls.push_back("delete"); }
+};
+
+struct FakeOsdLink : OsdLink {
+  std::vector<std::string> texts;
+  bool Alive() override { return true; }
+  void SetParam(int, int) override {}
+  void ShowText(int, int, int, const std::string& bytes) override { texts.push_back(bytes); }
+  void ClearText() override {}
+};
+struct FakeOsdSource : OsdSource {
+  OsdSettings Settings() override { return {}; }
+  OsdPicture Picture() override { return {1920, 1080, 1.0, 0, 25, true}; }
+};
+
+const char kMenu[] =
+    "VDelay;Задержка видео\r\n-0;Нет;default\r\n-40;40 мс\r\n---\r\n"
+    "ShowOSD;Выводить OSD сообщения;true\r\nAutoCrop;Автоподрезка черных краев;false\r\n"
+    "MyOwnKey;Свой ключ;false\r\nExit;Выход\r\n";
+
+class TrayTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetAnsiCodePage(1251);
+    fs.CreateDir("C:\\P");
+    fs.CreateDir("C:\\P\\Language");
+    fs.CreateDir("C:\\R");
+    fs.CreateDir("C:\\R\\Settings");
+    fs.AddFile("C:\\P\\ZIRMgr.config", Utf8ToAnsi(kMenu, 1251));
+    folders.program = "C:\\P\\";
+    folders.settingsRoot = "C:\\R\\";
+    settings.Open("C:\\R\\Settings\\settings.ini", "C:\\R\\Settings\\", "ZIRMgr");
+    log.SetPath("C:\\R\\Log.txt");
+  }
+  std::string Stored(const std::string& key) { return settings.Settings().ReadString("main", key, "?"); }
+
+  MemoryFileSystem fs;
+  ManualClock clock;
+  Log log{fs, clock};
+  SettingsFiles settings{fs};
+  Language language{fs, "C:\\P\\Language\\"};
+  Folders folders;
+  FakeIcon icon;
+  FakeRegistrar reg;
+  FakeBoxes boxes;
+  FakeOsdLink osdLink;
+  FakeOsdSource osdSource;
+  Osd osd{osdLink, osdSource, language};
+  Recorder rec;
+  Tray tray{TrayParts{icon, icon, reg, fs, settings, language, osd, log, boxes, folders, "C:\\P\\ZIRMgr.config"},
+            rec, rec};
+};
+
+TEST_F(TrayTest, TheIconFollowsTheStateAndASecondSameStateDoesNothing) {
+  tray.TrayState(tray::kWaiting, "Ожидание появления ffdshow video");
+  tray.TrayState(tray::kWaiting, "Ожидание появления ffdshow video");
+  ASSERT_EQ(icon.shown.size(), 1u);
+  EXPECT_EQ(icon.shown[0].first, 1);
+  EXPECT_EQ(icon.shown[0].second, "ZIR Manager\rОжидание появления ffdshow video");
+  tray.TrayState(tray::kPlaying, "Воспроизведение");
+  EXPECT_EQ(icon.shown.back().first, 0);
+}
+
+TEST_F(TrayTest, PlaybackHotKeysAreRegisteredOnlyWhileSmoothing) {
+  tray.Register();
+  EXPECT_EQ(reg.held.size(), 13u);
+  tray.TrayState(tray::kWaiting, "Ожидание появления ffdshow video");
+  EXPECT_EQ(reg.held.size(), 3u);
+  tray.TrayState(tray::kPlaying, "Воспроизведение");
+  EXPECT_EQ(reg.held.size(), 13u);
+  tray.TrayState(tray::kPaused, "Пауза");
+  EXPECT_EQ(reg.held.size(), 3u);
+}
+
+TEST_F(TrayTest, PickingItemsStoresTheSettingRunsTheHookAndMirrorsTheMenu) {
+  settings.Settings().WriteString("main", "HandCrop", "8");
+  tray.Build();
+  tray.SyncSwitches();
+  EXPECT_EQ(Stored("VDelay"), "0");
+  EXPECT_EQ(Stored("AutoCrop"), "0");
+  struct Case {
+    const char* caption;
+    const char* key;
+    const char* value;
+    const char* last;  // what follows the hook
+  };
+  const Case cases[] = {
+      {"40 мс", "VDelay", "40", "engine"},  // the engine reads the video delay itself
+      {"Свой ключ", "MyOwnKey", "1", "reapply"},
+      {"Свой ключ", "MyOwnKey", "0", "reapply"},
+  };
+  for (const Case& c : cases) {
+    rec.calls.clear();
+    icon.pick = c.caption;
+    tray.OnRightClick();
+    EXPECT_EQ(Stored(c.key), c.value) << c.caption;
+    ASSERT_GE(rec.calls.size(), 2u) << c.caption;
+    EXPECT_EQ(rec.calls[0], std::string("hook ") + c.key + "=" + c.value);
+    EXPECT_EQ(rec.calls[1], c.last);
+  }
+  EXPECT_EQ(Stored("HandCrop"), "8");  // not in the menu, and kept
+  icon.pick = "Выход";
+  rec.calls.clear();
+  tray.OnRightClick();
+  EXPECT_EQ(rec.calls, std::vector<std::string>{"exit"});
+}
+
+TEST_F(TrayTest, TheOsdHotKeyTogglesAndConfirmsEvenWhenSwitchingOff) {
+  tray.OnHotKey(hotkey::kOsd);
+  EXPECT_EQ(settings.Manager().ReadString("main", "ShowOSD", ""), "0");
+  ASSERT_EQ(osdLink.texts.size(), 1u);
+  EXPECT_NE(osdLink.texts[0].find(Utf8ToAnsi("OSD Выкл.", 1251)), std::string::npos);
+  tray.OnHotKey(hotkey::kOsd);
+  EXPECT_EQ(settings.Manager().ReadString("main", "ShowOSD", ""), "1");
+}
+
+TEST_F(TrayTest, ProfilesOpenTheirWindowAndTheLastOneIsNotDeleted) {
+  tray.Build();
+  icon.pick = "1920x1080@23.976 ...";
+  tray.OnRightClick();
+  EXPECT_EQ(rec.calls.back(), "profile 1920x1080@23.976");
+  icon.pick = "Удалить ...";
+  tray.OnRightClick();
+  ASSERT_EQ(boxes.texts.size(), 1u);
+  EXPECT_EQ(boxes.texts[0], "Нельзя удалить последний оставшийся профиль!");
+  EXPECT_NE(rec.calls.back(), "delete");
+}
+
+TEST_F(TrayTest, AMissingMenuFileIsReportedAndEndsTheProgram) {
+  fs.DeleteFile("C:\\P\\ZIRMgr.config");
+  tray.Build();
+  ASSERT_EQ(boxes.texts.size(), 1u);
+  EXPECT_EQ(boxes.texts[0], "Файл конфигурации меню (ZIRMgr.config) не найден.\nТребуется переустановить ZIR.");
+  EXPECT_EQ(rec.calls, std::vector<std::string>{"quit"});
+}
+
+}  // namespace
+}  // namespace zir
