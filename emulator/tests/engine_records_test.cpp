@@ -25,7 +25,7 @@ TEST(EmuEngineRecords, TheManagersReaderTakesTheEnginesReports) {
 }
 
 TEST(EmuEngineRecords, ManagerRecordsAreSplitKeptAcrossReadsAndGarbageSkipped) {
-  const std::string bytes = std::string("\x07\x01", 2) + zir::PipeRecord(3, {}) + zir::PipeRecord(5, {1}) +
+  const std::string bytes = std::string("\x07\x09", 2) + zir::PipeRecord(3, {}) + zir::PipeRecord(5, {1}) +
                             std::string("\x01\x09\x09", 3) + zir::PipeRecord(1, {-1000, 2, 3, 4, 5, 6});
   ManagerRecordReader reader;
   std::vector<ManagerRecord> out;
