@@ -1,6 +1,7 @@
 // The interpolation engine's pipe under Wine: the decoder emulator serves it as the engine would (frame and
 // crop reports while its AviSynth filter runs; every record it receives journalled), the real ZIRMgr.exe
 // reads it, accepts the crop and sets the video up again. Stereo layout and edge light beside it.
+#include <cstdlib>
 #include <iostream>
 
 #include "playback_fixture.h"
@@ -68,6 +69,65 @@ TEST_F(CropE2E, BlackBarsReportedByTheEngineAreCroppedAndTheVideoSetUpAgain) {
   // One acceptance per decoder window: the reports go on, the command does not come again.
   bench.WaitFor([] { return false; }, 3000);
   EXPECT_EQ(Received(j, "3").size(), 1u) << Dump(j);
+  Emu(j, "close");
+  CloseManager(pid);
+}
+
+TEST_F(CropE2E, AHalfSideBySideFileNameSetsStereoModeThreeAndTheOsdShowsInBothViews) {
+  CropSettings(false);
+  pid_t pid = Manager();
+  const std::string j = Emulator("sbs", {"--file", "C:\\Videos\\movie.h-sbs.mkv", "--size", "1920x1080", "--rate", "25"});
+  const std::string settings = bench.SettingsRoot() + "Settings/settings.ini";
+  ASSERT_TRUE(bench.WaitFor([&] { return WineBench::ReadFile(settings).find("StereoMode=3") != std::string::npos; },
+                            60000))
+      << WineBench::ReadFile(settings) << Dump(j);
+  EXPECT_TRUE(bench.WaitLog("### CorrectStereoModeByAppAndFilename: movie.h-sbs.mkv", 5000)) << bench.Log();
+  // Each on-screen text goes to the left view and again, further right, to the right one.
+  auto twice = [&] {
+    const auto shown = Shown(j);
+    for (size_t i = 0; i + 1 < shown.size(); ++i)
+      if (shown[i].Get("text") == shown[i + 1].Get("text") && shown[i].Get("y") == shown[i + 1].Get("y") &&
+          std::atoi(shown[i + 1].Get("x").c_str()) > std::atoi(shown[i].Get("x").c_str()))
+        return true;
+    return false;
+  };
+  EXPECT_TRUE(bench.WaitFor(twice, 30000)) << Dump(j);
+  // Mode 3 crops and sizes one view: half the frame's width.
+  EXPECT_NE(MediaInfo().find("CBHWidth=960"), std::string::npos) << MediaInfo();
+  Emu(j, "close");
+  CloseManager(pid);
+}
+
+TEST_F(CropE2E, AKilledEngineIsLoggedAndTheManagerConnectsAgain) {
+  CropSettings(false);
+  pid_t pid = Manager();
+  const std::string j = Emulator("kill", {"--file", "C:\\Videos\\clip.mkv", "--size", "1280x720", "--rate", "25",
+                                          "--engine-pipe"});
+  ASSERT_TRUE(bench.WaitFor([&] { return PipeEvents(j, "connected") >= 1 && PipeEvents(j, "reporting") >= 1; }, 60000))
+      << Dump(j);
+  ASSERT_TRUE(bench.WaitLog("PipePoll: connected to the engine", 20000)) << bench.Log();
+  Emu(j, "pipe kill");
+  ASSERT_TRUE(bench.WaitFor([&] { return PipeEvents(j, "killed") >= 1; }, 20000)) << Dump(j);
+  EXPECT_TRUE(bench.WaitLog("PipePoll: the engine's pipe", 30000)) << bench.Log();
+  EXPECT_TRUE(bench.WaitFor([&] { return PipeEvents(j, "connected") >= 2; }, 30000)) << Dump(j);
+  EXPECT_TRUE(bench.WaitFor([&] { return Count(bench.Log(), "PipePoll: connected to the engine") >= 2; }, 30000))
+      << bench.Log();
+  Emu(j, "close");
+  CloseManager(pid);
+}
+
+TEST_F(CropE2E, MonitorLightOnAWideFrameFillsTheFullHdScreen) {
+  CropSettings(false, "Zuvadavovad=MON\r\n");
+  pid_t pid = Manager();
+  const std::string j = Emulator("mon", {"--file", "C:\\Videos\\wide.mkv", "--size", "1920x800", "--rate", "25"});
+  ASSERT_TRUE(bench.WaitFor([&] { return MediaInfo().find("WithZuvadavovadWidth=") != std::string::npos; }, 60000))
+      << Dump(j);
+  const std::string ini = MediaInfo();
+  if (ini.find("MonWidth=1920") == std::string::npos || ini.find("MonHeight=1080") == std::string::npos) {
+    GTEST_SKIP() << "the manager does not know a 1920x1080 monitor here (MonWidth/MonHeight):\n" << ini;
+  }
+  EXPECT_NE(ini.find("WithZuvadavovadWidth=1920"), std::string::npos) << ini;
+  EXPECT_NE(ini.find("WithZuvadavovadHeight=1080"), std::string::npos) << ini;
   Emu(j, "close");
   CloseManager(pid);
 }
