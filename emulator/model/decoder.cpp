@@ -402,6 +402,8 @@ ControlResult Decoder::Control(const std::string& command) {
     r.action = ShellAction::Close;
   } else if (verb == "remote" && (a == "on" || a == "off" || a == "reopen")) {
     r.action = a == "on" ? ShellAction::RemoteOn : a == "off" ? ShellAction::RemoteOff : ShellAction::RemoteReopen;
+  } else if (verb == "pipe" && a == "kill") {
+    r.action = ShellAction::PipeKill;
   } else if (verb == "video" && (a == "hide" || a == "show")) {
     r.action = a == "hide" ? ShellAction::HideVideo : ShellAction::ShowVideo;
   } else {

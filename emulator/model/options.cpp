@@ -63,7 +63,8 @@ std::string EmuUsage() {
   return "ffdemu [--file PATH] [--size WxH] [--rate FPS] [--sar N/D] [--duration SEC] [--start SEC]\n"
          "       [--paused|--playing] [--text utf16|ansi] [--codepage N] [--kind N] [--avs-order N]\n"
          "       [--journal PATH] [--window WxH] [--title TEXT] [--mark-x64] [@ARGFILE]\n"
-         "       [--grab-claims WxH] [--grab-truncate BYTES] [--rate-reply N] [--text-reply-bytes N] [--grab-never]\n";
+         "       [--grab-claims WxH] [--grab-truncate BYTES] [--rate-reply N] [--text-reply-bytes N] [--grab-never]\n"
+         "       [--engine-pipe] [--black-bars TOP:BOTTOM[:LEFT:RIGHT]]\n";
 }
 
 std::string DefaultTitle(const EmuOptions& o) {
@@ -94,6 +95,8 @@ bool ParseEmuOptions(const std::vector<std::string>& args, EmuOptions& o, std::s
       o.markX64 = true;
     } else if (opt == "--grab-never") {
       o.decoder.misbehave.grabNever = true;
+    } else if (opt == "--engine-pipe") {
+      o.enginePipe = true;
     } else if (!value(s)) {
       ok = false;
     } else if (opt == "--file") {
@@ -124,6 +127,8 @@ bool ParseEmuOptions(const std::vector<std::string>& args, EmuOptions& o, std::s
       o.journal = s;
     } else if (opt == "--window") {
       ok = ToSize(s, o.windowWidth, o.windowHeight);
+    } else if (opt == "--black-bars") {
+      ok = ParseBlackBars(s, o.blackBars);
     } else if (opt == "--title") {
       o.title = s;
     } else if (opt == "--grab-claims") {

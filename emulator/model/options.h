@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "emulator/model/decoder.h"
+#include "emulator/model/engine_records.h"
 #include "platform/filesystem.h"
 
 namespace zir::emu {
@@ -14,6 +15,8 @@ struct EmuOptions {
   int windowWidth = 640;     // client area of the video window
   int windowHeight = 360;
   std::string title;         // empty: "ffdemu - " + the file name
+  bool enginePipe = false;  // serve the interpolation engine's pipe while the AviSynth filter runs
+  BlackBars blackBars;       // what the engine's crop reports measure
   bool markX64 = false;      // show a 64-bit machine type in the image file while running
   bool help = false;
 };

@@ -11,6 +11,7 @@
 #include "emulator/model/options.h"
 #include "emulator/model/osd_dump.h"
 #include "emulator/win32/copydata_replies.h"
+#include "emulator/win32/engine_pipe_server.h"
 #include "emulator/win32/image_mark.h"
 #include "emulator/win32/player_window.h"
 #include "emulator/win32/remote_window.h"
@@ -77,6 +78,12 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
   if (!player.Create(show)) {
     ToStderr("ffdemu: cannot create the video window: " + LastErrorText() + "\n");
     return 1;
+  }
+
+  EnginePipeServer engine(options.blackBars);
+  if (options.enginePipe) {
+    player.SetEngine(&engine);
+    engine.Start();
   }
 
   MSG msg;

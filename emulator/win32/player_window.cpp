@@ -88,6 +88,11 @@ LRESULT PlayerWindow::Handle(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_TIMER:
       if (wp == kFrameTimer) {
         decoder_.Tick();
+        if (engine_) {
+          engine_->Update(decoder_.Avs().On() && decoder_.Transport().State() == PlayState::Playing,
+                          decoder_.Transport().Frame());
+          engine_->Drain(journal_);
+        }
         ++ticks_;
         if (ticks_ % kRegistryPollTicks == 0) SyncRemote(false);
         if (ticks_ % kRepaintTicks == 0) InvalidateRect(hwnd_, nullptr, FALSE);
@@ -150,6 +155,9 @@ LRESULT PlayerWindow::OnControl(HWND from, const COPYDATASTRUCT& cds) {
       break;
     case ShellAction::ShowVideo:
       ShowWindow(hwnd_, SW_SHOWNOACTIVATE);
+      break;
+    case ShellAction::PipeKill:
+      if (engine_) engine_->Kill();
       break;
     case ShellAction::None:
       break;

@@ -6,6 +6,7 @@
 
 #include "emulator/model/decoder.h"
 #include "emulator/model/options.h"
+#include "emulator/win32/engine_pipe_server.h"
 #include "emulator/win32/remote_window.h"
 #include "platform/registry.h"
 
@@ -17,6 +18,7 @@ class PlayerWindow {
                Registry& registry, Journal& journal);
   bool Create(int show);
   HWND Handle() const { return hwnd_; }
+  void SetEngine(EnginePipeServer* engine) { engine_ = engine; }
 
  private:
   static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
@@ -36,6 +38,7 @@ class PlayerWindow {
   bool remoteForcedOff_ = false;
   UINT registeredMessage_ = 0;
   int ticks_ = 0;
+  EnginePipeServer* engine_ = nullptr;  // set with --engine-pipe
 };
 
 }  // namespace zir::emu
