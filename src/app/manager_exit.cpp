@@ -18,7 +18,7 @@ bool ManagerExit::Request() {
 void ManagerExit::Finish() {
   if (finished_) return;
   finished_ = true;
-  ReopenWithPlainSource(p_.decoder, [this](int ms) { p_.pump.PumpedWait(ms); });
+  ReopenWithPlainSource(p_.decoder, p_.pump);
   p_.pump.PumpedWait(100);
   p_.watcher.EnterStopped();
   p_.decoder.SetParam(ffparam::kAvsOn, 0);

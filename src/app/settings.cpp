@@ -19,8 +19,8 @@ void SettingsFiles::Open(const std::string& settingsIniPath, const std::string& 
 
 void SettingsFiles::ReopenSettingsIni(const std::string& path) { settings_->SetPath(path); }
 
-void SettingsFiles::SetReadOnlyNote(const std::function<void(const std::string& path)>& note) {
-  for (IniFile* f : {settings_.get(), manager_.get(), defaults_.get()}) f->SetReadOnlyNote(note);
+void SettingsFiles::SetReadOnlyNotice(ReadOnlyNotice& notice) {
+  for (IniFile* f : {settings_.get(), manager_.get(), defaults_.get()}) f->SetReadOnlyNotice(notice);
 }
 
 std::string SettingsFiles::Cascade(const std::string& key, const std::string& def) {

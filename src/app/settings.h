@@ -17,7 +17,7 @@ class SettingsFiles {
   void Open(const std::string& settingsIniPath, const std::string& settingsDir, const std::string& exeBaseName);
   void ReopenSettingsIni(const std::string& path);
   // Told once per file when a write is refused because the user made the file read-only.
-  void SetReadOnlyNote(const std::function<void(const std::string& path)>& note);
+  void SetReadOnlyNotice(ReadOnlyNotice& notice);
 
   IniFile& Settings() { return *settings_; }
   IniFile& Manager() { return *manager_; }

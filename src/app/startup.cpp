@@ -90,6 +90,10 @@ std::string Startup::ErrorLogQuestion(const Translator& tr) {
          tr.Tr("Перейти на форум поддержки ZIR?");
 }
 
+void Startup::ReadOnlyFile(const std::string& path) {
+  log_.Line(T("Файл настроек доступен только для чтения, изменения в него не записываются") + ": " + path);
+}
+
 bool Startup::Run() {
   // 1. Single instance: a second start ends silently.
   if (!host_.AcquireSingleInstance()) {
@@ -138,9 +142,7 @@ bool Startup::Run() {
   std::string settingsIni = st_.folders.Settings() + "settings.ini";
   if (!fs_.FileExists(settingsIni)) settingsIni = st_.folders.Resources() + "Settings\\settings.ini";
   settings_.Open(settingsIni, st_.folders.Settings(), host_.ExeBaseName());
-  settings_.SetReadOnlyNote([this](const std::string& path) {
-    log_.Line(T("Файл настроек доступен только для чтения, изменения в него не записываются") + ": " + path);
-  });
+  settings_.SetReadOnlyNotice(*this);
   reporter_.SetManagerIni(&settings_.Manager());
   ReadEarlySettings(settings_, st_.settings);
   log_.Line("Start: load language file - " + st_.settings.lngFile);

@@ -73,7 +73,7 @@ struct StartupPorts {
 
 extern const char kSupportForumUrl[];
 
-class Startup {
+class Startup : private ReadOnlyNotice {
  public:
   Startup(StartupHost& host, FileSystem& fs, Registry& reg, Log& log, MessageBoxes& boxes, Reporter& reporter,
           SettingsFiles& settings, const Translator& tr, AppState& state, const StartupPorts& ports);
@@ -85,6 +85,8 @@ class Startup {
   static std::string ErrorLogQuestion(const Translator& tr);
 
  private:
+  // A settings file the user marked read-only: said once in the log.
+  void ReadOnlyFile(const std::string& path) override;
   bool Fail(const std::string& message);  // one of the three untranslated folder failures
   void SeedFolders();
   void CopyMissing(const std::string& from, const std::string& to);

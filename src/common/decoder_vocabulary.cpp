@@ -4,11 +4,11 @@
 
 namespace zir {
 
-void ReopenWithPlainSource(DecoderParams& decoder, const std::function<void(int ms)>& wait) {
+void ReopenWithPlainSource(DecoderParams& decoder, PumpedWaiter& wait) {
   decoder.PutParamText(ffparam::kAvsScript, kPlainSource);
   const int64_t at = decoder.Position();
   decoder.Seek(at - 1);
-  if (wait) wait(100);
+  wait.PumpedWait(100);
   decoder.Seek(at);
 }
 

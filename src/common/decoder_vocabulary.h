@@ -4,8 +4,9 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <string>
+
+#include "common/pumped_wait.h"
 
 namespace zir {
 
@@ -63,7 +64,7 @@ struct RemoteParam {
 
 // The re-open trick: the plain source as the script, a seek one second back, `wait` 100 ms, and a seek
 // to where the video was, so that ffdshow rebuilds its AviSynth chain without smoothing.
-void ReopenWithPlainSource(DecoderParams& decoder, const std::function<void(int ms)>& wait);
+void ReopenWithPlainSource(DecoderParams& decoder, PumpedWaiter& wait);
 
 // The copy-data bytes for a text parameter or an on-screen text, terminators included (cbData is the
 // size). ffdshow's Unicode builds take UTF-16 little-endian ending in a two-byte zero; builds that take

@@ -209,7 +209,7 @@ const IniText& IniFile::Load() {
 
 bool IniFile::Commit(IniText next) {
   if (fs_.IsReadOnly(path_)) {
-    if (!readOnlyNoted_ && readOnlyNote_) readOnlyNote_(path_);
+    if (!readOnlyNoted_) readOnlyNotice_->ReadOnlyFile(path_);
     readOnlyNoted_ = true;
     return false;
   }

@@ -15,6 +15,7 @@
 
 #include "common/codepage.h"
 #include "common/filesystem.h"
+#include "common/null_port.h"
 
 namespace zir {
 
@@ -43,6 +44,18 @@ class IniText {
   static std::string ValueOf(const std::string& line);
 };
 
+// Hears that a settings file was not written because the user marked it read-only.
+class ReadOnlyNotice {
+ public:
+  virtual ~ReadOnlyNotice() = default;
+  virtual void ReadOnlyFile(const std::string& path) = 0;
+};
+
+class NullReadOnlyNotice : public ReadOnlyNotice {
+ public:
+  void ReadOnlyFile(const std::string&) override {}
+};
+
 class IniFile {
  public:
   IniFile(FileSystem& fs, std::string path);
@@ -64,9 +77,9 @@ class IniFile {
   bool RemoveKey(const std::string& section, const std::string& key);   // "writing no value"
   bool RemoveSection(const std::string& section);
 
-  // A file with the read-only attribute is never written: each write returns false and this note is
-  // called on the first refusal, so the user learns once why a setting does not stick.
-  void SetReadOnlyNote(std::function<void(const std::string& path)> note) { readOnlyNote_ = std::move(note); }
+  // A file with the read-only attribute is never written: each write returns false and the notice hears
+  // of the first refusal, so the user learns once why a setting does not stick.
+  void SetReadOnlyNotice(ReadOnlyNotice& notice) { readOnlyNotice_ = &notice; }
 
  private:
   const IniText& Load();
@@ -76,7 +89,7 @@ class IniFile {
   IniText text_;
   FileStamp stamp_;
   bool loaded_ = false;
-  std::function<void(const std::string&)> readOnlyNote_;
+  ReadOnlyNotice* readOnlyNotice_ = NullPort<NullReadOnlyNotice>();
   bool readOnlyNoted_ = false;
 };
 

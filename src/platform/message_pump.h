@@ -5,12 +5,13 @@
 #pragma once
 #include <vector>
 
+#include "common/pumped_wait.h"
 #include "platform/clock.h"
 #include "platform/timer.h"
 
 namespace zir {
 
-class MessagePump {
+class MessagePump : public PumpedWaiter {
  public:
   virtual ~MessagePump() = default;
   // A plain sleep of the thread.
@@ -18,7 +19,7 @@ class MessagePump {
   // Dispatches the pending messages of the thread.
   virtual void ProcessMessages() = 0;
   // `ms` milliseconds with the timers off and messages processed.
-  virtual void PumpedWait(int ms) = 0;
+  void PumpedWait(int ms) override = 0;
 };
 
 // Switches the given timers off for its lifetime; each gets its own state back.

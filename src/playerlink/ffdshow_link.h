@@ -86,7 +86,7 @@ class FfdshowLink : public DecoderParams {
   // Switches the AviSynth filter off in every remote window but the current one.
   void ExclusiveAviSynth();
   // Makes ffdshow rebuild its AviSynth chain with the plain source.
-  void ReopenTrick() { ReopenWithPlainSource(*this, [this](int ms) { pump_.PumpedWait(ms); }); }
+  void ReopenTrick() { ReopenWithPlainSource(*this, pump_); }
   // Grab filter at the AviSynth filter's place, the two following filters after it.
   void FilterOrderSetup();
   void SetPriorityPlayer(int level) { players_.SetPriorityPlayer(level, current_); }

@@ -105,8 +105,12 @@ TEST(IniFile, ReadOnlyFileIsNeverWrittenAndTheRefusalNotedOnce) {
   fs.AddFile("C:\\s\\ZIRMgr.ini", "[main]\r\nA=1\r\n");
   fs.SetReadOnly("C:\\s\\ZIRMgr.ini");
   IniFile ini(fs, "C:\\s\\ZIRMgr.ini");
-  std::vector<std::string> notes;
-  ini.SetReadOnlyNote([&](const std::string& path) { notes.push_back(path); });
+  struct Notes : ReadOnlyNotice {
+    void ReadOnlyFile(const std::string& path) override { paths.push_back(path); }
+    std::vector<std::string> paths;
+  } noted;
+  ini.SetReadOnlyNotice(noted);
+  const std::vector<std::string>& notes = noted.paths;
   EXPECT_FALSE(ini.WriteString("main", "Timer", "ON"));
   EXPECT_FALSE(ini.RemoveKey("main", "A"));
   EXPECT_FALSE(ini.WriteString("main", "A", "2"));

@@ -81,11 +81,17 @@ TEST(WrapperScript, PrepareSendsTheSetUpWithoutTheDelayThenTheDelayThenThePrepar
 
 TEST(WrapperScript, PlainSourceIsReReadBySeekingOneSecondBackAndForth) {
   RecordingDecoder d;
-  int waited = 0;
-  ReopenWithPlainSource(d, [&](int ms) {
-    waited += ms;
-    d.calls.push_back("wait");
-  });
+  struct RecordingWait : PumpedWaiter {
+    explicit RecordingWait(RecordingDecoder& d) : d(d) {}
+    void PumpedWait(int ms) override {
+      waited += ms;
+      d.calls.push_back("wait");
+    }
+    RecordingDecoder& d;
+    int waited = 0;
+  } wait(d);
+  ReopenWithPlainSource(d, wait);
+  const int waited = wait.waited;
   std::vector<std::string> want = {"text 1254", "position", "seek 119", "wait", "seek 120"};
   EXPECT_EQ(d.calls, want);
   EXPECT_EQ(d.texts[0], "ffdShow_source()");
