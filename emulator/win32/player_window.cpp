@@ -159,6 +159,11 @@ LRESULT PlayerWindow::OnControl(HWND from, const COPYDATASTRUCT& cds) {
     case ShellAction::PipeKill:
       if (engine_) engine_->Kill();
       break;
+    case ShellAction::GrowMemory:
+      // A leaking filter graph: committed, untouched private memory, as the player's memory figure counts it.
+      for (int64_t mb = 0; mb < r.growMb; mb += 16)
+        if (!VirtualAlloc(nullptr, 16 << 20, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE)) return 0;
+      break;
     case ShellAction::None:
       break;
   }
