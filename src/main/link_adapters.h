@@ -12,7 +12,7 @@
 #include "filterchain/ffdshow_setup.h"
 #include "maintenance/command_runner.h"
 #include "performance/performance_graphs.h"
-#include "performance/profile_set_window.h"
+#include "profiles/profile_set_window.h"
 #include "platform/filesystem.h"
 #include "platform/message_pump.h"
 #include "platform/registry.h"

@@ -89,8 +89,9 @@ void ManagerApp::Compose() {
   trayAdapter_->Bind(*view_, *watcher_, *exit_);
 
   resetListener_ = std::make_unique<ProfileSetAfterReset>(*profiles_, *trayAdapter_, *view_, state_.folders);
-  resetWindow_ = std::make_unique<ProfileResetWindow>(
-      ProfileResetParts{fs_, assist_, settings_, boxes_, log_, tr, state_.folders, *resetListener_});
+  machineClass_ = std::make_unique<MachineClassOverBenchmark>(assist_, state_.folders);
+  resetWindow_ = std::make_unique<ResetProfilesWindow>(
+      ResetProfilesParts{fs_, *machineClass_, settings_, boxes_, log_, tr, state_.folders, *resetListener_});
   trayAdapter_->BindProfileReset(*resetWindow_);
   linkMessages_->SetProfileReset(*resetWindow_);
 }

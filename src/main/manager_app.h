@@ -26,7 +26,6 @@
 #include "maintenance/win32/win32_update_check.h"
 #include "performance/index_sampler.h"
 #include "performance/win32/performance_window.h"
-#include "performance/win32/profile_reset_window.h"
 #include "performance/win32/win32_load_readings.h"
 #include "platform/win32/message_pump.h"
 #include "platform/win32/message_router.h"
@@ -44,6 +43,7 @@
 #include "ui/tray.h"
 #include "ui/win32/win32_hot_keys.h"
 #include "ui/win32/win32_tray_icon.h"
+#include "profiles/win32/reset_profiles_window.h"
 #include "tray_adapters.h"
 #include "reset_adapters.h"
 #include "watcher_host.h"
@@ -114,8 +114,9 @@ class ManagerApp : public AppletCloseListener, public ManagerWindows, public Idl
   std::unique_ptr<IndexSampler> sampler_;
   std::unique_ptr<PerformanceWindow> graphs_;
   // The profile-set reset.
+  std::unique_ptr<MachineClassOverBenchmark> machineClass_;
   std::unique_ptr<ProfileSetAfterReset> resetListener_;
-  std::unique_ptr<ProfileResetWindow> resetWindow_;
+  std::unique_ptr<ResetProfilesWindow> resetWindow_;
   // The playback watcher and the exit.
   std::unique_ptr<WatcherHost> watcher_;
   std::unique_ptr<FormMessages> formMessages_;

@@ -12,7 +12,7 @@
 #include "maintenance/environment_check.h"
 #include "maintenance/win32/win32_update_check.h"
 #include "performance/performance_graphs.h"
-#include "performance/profile_set_window.h"
+#include "profiles/profile_set_window.h"
 #include "playerlink/ffdshow_link.h"
 #include "ui/tray.h"
 #include "watcher_host.h"

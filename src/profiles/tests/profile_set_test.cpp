@@ -1,7 +1,8 @@
-#include "performance/profile_reset.h"
+#include "profiles/profile_set.h"
 
 #include <gtest/gtest.h>
 
+#include "common/ini_file.h"
 #include "platform/memory_filesystem.h"
 
 namespace zir {
@@ -10,6 +11,21 @@ namespace {
 const std::string kProgram = "C:\\Program Files\\ZIR\\";
 const std::string kUser = "C:\\Users\\u\\AppData\\Roaming\\ZIR 1.0\\Profiles\\";
 const std::string kTemp = "C:\\Users\\u\\AppData\\Roaming\\ZIR 1.0\\temp\\";
+const char* const kSignatureKeys[] = {"ExMethod", "ExMulti",     "ExAlgo",       "ExPel",    "ExBlockSize", "ExSadml",
+                                      "ExBlend",  "ExDwnResize", "ExConvertFps", "ExRecalc", "TypeDist",    "Badsad"};
+
+std::string ReferenceSetFolder(const std::string& program, int cls, bool gpu) {
+  return program + "Resources\\Profiles\\Ref " + std::to_string(cls) + (gpu ? "\\gpu\\" : "\\cpu\\");
+}
+
+// The ten sets in the order the window offers them.
+std::vector<ReferenceSet> Sets() {
+  std::vector<ReferenceSet> sets;
+  for (int c = 1; c <= kPerformanceClasses; ++c)
+    for (bool gpu : {false, true})
+      sets.push_back({std::to_string(c) + (gpu ? "g" : "c"), ReferenceSetFolder(kProgram, c, gpu)});
+  return sets;
+}
 
 std::string Profile(const std::string& multi, const std::string& extra = "") {
   return "[main]\r\nExMethod=ZirFlow2_Std\r\nExMulti=" + multi +
@@ -32,18 +48,10 @@ class ProfileReset : public ::testing::Test {
     fs.AddFile(kUser + "1920x1080@25", Profile("MON"));
     fs.AddDir(kTemp);
   }
-  std::string Recognised() { return RecogniseProfileSet(fs, kProgram, kUser); }
+  std::string Recognised() { return RecogniseProfileSet(fs, Sets(), kUser); }
   std::string Ref3() { return ReferenceSetFolder(kProgram, 3, false); }
   MemoryFileSystem fs;
 };
-
-TEST_F(ProfileReset, FolderAndSignature) {
-  EXPECT_EQ(ReferenceSetFolder("C:\\ZIR", 4, true), "C:\\ZIR\\Resources\\Profiles\\Ref 4\\gpu\\");
-  EXPECT_EQ(ProfileSignature(fs, kUser + "1280x720@25"), "ZirFlow2_Std MON 2 1 16 0 true NO_PARAM 0 false 0 2000:24");
-  EXPECT_EQ(ProfileSignature(fs, kUser + "none"), "");
-  fs.AddFile(kUser + "sparse", "[main]\r\nExMulti=2\r\n");
-  EXPECT_EQ(ProfileSignature(fs, kUser + "sparse"), " 2          ");
-}
 
 TEST_F(ProfileReset, RecognisesEveryEqualSetInOrder) {
   EXPECT_EQ(Recognised(), "2c 2g ");
@@ -70,7 +78,7 @@ TEST_F(ProfileReset, FileCountMustMatch) {
   EXPECT_EQ(Recognised(), "пользовательский");
 }
 
-TEST(ProfileResetChoice, LabelNoteAndSuggestion) {
+TEST(ProfileResetChoice, LabelAndNote) {
   struct Case { SetChoice chosen, suggested; const char* label; const char* note; } cases[] = {
       {{3, 1}, {3, 0}, "4g", "тяжелее, чем предлагается"},
       {{3, 0}, {3, 1}, "4c", "легче, чем предлагается"},
@@ -82,9 +90,6 @@ TEST(ProfileResetChoice, LabelNoteAndSuggestion) {
     EXPECT_EQ(SetLabelOf(c.chosen), c.label);
     EXPECT_EQ(SuggestionNoteOf(c.chosen, c.suggested), c.note) << c.label;
   }
-  EXPECT_EQ(SuggestionOf(1301, false), (SetChoice{3, 0}));
-  EXPECT_EQ(SuggestionOf(0, true), (SetChoice{0, 1}));
-  EXPECT_EQ(SuggestionOf(99999, true), (SetChoice{4, 1}));
 }
 
 TEST_F(ProfileReset, ReplacesTheWholeSet) {

@@ -1,4 +1,4 @@
-// The profile-set reset: the ten reference sets of the program folder (one per performance class and
+// The profile-set reset: the reference sets of the program folder (one per performance class and
 // frame-building acceleration), the recognition of the user's set among them by the signature of its
 // profiles, the note that compares the chosen set with the suggested one, and the replacement itself.
 //
@@ -15,15 +15,17 @@
 namespace zir {
 
 constexpr int kPerformanceClasses = 5;
-// The twelve keys of section main whose values make a profile's signature.
-extern const char* const kSignatureKeys[12];
 
-// Program folder + "Resources\Profiles\Ref <class>\<cpu|gpu>\".
-std::string ReferenceSetFolder(const std::string& programFolder, int performanceClass, bool gpu);
-// The values of the twelve keys joined with one blank; a missing file gives an empty signature.
-std::string ProfileSignature(FileSystem& fs, const std::string& path);
-// The labels ("2c 2g ") of every reference set equal to the user's profiles, or "пользовательский".
-std::string RecogniseProfileSet(FileSystem& fs, const std::string& programFolder, const std::string& userFolder);
+// One reference set: its label ("3g": class digit, first letter of cpu/gpu) and its folder.
+struct ReferenceSet {
+  std::string label;
+  std::string folder;
+};
+
+// The labels ("2c 2g ") of every set, in the given order, equal to the user's profiles; "пользовательский"
+// when none is. A set is equal when it holds as many files and each of its files has the signature of the
+// user's file of that name.
+std::string RecogniseProfileSet(FileSystem& fs, const std::vector<ReferenceSet>& sets, const std::string& userFolder);
 
 // The set the window's lists choose: class index 0..4 and acceleration index 0 (CPU) or 1 (GPU).
 struct SetChoice {
@@ -33,11 +35,9 @@ struct SetChoice {
 };
 // "3g": the class digit and the first letter of the acceleration entry.
 std::string SetLabelOf(const SetChoice& chosen);
-// "(легче, чем предлагается)", "(тяжелее, чем предлагается)" or "(предлагается - автоматически определен)";
-// the Russian text inside, for the translation.
+// "легче, чем предлагается", "тяжелее, чем предлагается" or "предлагается - автоматически определен" (Russian,
+// for the translation).
 std::string SuggestionNoteOf(const SetChoice& chosen, const SetChoice& suggested);
-// The suggestion after a quick test: the class of the best mark and GPU when zir_libflowgpu is on.
-SetChoice SuggestionOf(int mark, bool gpuFrameBuilding);
 
 enum class ResetOutcome {
   Done,
@@ -52,8 +52,8 @@ struct ResetResult {
   std::string backup;  // the backup folder (Stranded)
 };
 
-// Replaces every file of `userFolder` by the files of `referenceFolder`, using two folders under `tempFolder`
-// (the new set and the backup of the old one, both removed afterwards).
+// Replaces every file of `userFolder` by the files of `referenceFolder`, through two folders under
+// `tempFolder` (the new set and the backup of the old one, both removed afterwards).
 ResetResult ReplaceProfileSet(FileSystem& fs, const std::string& referenceFolder, const std::string& userFolder,
                               const std::string& tempFolder);
 

@@ -1,4 +1,4 @@
-#include "performance/win32/profile_reset_window.h"
+#include "profiles/win32/reset_profiles_window.h"
 
 #include <commctrl.h>
 #include <shellapi.h>
@@ -28,22 +28,22 @@ const char* const kClassEntries[kPerformanceClasses] = {
 };
 }  // namespace
 
-ProfileResetWindow::~ProfileResetWindow() {
+ResetProfilesWindow::~ResetProfilesWindow() {
   if (window_) DestroyWindow(window_);
   for (HFONT f : {font_, bold_, link_})
     if (f) DeleteObject(f);
 }
 
-HWND ProfileResetWindow::Control(const wchar_t* cls, DWORD style, int id, DWORD exStyle) {
+HWND ResetProfilesWindow::Control(const wchar_t* cls, DWORD style, int id, DWORD exStyle) {
   HWND c = CreateWindowExW(exStyle, cls, L"", WS_CHILD | WS_VISIBLE | style, 0, 0, 10, 10, window_,
                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
   SendMessageW(c, WM_SETFONT, reinterpret_cast<WPARAM>(font_ ? font_ : GetStockObject(DEFAULT_GUI_FONT)), FALSE);
   return c;
 }
 
-void ProfileResetWindow::SetText(HWND c, const std::string& utf8) { SetWindowTextW(c, Wide(utf8).c_str()); }
+void ResetProfilesWindow::SetText(HWND c, const std::string& utf8) { SetWindowTextW(c, Wide(utf8).c_str()); }
 
-bool ProfileResetWindow::Create() {
+bool ResetProfilesWindow::Create() {
   HINSTANCE instance = GetModuleHandleW(nullptr);
   INITCOMMONCONTROLSEX icc{sizeof icc, ICC_PROGRESS_CLASS};
   InitCommonControlsEx(&icc);
@@ -76,7 +76,7 @@ bool ProfileResetWindow::Create() {
   window_ = CreateWindowExW(WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT, kClass, L"", WS_POPUP | WS_CAPTION | WS_SYSMENU,
                             CW_USEDEFAULT, CW_USEDEFAULT, 400, 300, nullptr, nullptr, instance, this);
   if (!window_) return false;
-  // Created in the order Tab walks them: the two lists, OK, "Отмена", the benchmark link.
+  // Created in the order Tab walks them: the two lists, OK, "Отмена".
   intro_ = Control(L"STATIC", SS_LEFT | SS_NOPREFIX, 0);
   classCaption_ = Control(L"STATIC", SS_LEFT | SS_NOPREFIX, 0);
   classes_ = Control(L"COMBOBOX", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP | WS_GROUP, kClassList);
@@ -141,7 +141,7 @@ bool ProfileResetWindow::Create() {
   return true;
 }
 
-void ProfileResetWindow::Show() {
+void ResetProfilesWindow::Show() {
   if (!window_ && !Create()) return;
   SetText(window_, T("Выбор стандартных профилей"));
   SetText(intro_, T("Выберите один из предварительно настроенных стандартных наборов профилей."));
@@ -152,7 +152,7 @@ void ProfileResetWindow::Show() {
   SetText(quick_, T("Быстрый тест") + " ");
   SetText(ok_, "OK");
   SetText(cancel_, T("Отмена"));
-  const std::string recognised = RecogniseProfileSet(p_.fs, p_.folders.program, p_.folders.Profiles());
+  const std::string recognised = RecogniseProfileSet(p_.fs, Sets(), p_.folders.Profiles());
   SetText(current_, recognised == "пользовательский" ? T("пользовательский") : recognised);
   RECT r;
   GetWindowRect(window_, &r);
@@ -166,7 +166,7 @@ void ProfileResetWindow::Show() {
   SetTimer(window_, kQuickTestTimer, 10, nullptr);
 }
 
-void ProfileResetWindow::Close() {
+void ResetProfilesWindow::Close() {
   if (!window_) return;
   KillTimer(window_, kQuickTestTimer);
   ShowWindow(window_, SW_HIDE);
@@ -176,22 +176,22 @@ void ProfileResetWindow::Close() {
   for (HWND c : {quick_, mark_, vivizod_}) ShowWindow(c, SW_HIDE);
 }
 
-void ProfileResetWindow::QuickTest() {
+void ResetProfilesWindow::QuickTest() {
   KillTimer(window_, kQuickTestTimer);
   for (HWND c : {quick_, mark_, vivizod_}) ShowWindow(c, SW_HIDE);
   UpdateWindow(window_);
-  int mark = p_.bench.QuickTest();
+  int mark = p_.machine.QuickTest();
   SendMessageW(progress_, PBM_SETPOS, 2, 0);
   UpdateWindow(window_);
-  mark = std::max(mark, p_.bench.QuickTest());
+  mark = std::max(mark, p_.machine.QuickTest());
   SendMessageW(progress_, PBM_SETPOS, 3, 0);
   UpdateWindow(window_);
-  mark = std::max(mark, p_.bench.QuickTest());
+  mark = std::max(mark, p_.machine.QuickTest());
   SetText(mark_, ": " + std::to_string(mark));
   ShowWindow(progress_, SW_HIDE);
   for (HWND c : {quick_, mark_, vivizod_}) ShowWindow(c, SW_SHOW);
   const bool gpu = ParseIntLenient(p_.settings.Cascade("zir_libflowgpu", "0")) != 0;
-  suggested_ = SuggestionOf(mark, gpu);
+  suggested_ = SetChoice{std::clamp(p_.machine.ClassOfMark(mark), 1, kPerformanceClasses) - 1, gpu ? 1 : 0};
   SendMessageW(classes_, CB_SETCURSEL, suggested_.classIndex, 0);
   SendMessageW(accels_, CB_SETCURSEL, suggested_.accel, 0);
   SelectionChanged();
@@ -199,24 +199,32 @@ void ProfileResetWindow::QuickTest() {
   InvalidateRect(window_, nullptr, TRUE);
 }
 
-SetChoice ProfileResetWindow::Chosen() const {
+std::vector<ReferenceSet> ResetProfilesWindow::Sets() const {
+  std::vector<ReferenceSet> sets;
+  for (int c = 1; c <= kPerformanceClasses; ++c)
+    for (bool gpu : {false, true})
+      sets.push_back({SetLabelOf(SetChoice{c - 1, gpu ? 1 : 0}), p_.machine.ReferenceSetFolder(c, gpu)});
+  return sets;
+}
+
+SetChoice ResetProfilesWindow::Chosen() const {
   SetChoice c;
   c.classIndex = std::clamp(static_cast<int>(SendMessageW(classes_, CB_GETCURSEL, 0, 0)), 0, kPerformanceClasses - 1);
   c.accel = SendMessageW(accels_, CB_GETCURSEL, 0, 0) == 1 ? 1 : 0;
   return c;
 }
 
-void ProfileResetWindow::SelectionChanged() {
+void ResetProfilesWindow::SelectionChanged() {
   const SetChoice c = Chosen();
   SetText(chosen_, SetLabelOf(c));
   SetText(note_, "(" + p_.tr.Tr(SuggestionNoteOf(c, suggested_)) + ")");
 }
 
-void ProfileResetWindow::Reset() {
+void ResetProfilesWindow::Reset() {
   const SetChoice c = Chosen();
   const std::string label = SetLabelOf(c);
   if (p_.boxes.Show(ResetQuestionOf(label, p_.tr), MB_YESNO | MB_ICONQUESTION) != IDYES) return;
-  const std::string reference = ReferenceSetFolder(p_.folders.program, c.classIndex + 1, c.accel == 1);
+  const std::string reference = p_.machine.ReferenceSetFolder(c.classIndex + 1, c.accel == 1);
   p_.listener.CloseProfileEditor();
   const ResetResult r = ReplaceProfileSet(p_.fs, reference, p_.folders.Profiles(), p_.folders.Temp());
   if (r.outcome != ResetOutcome::Done) {
@@ -231,10 +239,10 @@ void ProfileResetWindow::Reset() {
   Close();
 }
 
-LRESULT CALLBACK ProfileResetWindow::Proc(HWND h, UINT msg, WPARAM w, LPARAM l) {
+LRESULT CALLBACK ResetProfilesWindow::Proc(HWND h, UINT msg, WPARAM w, LPARAM l) {
   if (msg == WM_NCCREATE)
     SetWindowLongPtrW(h, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(l)->lpCreateParams));
-  auto* self = reinterpret_cast<ProfileResetWindow*>(GetWindowLongPtrW(h, GWLP_USERDATA));
+  auto* self = reinterpret_cast<ResetProfilesWindow*>(GetWindowLongPtrW(h, GWLP_USERDATA));
   if (self) {
     if (!self->window_) self->window_ = h;
     return self->OnMessage(msg, w, l);
@@ -242,7 +250,7 @@ LRESULT CALLBACK ProfileResetWindow::Proc(HWND h, UINT msg, WPARAM w, LPARAM l) 
   return DefWindowProcW(h, msg, w, l);
 }
 
-LRESULT ProfileResetWindow::OnMessage(UINT msg, WPARAM w, LPARAM l) {
+LRESULT ResetProfilesWindow::OnMessage(UINT msg, WPARAM w, LPARAM l) {
   switch (msg) {
     case WM_TIMER:
       if (w == kQuickTestTimer) QuickTest();

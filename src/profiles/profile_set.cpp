@@ -1,49 +1,27 @@
-#include "performance/profile_reset.h"
+#include "profiles/profile_set.h"
 
-#include "common/ini_file.h"
 #include "common/text.h"
-#include "performance/hardware_rules.h"
+#include "profiles/profile_store.h"
 
 namespace zir {
 
-const char* const kSignatureKeys[12] = {"ExMethod", "ExMulti",     "ExAlgo",       "ExPel",    "ExBlockSize", "ExSadml",
-                                        "ExBlend",  "ExDwnResize", "ExConvertFps", "ExRecalc", "TypeDist",    "Badsad"};
-
-std::string ReferenceSetFolder(const std::string& programFolder, int performanceClass, bool gpu) {
-  return WithSlash(programFolder) + "Resources\\Profiles\\" + ReferenceSetOf(performanceClass, gpu);
-}
-
-std::string ProfileSignature(FileSystem& fs, const std::string& path) {
-  std::string bytes;
-  if (!fs.ReadFile(path, bytes)) return "";
-  const IniText ini(bytes);
-  std::string out;
-  for (size_t i = 0; i < 12; ++i) {
-    if (i) out += ' ';
-    out += ini.Get("main", kSignatureKeys[i]).value_or("");
-  }
-  return out;
-}
-
-std::string RecogniseProfileSet(FileSystem& fs, const std::string& programFolder, const std::string& userFolder) {
+std::string RecogniseProfileSet(FileSystem& fs, const std::vector<ReferenceSet>& sets, const std::string& userFolder) {
   const std::string user = WithSlash(userFolder);
   const std::vector<std::string> current = fs.ListFiles(user);
   std::string result;
-  for (int c = 1; c <= kPerformanceClasses; ++c) {
-    for (bool gpu : {false, true}) {
-      const std::string ref = ReferenceSetFolder(programFolder, c, gpu);
-      if (!fs.DirExists(ref)) continue;
-      const std::vector<std::string> files = fs.ListFiles(ref);
-      if (files.size() != current.size()) continue;
-      bool equal = true;
-      for (const std::string& name : files) {
-        if (ProfileSignature(fs, ref + name) != ProfileSignature(fs, user + name)) {
-          equal = false;
-          break;
-        }
+  for (const ReferenceSet& set : sets) {
+    const std::string ref = WithSlash(set.folder);
+    if (!fs.DirExists(ref)) continue;
+    const std::vector<std::string> files = fs.ListFiles(ref);
+    if (files.size() != current.size()) continue;
+    bool equal = true;
+    for (const std::string& name : files) {
+      if (ProfileSignature(fs, ref + name) != ProfileSignature(fs, user + name)) {
+        equal = false;
+        break;
       }
-      if (equal) result += std::to_string(c) + (gpu ? "g" : "c") + " ";
     }
+    if (equal) result += set.label + " ";
   }
   return result.empty() ? "пользовательский" : result;
 }
@@ -60,10 +38,6 @@ std::string SuggestionNoteOf(const SetChoice& chosen, const SetChoice& suggested
       (chosen.classIndex == suggested.classIndex && chosen.accel > suggested.accel))
     return "тяжелее, чем предлагается";
   return "предлагается - автоматически определен";
-}
-
-SetChoice SuggestionOf(int mark, bool gpuFrameBuilding) {
-  return SetChoice{PerformanceClassOf(mark) - 1, gpuFrameBuilding ? 1 : 0};
 }
 
 namespace {

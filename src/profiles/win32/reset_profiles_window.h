@@ -6,22 +6,22 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "app/folders.h"
 #include "app/log.h"
 #include "app/reporter.h"
 #include "app/settings.h"
 #include "common/translate.h"
-#include "performance/hardware_detection.h"
-#include "performance/profile_reset.h"
-#include "performance/profile_set_window.h"
+#include "profiles/profile_set.h"
+#include "profiles/profile_set_window.h"
 #include "platform/filesystem.h"
 
 namespace zir {
 
-struct ProfileResetParts {
+struct ResetProfilesParts {
   FileSystem& fs;
-  BenchmarkLibrary& bench;
+  MachineClass& machine;
   SettingsFiles& settings;
   MessageBoxes& boxes;
   Log& log;
@@ -30,10 +30,10 @@ struct ProfileResetParts {
   ProfileSetListener& listener;
 };
 
-class ProfileResetWindow : public ProfileSetWindow {
+class ResetProfilesWindow : public ProfileSetWindow {
  public:
-  explicit ProfileResetWindow(const ProfileResetParts& parts) : p_(parts) {}
-  ~ProfileResetWindow() override;
+  explicit ResetProfilesWindow(const ResetProfilesParts& parts) : p_(parts) {}
+  ~ResetProfilesWindow() override;
   void Show() override;
   void Close() override;
   HWND Handle() const { return window_; }
@@ -50,9 +50,10 @@ class ProfileResetWindow : public ProfileSetWindow {
   void SelectionChanged();
   void Reset();
   SetChoice Chosen() const;
+  std::vector<ReferenceSet> Sets() const;
   std::string T(const char* russian) const { return p_.tr.Tr(russian); }
 
-  ProfileResetParts p_;
+  ResetProfilesParts p_;
   HWND window_ = nullptr;
   HFONT font_ = nullptr, bold_ = nullptr, link_ = nullptr;
   int dpi_ = 96;

@@ -1,6 +1,7 @@
 // The window that replaces the profile set by a reference set of the machine's class: the tray menu opens
-// it; the rest of the manager hears of a replaced set through ProfileSetListener.
+// it; it measures the machine through MachineClass and tells of a replaced set through ProfileSetListener.
 #pragma once
+#include <string>
 
 namespace zir {
 
@@ -31,6 +32,19 @@ class NullProfileSetListener : public ProfileSetListener {
  public:
   void CloseProfileEditor() override {}
   void ProfileSetReplaced() override {}
+};
+
+// The machine's class as the benchmark library measures it, and where the reference sets lie: the
+// performance subsystem answers (through the composition root).
+class MachineClass {
+ public:
+  virtual ~MachineClass() = default;
+  // One run of the quick CPU benchmark; 0 without the benchmark library.
+  virtual int QuickTest() = 0;
+  // The performance class 1..5 of a mark.
+  virtual int ClassOfMark(int mark) = 0;
+  // The reference set's folder of a class and acceleration.
+  virtual std::string ReferenceSetFolder(int performanceClass, bool gpu) = 0;
 };
 
 }  // namespace zir
