@@ -74,7 +74,7 @@ TEST_F(ProfileResetE2E, RecognisesTheSeededSetAndReplacesAChangedOneOnConfirmati
   EXPECT_TRUE(std::regex_search(seeded, std::regex("^[1-5][cg]( [1-5][cg])* ?$"))) << texts;
   const std::string shot = std::string(ZIR_SOURCE_DIR) + "/docs/screenshots/reset-profiles.png";
   bench.Run({"mkdir", "-p", std::string(ZIR_SOURCE_DIR) + "/docs/screenshots"});
-  EXPECT_EQ(bench.Run({"import", "-window", "root", "-crop", "760x420+580+330", "+repage", shot}, 30000).exitCode, 0);
+  EXPECT_EQ(bench.Run({"import", "-window", "root", "-crop", "900x440+510+320", "+repage", shot}, 30000).exitCode, 0);
   EXPECT_EQ(bench.Robot({"command", "2", "--class", kWindow}).exitCode, 0);  // "Отмена" hides it
   EXPECT_EQ(bench.Robot({"wait-gone", "--class", kWindow, "--visible", "--timeout", "5000"}).exitCode, 0);
 

@@ -17,7 +17,7 @@ enum Ids { kClassList = 101, kAccelList = 102, kMarkLink = 103 };
 // The benchmark's description; the English page for the English texts, the Russian one for the rest.
 const char kBenchmarkPageEnglish[] = "http://www.zir-team.com/en/benchmark";
 const char kBenchmarkPage[] = "http://www.zir-team.com/benchmark";
-constexpr int kWidth = 560, kMargin = 12, kRow = 24, kCaptionW = 210;
+constexpr int kWidth = 700, kMargin = 12, kRow = 24, kCaptionW = 250, kQuickW = 100;
 
 const char* const kClassEntries[kPerformanceClasses] = {
     "1. Intel Core2 Duo 2.0 GHz, AMD Athlon X2 2.2 GHz, AMD A4-series APU",
@@ -88,7 +88,7 @@ bool ResetProfilesWindow::Create() {
   chosen_ = Control(L"STATIC", SS_LEFT | SS_NOPREFIX, 0);
   note_ = Control(L"STATIC", SS_LEFT | SS_NOPREFIX, 0);
   progress_ = Control(PROGRESS_CLASSW, 0, 0);
-  quick_ = Control(L"STATIC", SS_LEFT | SS_NOPREFIX, 0);
+  quick_ = Control(L"STATIC", SS_RIGHT | SS_NOPREFIX, 0);
   mark_ = Control(L"STATIC", SS_LEFT | SS_NOPREFIX | SS_NOTIFY, kMarkLink);
   vivizod_ = Control(L"STATIC", SS_LEFT | SS_NOPREFIX, 0);
   ok_ = Control(L"BUTTON", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, IDOK);
@@ -116,9 +116,10 @@ bool ResetProfilesWindow::Create() {
   y += 2 * 16 + 8;
   Place(classCaption_, kMargin, y + 3, kCaptionW - 6, 16);
   Place(classes_, x2, y, w2, 200);
+  SendMessageW(classes_, CB_SETDROPPEDWIDTH, S(500), 0);  // the longest processor list shows whole when open
   y += kRow + 4;
   Place(accelCaption_, kMargin, y + 3, kCaptionW - 6, 16);
-  Place(accels_, x2, y, 110, 80);
+  Place(accels_, x2, y, 120, 80);
   y += kRow + 10;
   Place(currentCaption_, kMargin, y, kCaptionW - 6, 16);
   Place(current_, x2, y, w2, 16);
@@ -128,9 +129,9 @@ bool ResetProfilesWindow::Create() {
   Place(note_, x2 + 44, y, w2 - 44, 16);
   y += kRow + 6;
   Place(progress_, kMargin, y, kWidth - 2 * kMargin, 14);
-  Place(quick_, kMargin, y, 110, 16);
-  Place(mark_, kMargin + 110, y, 150, 16);
-  Place(vivizod_, kMargin + 270, y, kWidth - 282 - kMargin, 16);
+  Place(quick_, kMargin, y, kQuickW, 16);
+  Place(mark_, kMargin + kQuickW, y, 150, 16);
+  Place(vivizod_, kMargin + kQuickW + 160, y, kWidth - kQuickW - 172 - kMargin, 16);
   y += kRow + 4;
   Place(ok_, kWidth - 2 * (kMargin + 100) + kMargin, y, 100, 26);
   Place(cancel_, kWidth - kMargin - 100, y, 100, 26);
