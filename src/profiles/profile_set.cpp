@@ -104,10 +104,9 @@ ResetResult ReplaceProfileSet(FileSystem& fs, const std::string& referenceFolder
   if (!ok) {
     bool restored = true;
     for (const std::string& name : placed) fs.DeleteFile(user + name);
-    for (const std::string& name : old) {
-      if (fs.FileExists(user + name)) fs.DeleteFile(user + name);
-      if (!fs.CopyFile(backup + name, user + name, false)) restored = false;
-    }
+    // The new files are gone again, so an old file still there was never touched.
+    for (const std::string& name : old)
+      if (!fs.FileExists(user + name) && !fs.CopyFile(backup + name, user + name, false)) restored = false;
     fs.DeleteTree(staged);
     if (!restored) {
       r.outcome = ResetOutcome::Stranded;

@@ -3,7 +3,6 @@
 // program folder has no reference sets.
 #include <cstdlib>
 #include <map>
-#include <regex>
 
 #include "playback_fixture.h"
 
@@ -43,6 +42,17 @@ class ProfileResetE2E : public PlaybackE2E {
         60000, 300);
     return texts;
   }
+  // "3g": a class digit and the acceleration's letter.
+  static bool IsSetLabel(const std::string& s) {
+    return s.size() == 2 && s[0] >= '1' && s[0] <= '5' && (s[1] == 'c' || s[1] == 'g');
+  }
+  // "2c 2g ": one or more labels, each followed by a blank.
+  static bool IsSetList(const std::string& s) {
+    const std::vector<std::string> labels = Split(Trim(s), ' ');
+    for (const std::string& l : labels)
+      if (!IsSetLabel(l)) return false;
+    return !labels.empty();
+  }
   // The line after `caption` in the window's texts.
   static std::string After(const std::string& texts, const std::string& caption) {
     const size_t at = texts.find(caption + "\n");
@@ -71,7 +81,7 @@ TEST_F(ProfileResetE2E, RecognisesTheSeededSetAndReplacesAChangedOneOnConfirmati
   std::string texts = OpenAndTest();
   // Start-up seeded one of the reference sets: the window names it.
   const std::string seeded = After(texts, "Текущий набор профилей:");
-  EXPECT_TRUE(std::regex_search(seeded, std::regex("^[1-5][cg]( [1-5][cg])* ?$"))) << texts;
+  EXPECT_TRUE(IsSetList(seeded)) << texts;
   const std::string shot = std::string(ZIR_SOURCE_DIR) + "/docs/screenshots/reset-profiles.png";
   bench.Run({"mkdir", "-p", std::string(ZIR_SOURCE_DIR) + "/docs/screenshots"});
   EXPECT_EQ(bench.Run({"import", "-window", "root", "-crop", "900x440+510+320", "+repage", shot}, 30000).exitCode, 0);
@@ -87,7 +97,7 @@ TEST_F(ProfileResetE2E, RecognisesTheSeededSetAndReplacesAChangedOneOnConfirmati
   texts = OpenAndTest();
   EXPECT_EQ(After(texts, "Текущий набор профилей:"), "пользовательский") << texts;
   const std::string chosen = After(texts, "Выбран набор профилей:");
-  ASSERT_TRUE(std::regex_match(chosen, std::regex("[1-5][cg]"))) << texts;
+  ASSERT_TRUE(IsSetLabel(chosen)) << texts;
 
   const std::string question = ConfirmReset();
   EXPECT_NE(question.find("Вместо него будет установлен набор профилей " + chosen + "."), std::string::npos) << question;
