@@ -2,7 +2,8 @@
 # The playback watcher under Wine: the time from the end of the start delay to the main wrapper (less the
 # "play" command's own time), for a few videos, and the manager's CPU use while a video plays beside the
 # reference floor watcher. Run through ./zir bench watcher_play (Xvfb and a fresh prefix).
-# RUNS overrides 5 videos, SECONDS_PLAY overrides 60.
+# RUNS overrides 5 videos, SECONDS_PLAY overrides 60. PERF_WINDOW=1 plays with the index's warnings on and
+# the performance-analysis window open.
 set -euo pipefail
 runs="${RUNS:-5}"
 play="${SECONDS_PLAY:-60}"
@@ -28,6 +29,10 @@ wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/
 mkdir -p "$root/Settings"
 printf '[main]\r\nLNGFile=Russian\r\nAutoCrop=0\r\nzir_libflowgpu=0\r\n' > "$root/Settings/settings.ini"
 sed 's/Silent=0/Silent=1/' "$ZIR_DIST/Resources/Settings/ZIRMgr.ini" > "$root/Settings/ZIRMgr.ini"
+if [ "${PERF_WINDOW:-0}" = 1 ]; then
+  printf 'Index&CPUControl=1\r\nF5Left=40\r\nF5Top=40\r\n' >> "$root/Settings/ZIRMgr.ini"
+  export ZIR_TEST_HOOKS=1  # the test channel opens the window
+fi
 
 done_line=$(printf 'Start: подготовка к работе завершена' | iconv -f utf-8 -t cp1251)
 wine "$ZIR_DIST/ZIRMgr.exe" >/dev/null 2>&1 &
@@ -67,14 +72,21 @@ echo "== ${play} s of playback: manager beside floor.exe playing"
 # Wine reports little or nothing of other processes' CPU times (see procstat); the kernel's count of the
 # manager's Linux process is used instead, and floor.exe reports its own.
 tick=$(getconf CLK_TCK)
-proc_cpu_ms() {  # CPU ms of the Linux processes whose name is $1
+proc_cpu_ms() {  # CPU ms of the Linux processes of this prefix whose name is $1
   local total=0 p
   for p in $(pgrep -x "$1"); do
+    # Other benches and tests on the machine run their own copies in other prefixes.
+    tr '\0' '\n' < "/proc/$p/environ" 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX" || continue
     total=$((total + $(awk '{print $14 + $15}' "/proc/$p/stat")))
   done
   echo $((total * 1000 / tick))
 }
 sleep 2  # the video has settled: Timer2 and Timer3 run
+if [ "${PERF_WINDOW:-0}" = 1 ]; then
+  wine "$testbin/zirrobot.exe" emu perfwindow --class ZIRMgrForm1 >/dev/null 2>&1
+  wine "$testbin/zirrobot.exe" wait --class ZirPerformanceWindow --visible --timeout 10000 >/dev/null 2>&1 ||
+    echo "the performance window did not open"
+fi
 wine "$tools/floor.exe" playing "$play" > "$work/floor" 2>/dev/null &
 floor_pid=$!
 sleep 1  # floor.exe has started; both are counted over the same span

@@ -402,6 +402,9 @@ ControlResult Decoder::Control(const std::string& command) {
     r.action = ShellAction::Close;
   } else if (verb == "remote" && (a == "on" || a == "off" || a == "reopen")) {
     r.action = a == "on" ? ShellAction::RemoteOn : a == "off" ? ShellAction::RemoteOff : ShellAction::RemoteReopen;
+  } else if (verb == "grow" && TryParseInt(a, n) && n > 0 && n <= 1024) {
+    r.action = ShellAction::GrowMemory;
+    r.growMb = n;
   } else if (verb == "pipe" && a == "kill") {
     r.action = ShellAction::PipeKill;
   } else if (verb == "video" && (a == "hide" || a == "show")) {

@@ -90,11 +90,12 @@ struct OsdText {
 };
 
 // What a control command asks of the window shell beyond the model.
-enum class ShellAction { None, Close, RemoteOn, RemoteOff, RemoteReopen, HideVideo, ShowVideo, PipeKill };
+enum class ShellAction { None, Close, RemoteOn, RemoteOff, RemoteReopen, HideVideo, ShowVideo, PipeKill, GrowMemory };
 
 struct ControlResult {
   bool ok = false;
   int64_t value = 0;  // the answer of "get"/"state"/"frame", 1 for other accepted commands
+  int64_t growMb = 0;  // GrowMemory: how many MB the player process commits more
   ShellAction action = ShellAction::None;
   std::string error;
 };

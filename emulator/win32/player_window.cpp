@@ -1,6 +1,7 @@
 #include "emulator/win32/player_window.h"
 
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "emulator/model/control_channel.h"
@@ -158,6 +159,15 @@ LRESULT PlayerWindow::OnControl(HWND from, const COPYDATASTRUCT& cds) {
       break;
     case ShellAction::PipeKill:
       if (engine_) engine_->Kill();
+      break;
+    case ShellAction::GrowMemory:
+      // A leaking filter graph: private memory that is written, so that it counts (Wine's figure of another
+      // process is its resident private memory; committed pages nobody touched are not in it).
+      for (int64_t mb = 0; mb < r.growMb; mb += 16) {
+        void* block = VirtualAlloc(nullptr, 16 << 20, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+        if (!block) return 0;
+        memset(block, 0x5A, 16 << 20);
+      }
       break;
     case ShellAction::None:
       break;

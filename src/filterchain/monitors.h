@@ -25,6 +25,8 @@ class ReClock {
   // ReClock renders the audio of the playing video.
   virtual bool Active() = 0;
   virtual double SlowdownPercent() = 0;
+  // How much faster than its own rate ReClock plays the video (its rate over the video's); 1.0 without it.
+  virtual double SpeedFactor() { return 1.0; }
 };
 
 // Until the monitor table is built: the session keeps what it has, the window never moves.

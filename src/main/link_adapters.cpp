@@ -82,6 +82,9 @@ bool LinkMessages::OnTestCommand(HWND from, const COPYDATASTRUCT& cds) {
   } else if (command == "perfwindow") {
     graphs_->Show();
     answer = "ok 1";
+  } else if (command == "resetwindow") {
+    reset_->Show();
+    answer = "ok 1";
   } else {
     answer = RunLinkTestCommand(link_, command);
   }

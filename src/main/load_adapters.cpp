@@ -28,6 +28,12 @@ uint32_t PlaybackForSampler::PlayerProcessId() {
   return link_.WindowExists(p.videoWindow) ? p.pid : 0;
 }
 
+double PlaybackForSampler::SpeedFactor() {
+  // A factor ReClock cannot have (none, zero, negative, absurd) counts as normal speed.
+  const double f = reclock_->Active() ? reclock_->SpeedFactor() : 1.0;
+  return f > 0.5 && f < 2.0 ? f : 1.0;
+}
+
 std::string PlaybackForSampler::StatusText() {
   const PlaybackWatcher* w = Watcher();
   return w ? w->StatusText() : std::string();

@@ -75,6 +75,8 @@ void ManagerApp::Compose() {
                          clock_,   log_,      reporter_,         settings_,         tr,                state_};
   watcher_ = std::make_unique<WatcherHost>(parts, ports, *osdPort_);
   samplerPlayback_->Attach(*watcher_);
+  samplerPlayback_->SetScriptCounter(*crop_);
+  samplerPlayback_->SetReClock(*ports.reclock);
   link_->Listen(*watcher_);
   players_->Listen(*watcher_);
   router_.Attach(MessageSlot::Timer, *watcher_);
@@ -85,6 +87,13 @@ void ManagerApp::Compose() {
 
   exit_ = std::make_unique<ManagerExit>(tr, ExitPorts{*watcher_, *link_, pump_, *view_, *ffdshow_, boxes_, *this});
   trayAdapter_->Bind(*view_, *watcher_, *exit_);
+
+  resetListener_ = std::make_unique<ProfileSetAfterReset>(*profiles_, *trayAdapter_, *view_, state_.folders);
+  machineClass_ = std::make_unique<MachineClassOverBenchmark>(assist_, state_.folders);
+  resetWindow_ = std::make_unique<ResetProfilesWindow>(
+      ResetProfilesParts{fs_, *machineClass_, settings_, boxes_, log_, tr, state_.folders, *resetListener_});
+  trayAdapter_->BindProfileReset(*resetWindow_);
+  linkMessages_->SetProfileReset(*resetWindow_);
 }
 
 void ManagerApp::OnAppletClose() {
@@ -100,6 +109,7 @@ void ManagerApp::CloseWindows() {
   // The About window and the performance window; the profile windows join here.
   ShowWindow(windows_.Form1(), SW_HIDE);
   if (graphs_) graphs_->Close();
+  if (resetWindow_) resetWindow_->Close();
   if (trayIcon_) trayIcon_->Remove();
 }
 

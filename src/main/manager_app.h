@@ -43,7 +43,9 @@
 #include "ui/tray.h"
 #include "ui/win32/win32_hot_keys.h"
 #include "ui/win32/win32_tray_icon.h"
+#include "profiles/win32/reset_profiles_window.h"
 #include "tray_adapters.h"
+#include "reset_adapters.h"
 #include "watcher_host.h"
 
 namespace zir {
@@ -111,6 +113,10 @@ class ManagerApp : public AppletCloseListener, public ManagerWindows, public Idl
   std::unique_ptr<PlaybackForSampler> samplerPlayback_;
   std::unique_ptr<IndexSampler> sampler_;
   std::unique_ptr<PerformanceWindow> graphs_;
+  // The profile-set reset.
+  std::unique_ptr<MachineClassOverBenchmark> machineClass_;
+  std::unique_ptr<ProfileSetAfterReset> resetListener_;
+  std::unique_ptr<ResetProfilesWindow> resetWindow_;
   // The playback watcher and the exit.
   std::unique_ptr<WatcherHost> watcher_;
   std::unique_ptr<FormMessages> formMessages_;

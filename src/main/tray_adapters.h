@@ -12,6 +12,7 @@
 #include "maintenance/environment_check.h"
 #include "maintenance/win32/win32_update_check.h"
 #include "performance/performance_graphs.h"
+#include "profiles/profile_set_window.h"
 #include "playerlink/ffdshow_link.h"
 #include "ui/tray.h"
 #include "watcher_host.h"
@@ -34,6 +35,9 @@ class TrayAdapter : public TrayCommands, public NullTrayWindows {
     updates_ = &updates;
     graphs_ = &graphs;
   }
+
+  // The window of "Сбросить профили".
+  void BindProfileReset(ProfileSetWindow& reset) { reset_ = &reset; }
 
   // TrayCommands
   void Exit() override {
@@ -63,6 +67,9 @@ class TrayAdapter : public TrayCommands, public NullTrayWindows {
     if (updates_) updates_->UserSwitchedOn();
   }
   bool Autostart() override { return environment_ && environment_->Autorun(false, false); }
+  void ResetProfiles() override {
+    if (reset_) reset_->Show();
+  }
   void SetAutostart(bool on) override {
     if (environment_) environment_->Autorun(on, true);
   }
@@ -79,6 +86,7 @@ class TrayAdapter : public TrayCommands, public NullTrayWindows {
   EnvironmentCheck* environment_ = nullptr;
   Win32UpdateCheck* updates_ = nullptr;
   PerformanceGraphs* graphs_ = nullptr;
+  ProfileSetWindow* reset_ = nullptr;
 };
 
 }  // namespace zir

@@ -80,8 +80,14 @@ void IndexSampler::Sample(int frames, bool playback) {
 
   // 2. Memory.
   double playerMb = 0;
-  if (const uint32_t pid = p_.figures.PlayerProcessId(); pid != 0 && !p_.readings.ProcessMemoryMb(pid, playerMb))
+  const uint32_t pid = p_.figures.PlayerProcessId();
+  if (pid != 0 && !p_.readings.ProcessMemoryMb(pid, playerMb)) {
     playerMb = 0;
+    // Once per player: without its memory the memory graph stays at 0 and the guard cannot fire.
+    if (pid != memoryUnreadablePid_)
+      p_.log.Line("Performance: the memory of the player's process " + std::to_string(pid) + " cannot be read");
+    memoryUnreadablePid_ = pid;
+  }
   double available = p_.readings.AvailableAddressSpaceMb();
   if (p_.figures.PlayerLimitedTo2Gb()) available = std::min(available, 2048.0);
   memory_ = static_cast<double>(RoundHalfEven(std::max(0.0, playerMb)));

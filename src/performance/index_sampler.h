@@ -72,6 +72,7 @@ class IndexSampler : public LoadSampler {
   Periods periods_;
   LoadVote vote_;
   MemoryGuardState guard_;
+  uint32_t memoryUnreadablePid_ = 0;  // the player whose unreadable memory was logged
   int64_t previousMs_ = 0;
   int64_t lastDecoderFrames_ = -1;
   int64_t lastScriptFrames_ = 0;

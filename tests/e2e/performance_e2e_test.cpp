@@ -65,5 +65,24 @@ TEST_F(PerformanceE2E, HalfSpeedWarnsAboutTheIndexAndAPauseLeavesThePeriodInTheL
   EXPECT_NE(ini.find("F5MiniMode=0"), std::string::npos) << ini;
 }
 
+TEST_F(PerformanceE2E, APlayerWhoseMemoryGrowsGetsItsScriptRestartedOnce) {
+  // A guard that fires once the player has taken a twentieth of the free address space past its baseline.
+  Settings("", "ReloadAVSFactor=0.95\r\n");
+  const pid_t pid = Manager();
+  const std::string j = Emulator("leak", {"--file", "C:\\Videos\\leak.mkv", "--size", "1280x720", "--rate", "24"});
+  ASSERT_TRUE(bench.WaitLog("===== Воспроизведение\r\n", 40000)) << bench.Log();
+  // The baseline: the most stable memory of the first seconds.
+  sleep(10);
+  EXPECT_EQ(bench.Log().find("Обнаружен рост памяти"), std::string::npos) << bench.Log();
+  Emu(j, "grow 400");
+  ASSERT_TRUE(bench.WaitLog("Обнаружен рост памяти, используемой плеером", 30000)) << bench.Log();
+  // Growing on does not restart it again for this video.
+  Emu(j, "grow 100");
+  sleep(10);
+  const std::string log = bench.Log();
+  EXPECT_EQ(Count(log, "Обнаружен рост памяти, используемой плеером"), 1u) << log;
+  CloseManager(pid);
+}
+
 }  // namespace
 }  // namespace zir::e2e

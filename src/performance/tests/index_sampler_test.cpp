@@ -153,6 +153,12 @@ TEST_F(IndexSamplerTest, BadReadingsKeepTheSamplerGoing) {
   EXPECT_EQ(sampler->History().Latest().groupLoad[1], 0);
   EXPECT_NE(LogText().find("1 processor threads instead of 2"), std::string::npos);
   EXPECT_NE(LogText().find("frame counter jumped"), std::string::npos);
+  // Said once for the player, not once a second.
+  Second(24);
+  const std::string text = LogText();
+  const size_t first = text.find("memory of the player's process");
+  EXPECT_NE(first, std::string::npos) << text;
+  EXPECT_EQ(text.find("memory of the player's process", first + 1), std::string::npos) << text;
 }
 
 TEST_F(IndexSamplerTest, TheMemoryGuardRestartsTheScriptOncePerVideo) {
