@@ -7,8 +7,11 @@ namespace {
 
 constexpr const char* kTrayCallback = "0x8001";  // the icon's notification message
 constexpr const char* kRightButtonUp = "0x205";
-constexpr const char* kUninstallKey =
-    "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\XviD4PSP 5";
+// XviD4PSP's uninstall entry, under both nodes: the environment check reads the 32-bit programs' node of a
+// 64-bit system when the system reports version 6.1 to 6.3, as Wine does to programs without a manifest.
+const char* const kUninstallKeys[] = {
+    "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\XviD4PSP 5",
+    "HKLM\\Software\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\XviD4PSP 5"};
 constexpr const char* kXviDKey = "HKCU\\Software\\Winnydows\\XviD4PSP5";
 
 class ExportE2E : public PlaybackE2E {
@@ -20,7 +23,7 @@ class ExportE2E : public PlaybackE2E {
   }
   void TearDown() override {
     if (WineBench::Available(nullptr)) {
-      bench.RegDelete(kUninstallKey);
+      for (const char* key : kUninstallKeys) bench.RegDelete(key);
       bench.RegDelete("HKCU\\Software\\Winnydows");
       bench.Run({"rm", "-rf", bench.DriveC() + "/XviD4PSP 5"});
     }
@@ -82,14 +85,15 @@ TEST_F(ExportE2E, TheScriptIsSavedWhereTheSaveDialogSays) {
 TEST_F(ExportE2E, TheScriptBecomesXviD4PSPsSelectedPreset) {
   const std::string folder = bench.DriveC() + "/XviD4PSP 5";
   bench.Run({"mkdir", "-p", folder + "/presets/filtering"});
-  bench.RegAdd(kUninstallKey, "UninstallString", "REG_SZ", "\"C:\\XviD4PSP 5\\uninstall.exe\"");
+  for (const char* key : kUninstallKeys)
+    bench.RegAdd(key, "UninstallString", "REG_SZ", "\"C:\\XviD4PSP 5\\uninstall.exe\"");
   bench.RegAdd(kXviDKey, "Filtering", "REG_SZ", "Resize");
   PlayVideo();
   if (HasFailure()) return;
   PickFromTheEnd(5);
   const std::string message = ConfirmMessage();
   const std::string preset = "ZIR-" + OptProfile();
-  EXPECT_NE(message.find("Фильтр \"" + preset + "\" успешно создан."), std::string::npos) << message;
+  EXPECT_NE(message.find("Фильтр \"" + preset + "\" успешно создан."), std::string::npos) << message << bench.Log();
   const std::string script = Root("AVS/encode.avs");
   EXPECT_FALSE(script.empty());
   EXPECT_EQ(script.find("DirectShowSource("), std::string::npos) << script;
