@@ -109,21 +109,20 @@ std::string FfdshowFolder(Registry& reg) {
   return reg.ReadString(RegRoot::LocalMachine, kFfdshowMachineKey, "pth").value_or("");
 }
 
-bool EnsureFfdshowDefaults(Registry& reg, FileSystem& fs, const std::function<void(const std::string&)>& runConfigure) {
+bool EnsureFfdshowDefaults(Registry& reg, FileSystem& fs, FfdshowConfiguration& configuration) {
   const bool userKey = reg.KeyExists(RegRoot::CurrentUser, FfdshowDecoderKey(""));
   const std::string pth = FfdshowFolder(reg);
   const bool installed = !pth.empty() && fs.FileExists(pth + "\\ffdshow.ax");
-  if (installed && !userKey && runConfigure) runConfigure("rundll32 \"" + pth + "\\ffdshow.ax\",configure");
+  if (installed && !userKey) configuration.Run("rundll32 \"" + pth + "\\ffdshow.ax\",configure");
   return true;
 }
 
 std::string FormatFfdshowVersion(const std::vector<int>& n) { return FileVersionText(n); }
 
-std::string FfdshowVersionText(Registry& reg,
-                               const std::function<std::vector<int>(const std::string& path)>& fileVersion) {
+std::string FfdshowVersionText(Registry& reg, FileVersionReader& versions) {
   const std::string pth = FfdshowFolder(reg);
-  if (pth.empty() || !fileVersion) return "";
-  return FormatFfdshowVersion(fileVersion(pth + "\\ffdshow.ax"));
+  if (pth.empty()) return "";
+  return FormatFfdshowVersion(versions.Numbers(pth + "\\ffdshow.ax"));
 }
 
 uint32_t AgreeRemoteMessage(Registry& reg, const std::string& baseKey, const RemoteMessageSettings& s,

@@ -3,11 +3,11 @@
 // grabs at its temp folder. Also ffdshow's first use and its version.
 #pragma once
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/file_version.h"
 #include "platform/filesystem.h"
 #include "platform/registry.h"
 
@@ -88,14 +88,19 @@ class FfdshowRegistry {
 
 // ffdshow's installation folder (`pth` of the machine key); "" when not installed there.
 std::string FfdshowFolder(Registry& reg);
+// Starts ffdshow's own configuration with the command line, gives it about a second and ends it.
+class FfdshowConfiguration {
+ public:
+  virtual ~FfdshowConfiguration() = default;
+  virtual void Run(const std::string& commandLine) = 0;
+};
+
 // The first-use check: when ffdshow is installed and the user has no settings key yet, ffdshow's own
-// configuration is started so that it writes its defaults (`runConfigure` gets the command line, waits
-// about a second and ends the process). Always true.
-bool EnsureFfdshowDefaults(Registry& reg, FileSystem& fs, const std::function<void(const std::string&)>& runConfigure);
+// configuration is started so that it writes its defaults. Always true.
+bool EnsureFfdshowDefaults(Registry& reg, FileSystem& fs, FfdshowConfiguration& configuration);
 // "1.2.0.0" -> "1.2": the four numbers, at most two trailing ".0" groups dropped; "" for no numbers.
 std::string FormatFfdshowVersion(const std::vector<int>& numbers);
 // The version of the installed ffdshow.ax, "" when ffdshow or its version resource is missing.
-std::string FfdshowVersionText(Registry& reg,
-                               const std::function<std::vector<int>(const std::string& path)>& fileVersion);
+std::string FfdshowVersionText(Registry& reg, FileVersionReader& versions);
 
 }  // namespace zir

@@ -10,15 +10,27 @@
 
 namespace zir {
 
-bool FfdshowSetupOverLink::FirstUseCheck() {
-  // ffdshow's configuration dialog writes its defaults; it is given a second and then closed.
-  return EnsureFfdshowDefaults(reg_, fs_, [this](const std::string& cmd) {
+namespace {
+// ffdshow's configuration dialog writes its defaults; it is given a second and then closed.
+class TimedConfiguration : public FfdshowConfiguration {
+ public:
+  explicit TimedConfiguration(MessagePump& pump) : pump_(pump) {}
+  void Run(const std::string& commandLine) override {
     ProcessRun run;
-    run.commandLine = cmd;
+    run.commandLine = commandLine;
     run.waitMs = 1000;
     run.endWhenOverdue = true;
     RunProcess(run, pump_);
-  });
+  }
+
+ private:
+  MessagePump& pump_;
+};
+}  // namespace
+
+bool FfdshowSetupOverLink::FirstUseCheck() {
+  TimedConfiguration configuration(pump_);
+  return EnsureFfdshowDefaults(reg_, fs_, configuration);
 }
 
 void FfdshowSetupOverLink::Configure() {
@@ -43,7 +55,10 @@ void FfdshowSetupOverLink::RemoteSetup() {
   Configure();
 }
 
-std::string FfdshowSetupOverLink::VersionText() { return FfdshowVersionText(reg_, FileVersionNumbers); }
+std::string FfdshowSetupOverLink::VersionText() {
+  Win32FileVersionReader versions;
+  return FfdshowVersionText(reg_, versions);
+}
 
 LinkMessages::LinkMessages(FfdshowLink& link, FfdshowSetup& ffdshow, CommandRunner& commands)
     : link_(link), ffdshow_(ffdshow), commands_(commands) {

@@ -19,7 +19,7 @@ void ManagerApp::Compose() {
   osdPort_ = std::make_unique<DecoderOsd>(*link_, settings_, state_.settings);
   osd_ = std::make_unique<Osd>(*osdPort_, *osdPort_, tr);
   commands_ = std::make_unique<Win32CommandRunner>(
-      CommandRunnerParts{state_, settings_, pump_, log_, reporter_, boxes_, tr});
+      CommandRunnerParts{state_, settings_, fs_, pump_, log_, reporter_, boxes_, tr});
   HardwareParts hardware{reg_, probe_, assist_, pump_, settings_, log_, boxes_, reporter_, tr, state_};
   // The end-to-end tests run on shared, loaded machines: there the benchmark does not wait for idleness.
   if (const char* level = std::getenv("ZIR_TEST_IDLE_LEVEL")) hardware.idleLevel = std::atoi(level);
@@ -59,6 +59,11 @@ void ManagerApp::Compose() {
   samplerPlayback_->SetGraphs(*graphs_);
   linkMessages_->SetPerformanceGraphs(*graphs_);
   trayAdapter_->BindServices(*environment_, *updates_, *graphs_);
+  saveDialog_ = std::make_unique<Win32SaveDialog>(windows_.Form1());
+  encodeHost_ = std::make_unique<EncodeExportOverManager>(*commands_, *environment_, *players_);
+  encode_ = std::make_unique<EncodeScriptExport>(
+      EncodeExportParts{state_.folders, fs_, reg_, log_, reporter_, boxes_, tr, *encodeHost_, *saveDialog_});
+  trayAdapter_->BindExport(*encode_);
 
   // The watcher's ports; those of subsystems not built yet keep their stand-ins.
   WatcherPorts ports;
@@ -71,6 +76,7 @@ void ManagerApp::Compose() {
   ports.light = light_.get();
   ports.environment = environment_.get();
   ports.updates = updates_.get();
+  ports.encode = encode_.get();
   WatcherHostParts parts{*link_,   *players_, windows_.Timer1(), windows_.Timer2(), windows_.Timer3(), pump_, fs_,
                          clock_,   log_,      reporter_,         settings_,         tr,                state_};
   watcher_ = std::make_unique<WatcherHost>(parts, ports, *osdPort_);

@@ -13,6 +13,8 @@
 #include "app/settings.h"
 #include "app/win32/startup_host.h"
 #include "crop_scripts.h"
+#include "encode_adapters.h"
+#include "filterchain/win32/win32_save_dialog.h"
 #include "form_messages.h"
 #include "link_adapters.h"
 #include "load_adapters.h"
@@ -108,6 +110,10 @@ class ManagerApp : public AppletCloseListener, public ManagerWindows, public Idl
   TestShiftedClock updateClock_{clock_};
   std::unique_ptr<Win32EnvironmentCheck> environment_;
   std::unique_ptr<Win32UpdateCheck> updates_;
+  // The encode export.
+  std::unique_ptr<Win32SaveDialog> saveDialog_;
+  std::unique_ptr<EncodeExportOverManager> encodeHost_;
+  std::unique_ptr<EncodeScriptExport> encode_;
   // The performance index.
   Win32LoadReadings loadReadings_;
   std::unique_ptr<PlaybackForSampler> samplerPlayback_;

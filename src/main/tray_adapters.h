@@ -7,6 +7,7 @@
 
 #include "app/app_state.h"
 #include "app/manager_exit.h"
+#include "filterchain/encode_export.h"
 #include "main_windows.h"
 #include "maintenance/command_runner.h"
 #include "maintenance/environment_check.h"
@@ -38,6 +39,8 @@ class TrayAdapter : public TrayCommands, public NullTrayWindows {
 
   // The window of "Сбросить профили".
   void BindProfileReset(ProfileSetWindow& reset) { reset_ = &reset; }
+  // The encode export behind the two export items.
+  void BindExport(EncodeExport& encode) { encode_ = &encode; }
 
   // TrayCommands
   void Exit() override {
@@ -73,6 +76,9 @@ class TrayAdapter : public TrayCommands, public NullTrayWindows {
   void SetAutostart(bool on) override {
     if (environment_) environment_->Autorun(on, true);
   }
+  void ExportScript(int mode) override {
+    if (encode_) encode_->Request(mode);
+  }
 
  private:
   FfdshowLink& link_;
@@ -87,6 +93,7 @@ class TrayAdapter : public TrayCommands, public NullTrayWindows {
   Win32UpdateCheck* updates_ = nullptr;
   PerformanceGraphs* graphs_ = nullptr;
   ProfileSetWindow* reset_ = nullptr;
+  EncodeExport* encode_ = nullptr;
 };
 
 }  // namespace zir

@@ -23,6 +23,9 @@ class EnvironmentCheck {
   virtual std::string InstallFolder(const std::string& namePrefix) = 0;
   // "*.avi;*.mkv;..." for the open-file command.
   virtual std::string VideoExtensionMasks() = 0;
+  // The avisynth.dll described last (at start-up, then the one of the found player) is an AviSynth+
+  // build: the ZIRMgr command is then told "avs+".
+  virtual bool AvisynthPlus() = 0;
 };
 
 class NullEnvironmentCheck : public EnvironmentCheck {
@@ -33,6 +36,7 @@ class NullEnvironmentCheck : public EnvironmentCheck {
   bool Autorun(bool, bool) override { return false; }
   std::string InstallFolder(const std::string&) override { return ""; }
   std::string VideoExtensionMasks() override { return ""; }
+  bool AvisynthPlus() override { return false; }
 };
 
 }  // namespace zir

@@ -10,24 +10,24 @@ size_t NameStart(const std::string& file) {
   return slash == std::string::npos ? 0 : slash + 1;
 }
 
-std::string ExtensionOf(const std::string& file) {
+std::string ScriptExtensionOf(const std::string& file) {
   const size_t dot = file.rfind('.');
   if (dot == std::string::npos || dot < NameStart(file)) return "";
   return ToLowerAscii(file.substr(dot));
 }
 }  // namespace
 
-std::string ResolveScriptFile(const std::string& file, const FileExistsFn& exists) {
-  if (!ExtensionOf(file).empty() || file.empty()) return file;
+std::string ResolveScriptFile(const std::string& file, FileSystem& fs) {
+  if (!ScriptExtensionOf(file).empty() || file.empty()) return file;
   for (const char* ext : {".wsf", ".ws", ".cmd", ".bat"})
-    if (exists(file + ext)) return file + ext;
+    if (fs.FileExists(file + ext)) return file + ext;
   return file;
 }
 
 bool HasFolderPart(const std::string& file) { return NameStart(file) > 0 || file.find(':') != std::string::npos; }
 
 StartForm StartFormOf(const std::string& file, const std::string& parameters, const std::string& programFolder) {
-  const std::string ext = ExtensionOf(file);
+  const std::string ext = ScriptExtensionOf(file);
   if (ext == ".wsf") return {"cscript", "/nologo \"" + file + "\" " + parameters};
   if (ext == ".ws") return {programFolder + "Utilities\\ws.exe", "/r \"" + file + "\" " + parameters};
   // What the system would do for a command file, spelled out: with /s and the whole line in quotes, cmd keeps
@@ -73,21 +73,20 @@ std::string MissingFileMessage(const std::string& file, const Translator& tr) {
   return tr.Tr("Запускаемый файл не найден!") + "\r\n" + file;
 }
 
-std::string HookBaseOf(const std::string& programFolder, const std::string& key, const FileExistsFn& exists,
-                       const FileExistsFn& folderExists) {
+std::string HookBaseOf(const std::string& programFolder, const std::string& key, FileSystem& fs) {
   const std::string folder = programFolder + "ExtCmd\\";
   const std::string name = Trim(key);
-  if (name.empty() || !folderExists(programFolder + "ExtCmd")) return "";
+  if (name.empty() || !fs.DirExists(programFolder + "ExtCmd")) return "";
   // A key is a file name inside ExtCmd, never a path out of it.
   if (name.find_first_of("\\/:") != std::string::npos || name == "." || name == "..") return "";
   for (const char* ext : {".ws", ".cmd", ".bat"})
-    if (exists(folder + name + ext)) return folder + name;
+    if (fs.FileExists(folder + name + ext)) return folder + name;
   return "";
 }
 
-std::string EditorProgramOf(const std::string& editorPath, const FileExistsFn& exists) {
+std::string EditorProgramOf(const std::string& editorPath, FileSystem& fs) {
   const std::string path = Trim(editorPath);
-  if (!path.empty() && exists(path)) return path;
+  if (!path.empty() && fs.FileExists(path)) return path;
   return "notepad";
 }
 

@@ -1,18 +1,16 @@
 // The launcher's rules, apart from Windows: which file a command name means, how script files are started,
 // the command line, the log and message texts of the tool runner, the hook and the editor to use.
 #pragma once
-#include <functional>
 #include <string>
 
+#include "common/filesystem.h"
 #include "common/translate.h"
 
 namespace zir {
 
-using FileExistsFn = std::function<bool(const std::string&)>;
-
 // A file named without an extension means the first of <name>.wsf, .ws, .cmd, .bat that exists; a name
 // with an extension, or one without any of the four, is kept as it is.
-std::string ResolveScriptFile(const std::string& file, const FileExistsFn& exists);
+std::string ResolveScriptFile(const std::string& file, FileSystem& fs);
 
 // A path that names a folder (a bare program name is left to the system's search path).
 bool HasFolderPart(const std::string& file);
@@ -39,11 +37,10 @@ std::string MissingFileMessage(const std::string& file, const Translator& tr);
 
 // The hook of a setting: <program folder>ExtCmd\<key> when a .ws, .cmd or .bat file of that name exists
 // (the launcher then resolves the extension itself, so a .wsf of that name wins); empty otherwise.
-std::string HookBaseOf(const std::string& programFolder, const std::string& key, const FileExistsFn& exists,
-                       const FileExistsFn& folderExists);
+std::string HookBaseOf(const std::string& programFolder, const std::string& key, FileSystem& fs);
 
 // EditorPath when it names an existing program, else Notepad.
-std::string EditorProgramOf(const std::string& editorPath, const FileExistsFn& exists);
+std::string EditorProgramOf(const std::string& editorPath, FileSystem& fs);
 
 // "<text>" in double quotes, as the fixed callers pass their file arguments.
 std::string Quoted(const std::string& text);

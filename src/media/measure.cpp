@@ -45,7 +45,7 @@ bool VideoMeasurer::WaitForNonEmptyFile(const std::string& path, MessagePump& pu
   }
 }
 
-MeasureResult VideoMeasurer::Grab(MediaInfo& m, MessagePump& pump, const std::function<bool()>& stalled) {
+MeasureResult VideoMeasurer::Grab(MediaInfo& m, MessagePump& pump, PlaybackStall& stall) {
   log_.Line("GetDimensionAndFPS_Grab start");
   DeleteGrabs();
   m.Xish = m.Yish = 0;
@@ -86,7 +86,7 @@ MeasureResult VideoMeasurer::Grab(MediaInfo& m, MessagePump& pump, const std::fu
     const int64_t now = clock_.MonotonicMs();
     if (now >= nextResend) {
       nextResend = now + kResendIntervalMs;
-      if (stalled && stalled()) return MeasureResult::Paused;
+      if (stall.Stalled()) return MeasureResult::Paused;
       if (resends < kMaxResends) {
         link_.Grab();
         ++resends;
@@ -144,7 +144,7 @@ void VideoMeasurer::RestoreGrabSettings() {
   grab_.saved = false;
 }
 
-MeasureResult VideoMeasurer::FromOsd(MediaInfo& m, MessagePump& pump, const std::function<bool()>& stalled) {
+MeasureResult VideoMeasurer::FromOsd(MediaInfo& m, MessagePump& pump, PlaybackStall& stall) {
   log_.Line("GetDimensionAndFPS_fromOSD start");
   m.Xish = m.Yish = 0;
   m.FPS = 0;
@@ -182,7 +182,7 @@ MeasureResult VideoMeasurer::FromOsd(MediaInfo& m, MessagePump& pump, const std:
     if (link_.GetParam(1546) == 1) link_.SetParam(1546, 0);
     pump.PumpedWait(10);
     const FileStamp s = fs_.Stamp(file);
-    if (iteration == 25 && stalled && stalled()) {
+    if (iteration == 25 && stall.Stalled()) {
       switchOff();
       return MeasureResult::Paused;
     }

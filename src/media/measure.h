@@ -6,7 +6,6 @@
 // that never appears ends the measurement with a failure, and the watcher retries on its next tick.
 #pragma once
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "app/log.h"
@@ -30,6 +29,19 @@ class MeasureLink : public DecoderParams {
   virtual void SetTextIs8Bit(bool on) = 0;
 };
 
+// The stall test: the frame counter has not moved since the previous test.
+class PlaybackStall {
+ public:
+  virtual ~PlaybackStall() = default;
+  virtual bool Stalled() = 0;
+};
+
+// A player never taken for stalled.
+class NullPlaybackStall : public PlaybackStall {
+ public:
+  bool Stalled() override { return false; }
+};
+
 enum class MeasureResult {
   Ok,
   Failed,       // nothing measured (no decoder, time-out, unreadable result): retry on the next tick
@@ -49,9 +61,8 @@ class VideoMeasurer {
       : link_(link), fs_(fs), clock_(clock), log_(log), temp_(std::move(tempDir)) {}
   void SetLimits(const MeasureLimits& l) { limits_ = l; }
 
-  // `stalled` is the stall test: the frame counter has not moved since the previous test.
-  MeasureResult Grab(MediaInfo& m, MessagePump& pump, const std::function<bool()>& stalled);
-  MeasureResult FromOsd(MediaInfo& m, MessagePump& pump, const std::function<bool()>& stalled);
+  MeasureResult Grab(MediaInfo& m, MessagePump& pump, PlaybackStall& stall);
+  MeasureResult FromOsd(MediaInfo& m, MessagePump& pump, PlaybackStall& stall);
 
   // Writes the grab settings saved before grabbing back to the decoder, once.
   void RestoreGrabSettings();

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 
 namespace zir {
 
@@ -61,10 +60,32 @@ bool HardwareDetection::WaitForIdleMachine() {
   return !p_.state.closing;
 }
 
-int HardwareDetection::BestOfThree(const std::function<int()>& test) {
+namespace {
+// The processor's quick test, and one adapter's.
+class CpuQuickTest : public BenchmarkRun {
+ public:
+  explicit CpuQuickTest(BenchmarkLibrary& bench) : bench_(bench) {}
+  int Score() override { return bench_.QuickTest(); }
+
+ private:
+  BenchmarkLibrary& bench_;
+};
+
+class GpuQuickTest : public BenchmarkRun {
+ public:
+  GpuQuickTest(BenchmarkLibrary& bench, int deviceId) : bench_(bench), deviceId_(deviceId) {}
+  int Score() override { return bench_.QuickTestGpu(deviceId_); }
+
+ private:
+  BenchmarkLibrary& bench_;
+  int deviceId_;
+};
+}  // namespace
+
+int HardwareDetection::BestOfThree(BenchmarkRun& test) {
   int best = 0;
   for (int run = 0; run < 3; ++run) {
-    const int score = test();
+    const int score = test.Score();
     best = run == 0 ? score : std::max(best, score);
     busy_->Step();
   }
@@ -74,7 +95,8 @@ int HardwareDetection::BestOfThree(const std::function<int()>& test) {
 std::string HardwareDetection::ProfileSetSubfolder() {
   if (!WaitForIdleMachine()) return "";
   p_.log.Line("Start: " + T("оценка уровня производительности системы"));
-  const int mark = BestOfThree([this] { return p_.bench.QuickTest(); });
+  CpuQuickTest cpu(p_.bench);
+  const int mark = BestOfThree(cpu);
   const int cls = PerformanceClassOf(mark);
   Ini().WriteInt(kMain, "CPU_mark", mark);
   p_.log.Line("GPU (OpenCL) device detection...");
@@ -101,7 +123,8 @@ void HardwareDetection::DetectAdapters() {
       d.mark = static_cast<int>(Ini().ReadInt(kMain, key + "_mark", 0));
     } else {
       if (!WaitForIdleMachine()) return;
-      d.mark = BestOfThree([this, &d] { return p_.bench.QuickTestGpu(d.id); });
+      GpuQuickTest gpu(p_.bench, d.id);
+      d.mark = BestOfThree(gpu);
       Ini().WriteString(kMain, key, d.name);
       Ini().WriteInt(kMain, key + "_mark", d.mark);
     }

@@ -3,7 +3,6 @@
 // and the OpenCL adapters with their marks in ZIRMgr.ini.
 #pragma once
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,6 +28,13 @@ class SystemProbe {
   // The processor-performance snapshot; false when the system gave none.
   virtual bool ProcessorTimesNow(std::vector<ProcessorTimes>& out) = 0;
   virtual uint32_t TickCount() = 0;  // milliseconds, wrapping
+};
+
+// One run of a benchmark and its score; the detection keeps the best of three.
+class BenchmarkRun {
+ public:
+  virtual ~BenchmarkRun() = default;
+  virtual int Score() = 0;
 };
 
 // The benchmark library zirassist.dll. Without it every benchmark scores 0 and no adapter is found.
@@ -86,7 +92,7 @@ class HardwareDetection : public HardwareInfo {
   const std::vector<OpenClDevice>& Devices() const { return devices_; }
 
  private:
-  int BestOfThree(const std::function<int()>& test);
+  int BestOfThree(BenchmarkRun& test);
   std::string T(const std::string& ru) const { return p_.tr.Tr(ru); }
   IniFile& Ini() { return p_.settings.Manager(); }
 

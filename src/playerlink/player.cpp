@@ -36,11 +36,10 @@ PeMarks ReadPeMarks(const std::string& head) {
   return m;
 }
 
-std::string TranslateDevicePath(const std::string& devicePath,
-                                const std::function<std::string(const std::string& drive)>& driveDevice) {
+std::string TranslateDevicePath(const std::string& devicePath, DriveDevices& drives) {
   for (char letter = 'c'; letter <= 'z'; ++letter) {
     const std::string drive = std::string(1, letter) + ":";
-    const std::string device = driveDevice(drive);
+    const std::string device = drives.DriveDevice(drive);
     if (device.empty() || device.size() >= devicePath.size()) continue;
     // The device name must end at a path separator: \Device\HarddiskVolume1 is not \Device\HarddiskVolume10.
     if (StartsWithNoCase(devicePath, device) && devicePath[device.size()] == '\\')
@@ -103,7 +102,7 @@ void PlayerTracker::FillNameAndFolder() {
   std::string path;
   const std::string device = processes_.ImageDevicePath(player_.pid);
   if (!device.empty())
-    path = TranslateDevicePath(device, [this](const std::string& d) { return processes_.DriveDevice(d); });
+    path = TranslateDevicePath(device, processes_);
   // Paths that no drive letter maps (network shares, emulated file systems) come from the system directly.
   if (path.empty()) path = processes_.ImageDosPath(player_.pid);
   if (!path.empty()) player_.appFolder = WithSlash(ParentDir(path));

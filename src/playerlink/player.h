@@ -2,7 +2,6 @@
 // 64-bit and memory marks of its image; the user's black list; the player's process priority.
 #pragma once
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -42,8 +41,7 @@ size_t PeHeadSize(const std::string& first64);
 
 // "\Device\HarddiskVolume1\Players\p.exe" -> "c:\Players\p.exe", asking each drive from c: to z: for its
 // device name. "" when no drive matches.
-std::string TranslateDevicePath(const std::string& devicePath,
-                                const std::function<std::string(const std::string& drive)>& driveDevice);
+std::string TranslateDevicePath(const std::string& devicePath, DriveDevices& drives);
 
 // The player's video window for a remote window: in z-order, same process, at least 11 x 11 pixels, not of
 // class "BlankWindowClass" or "BSPlayer", visible unless it is the first candidate; the last one wins.

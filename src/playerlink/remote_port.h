@@ -42,17 +42,22 @@ struct ProcessEntry {
   std::string exeName;  // the file name as the process list gives it
 };
 
-class ProcessPort {
+// The device names behind the drive letters.
+class DriveDevices {
  public:
-  virtual ~ProcessPort() = default;
+  virtual ~DriveDevices() = default;
+  // The device name behind a drive ("c:" -> "\Device\HarddiskVolume1"); "" when the drive is not mapped.
+  virtual std::string DriveDevice(const std::string& drive) = 0;
+};
+
+class ProcessPort : public DriveDevices {
+ public:
   virtual std::vector<ProcessEntry> Snapshot() = 0;
   // The image path in device form ("\Device\HarddiskVolume1\..."); "" when the process cannot be opened.
   virtual std::string ImageDevicePath(uint32_t pid) = 0;
   // The image path with a drive letter as the system gives it directly; "" when unknown. Used when no
   // drive maps the device form.
   virtual std::string ImageDosPath(uint32_t pid) = 0;
-  // The device name behind a drive ("c:" -> "\Device\HarddiskVolume1"); "" when the drive is not mapped.
-  virtual std::string DriveDevice(const std::string& drive) = 0;
   // Up to `count` bytes from the start of a file; false when it cannot be read.
   virtual bool ReadFileHead(const std::string& path, size_t count, std::string& bytes) = 0;
   // 1 normal, 2 above normal, 3 high. False when the process cannot be opened or changed.

@@ -18,6 +18,7 @@ const char kInterfaceMenu[] = "Интерфейс";
 const char kPriorityKey[] = "PriorityPlayer";
 constexpr int kFirstCommandId = 100;
 constexpr unsigned kErrorBox = 0x10;  // OK, error icon
+constexpr unsigned kExclamationBox = 0x30;  // OK, exclamation icon
 
 // Parents whose values the engine reads itself: the engine settings are refreshed instead of setting the
 // whole video up again.
@@ -301,7 +302,7 @@ bool Tray::Act(const MenuNode& n, const MenuNode* parent) {
   if (c == T("Журнал последнего запуска")) return commands_.OpenInEditor(p_.folders.Logs() + "Log.txt"), true;
   if (c == T("Скрытые настройки")) return commands_.OpenInEditor(p_.settings.Manager().Path()), true;
   if (c == T("AVS-скрипт последнего запуска")) return windows_.ShowLastScript(), true;
-  if (c == T("AVS-скрипт для видео") || c == T("AVS-фильтр для XviD4PSP5")) return windows_.ExportScript(), true;
+  if (c == T("AVS-скрипт для видео") || c == T("AVS-фильтр для XviD4PSP5")) return ExportScript(c), true;
   if (c == T("О программе ...")) return windows_.ShowAbout(), true;
   if (up == T(kProfilesMenu)) {
     if (c == T("Удалить ...")) {
@@ -395,6 +396,16 @@ void Tray::ToggleManagerSwitch(const char* key, bool& on) {
 }
 
 void Tray::Toast(const std::string& ru, const std::string& state) { p_.osd.Show(T(ru) + state, OsdKind::Plain); }
+
+// The export takes the smoothing of the playing video; without one there is nothing to export from.
+void Tray::ExportScript(const std::string& caption) {
+  if (!commands_.SmoothingActive()) {
+    p_.boxes.Show(T("Сформировать AVS-скрипт можно только во время воспроизведения видео с эффектом плавности."),
+                  kExclamationBox);
+    return;
+  }
+  windows_.ExportScript(caption == T("AVS-скрипт для видео") ? 1 : 2);
+}
 
 void Tray::ToggleOsd() {
   bool on = ManagerSwitch("ShowOSD", true);

@@ -84,6 +84,7 @@ class Tray : public PlaybackView, public TrayMenu, public HotKeys {
   bool ManagerSwitch(const char* key, bool def);
   void WriteManagerSwitch(const char* key, bool on);
   void ToggleOsd();
+  void ExportScript(const std::string& caption);
   void ToggleDeinterlace();
   void ToggleAutoCrop();
   void ToggleLight();

@@ -76,7 +76,9 @@ class TrayWindows {
   virtual void StartUpdateCheck() = 0;
   virtual bool Autostart() = 0;
   virtual void SetAutostart(bool on) = 0;
-  virtual void ExportScript() = 0;
+  // The encode export of the playing video: mode 1 saves the script as a file, 2 installs it as an
+  // XviD4PSP 5 filtering preset.
+  virtual void ExportScript(int mode) = 0;
   virtual void ToggleJitterTest() = 0;
   virtual void ShowLastScript() = 0;
   // The GPU devices besides the first, for the zir_libflowgpu rows.
@@ -101,7 +103,7 @@ class NullTrayWindows : public TrayWindows {
   void StartUpdateCheck() override {}
   bool Autostart() override { return false; }
   void SetAutostart(bool) override {}
-  void ExportScript() override {}
+  void ExportScript(int) override {}
   void ToggleJitterTest() override {}
   void ShowLastScript() override {}
   std::vector<std::string> GpuDevices() override { return {}; }

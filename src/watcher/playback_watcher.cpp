@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/manager_command.h"
 #include "common/codepage.h"
 #include "common/text.h"
 #include "playerlink/pipe_record.h"
@@ -248,9 +249,14 @@ bool PlaybackWatcher::Measure() {
   MeasureResult r;
   {
     TimersOff off({&t1_, &t2_, &t3_});
-    auto stalled = [this] { return StallTest(); };
-    r = method == MeasureMethod::Osd ? measurer_.FromOsd(session_.media, pump_, stalled)
-                                     : measurer_.Grab(session_.media, pump_, stalled);
+    // The measurer asks whether the player still advances through the watcher's frame-counter sample.
+    struct WatcherStall : PlaybackStall {
+      explicit WatcherStall(PlaybackWatcher& w) : watcher(w) {}
+      bool Stalled() override { return watcher.StallTest(); }
+      PlaybackWatcher& watcher;
+    } stall(*this);
+    r = method == MeasureMethod::Osd ? measurer_.FromOsd(session_.media, pump_, stall)
+                                     : measurer_.Grab(session_.media, pump_, stall);
   }
   if (r == MeasureResult::Paused) HandlePausedPlayer(method == MeasureMethod::Osd);
   if (r == MeasureResult::DecoderGone) ReturnToWaiting();
@@ -496,8 +502,8 @@ bool PlaybackWatcher::RefreshRateCheck() {
 }
 
 std::string PlaybackWatcher::PlayArguments() const {
-  return std::string("play ") + "\"" + cfg_.folders.settingsRoot + "\" " + (cfg_.avisynthPlus ? "avs+ " : "avs ") +
-         (link_.PlayerIs64Bit() ? "x64" : "x86");
+  return ManagerCommandArguments("play", cfg_.folders.settingsRoot, ports_.environment->AvisynthPlus(),
+                                 link_.PlayerIs64Bit());
 }
 
 void PlaybackWatcher::SmoothingOff() {
@@ -522,6 +528,11 @@ void PlaybackWatcher::Timer2Timer() {
   if (openRequest_ && ports_.commands->OpenedPlayerExists(openWindow_)) {
     ports_.commands->CloseOpenedPlayer(openWindow_);
     openRequest_ = false;
+    ports_.encode->Export();
+    return;
+  }
+  // The tray asked for the export of the playing video.
+  if (ports_.encode->Pending()) {
     ports_.encode->Export();
     return;
   }

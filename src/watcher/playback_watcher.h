@@ -71,7 +71,6 @@ struct WatcherConfig {
   int monNum = 0;
   int logicalProcessors = 1;
   int exWaitMs = 30000;
-  bool avisynthPlus = false;
   unsigned oemCodePage = 866;
   MeasureLimits measureLimits;
   int deleteWaitMs = 3000;      // a script or result file that does not go away in this time is reported

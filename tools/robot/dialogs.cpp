@@ -74,4 +74,16 @@ bool PressDialogButton(HWND dialog, const std::string& caption, int id) {
   return false;
 }
 
+bool SetDialogEditText(HWND dialog, const std::string& text) {
+  for (const auto& c : Children(dialog)) {
+    if (!ClassIs(c.cls, "Edit")) continue;
+    const std::wstring wide = Wide(text);
+    DWORD_PTR r = 0;
+    return SendMessageTimeoutW(c.hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wide.c_str()), SMTO_NORMAL, 5000,
+                               &r) != 0 &&
+           r != 0;
+  }
+  return false;
+}
+
 }  // namespace zir::robot

@@ -15,5 +15,8 @@ std::vector<std::pair<int, std::string>> DialogButtons(HWND dialog);
 // Presses the button whose caption (without "&") equals `caption`, or whose id equals `id` when the
 // caption is empty. False when there is no such button.
 bool PressDialogButton(HWND dialog, const std::string& caption, int id);
+// Types `text` into the dialog's first edit field (the file name of a file dialog, inside its combo box
+// or not). False when the dialog has none.
+bool SetDialogEditText(HWND dialog, const std::string& text);
 
 }  // namespace zir::robot

@@ -32,6 +32,7 @@ const char* kUsage =
     "  msgbox-text                    texts of a visible \"#32770\" dialog (select it with --caption)\n"
     "  msgbox-buttons                 id and caption of its buttons\n"
     "  msgbox-press BUTTON | --id N   press a button by caption (\"&\" ignored) or id\n"
+    "  msgbox-settext TEXT            type TEXT into its first edit field (a file dialog's file name)\n"
     "  close                          post WM_CLOSE\n"
     "  command ID                     post WM_COMMAND with the id\n"
     "  hotkey ID                      post WM_HOTKEY with the id\n"
@@ -129,6 +130,7 @@ class Robot {
         {"msgbox-text", [&] { return MsgBoxText(); }},
         {"msgbox-buttons", [&] { return MsgBoxButtons(); }},
         {"msgbox-press", [&] { return MsgBoxPress(); }},
+        {"msgbox-settext", [&] { return MsgBoxSetText(); }},
         {"close", [&] { return PostTo(WM_CLOSE, 0, 0); }},
         {"command", [&] { return PostWithId(WM_COMMAND); }},
         {"hotkey", [&] { return PostWithId(WM_HOTKEY); }},
@@ -242,6 +244,21 @@ class Robot {
     }
     if (!PressDialogButton(w->hwnd, caption, static_cast<int>(id))) {
       Err("no such button");
+      return 1;
+    }
+    Out(HandleText(w->hwnd));
+    return 0;
+  }
+
+  int MsgBoxSetText() {
+    const auto w = Target("#32770");
+    if (!w) return 1;
+    if (a_.positional.empty()) {
+      Err("give the text");
+      return 2;
+    }
+    if (!SetDialogEditText(w->hwnd, a_.positional[0])) {
+      Err("no edit field");
       return 1;
     }
     Out(HandleText(w->hwnd));

@@ -121,8 +121,11 @@ TEST(FfdshowFirstUse, ConfigurationStartsOnlyWhenInstalledWithoutUserKey) {
   MemoryFileSystem fs;
   fs.AddDir("C:\\Program Files\\ffdshow");
   fs.AddFile("C:\\Program Files\\ffdshow\\ffdshow.ax", "MZ");
-  std::vector<std::string> runs;
-  auto run = [&](const std::string& cmd) { runs.push_back(cmd); };
+  struct Runs : FfdshowConfiguration {
+    void Run(const std::string& cmd) override { lines.push_back(cmd); }
+    std::vector<std::string> lines;
+  } run;
+  const std::vector<std::string>& runs = run.lines;
   MemoryRegistry reg;
   EXPECT_TRUE(EnsureFfdshowDefaults(reg, fs, run));  // not installed
   reg.WriteString(RegRoot::LocalMachine, "SOFTWARE\\GNU\\ffdshow\\", "pth", "C:\\Program Files\\ffdshow");
@@ -141,9 +144,11 @@ TEST(FfdshowVersion, TrailingZeroGroupsDroppedAtMostTwice) {
   EXPECT_EQ(FormatFfdshowVersion({1, 3, 0, 10}), "1.3.0.10");
   EXPECT_EQ(FormatFfdshowVersion({}), "");
   MemoryRegistry reg;
-  auto version = [](const std::string& path) {
-    return path == "C:\\ffdshow\\ffdshow.ax" ? std::vector<int>{1, 0, 7, 3101} : std::vector<int>{};
-  };
+  struct Versions : FileVersionReader {
+    std::vector<int> Numbers(const std::string& path) override {
+      return path == "C:\\ffdshow\\ffdshow.ax" ? std::vector<int>{1, 0, 7, 3101} : std::vector<int>{};
+    }
+  } version;
   EXPECT_EQ(FfdshowVersionText(reg, version), "");
   reg.WriteString(RegRoot::LocalMachine, "SOFTWARE\\GNU\\ffdshow\\", "pth", "C:\\ffdshow");
   EXPECT_EQ(FfdshowVersionText(reg, version), "1.0.7.3101");

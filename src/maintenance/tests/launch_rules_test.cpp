@@ -4,12 +4,26 @@
 
 #include <set>
 
+#include "platform/memory_filesystem.h"
+
 namespace zir {
 namespace {
 
-FileExistsFn Files(std::set<std::string> names) {
-  return [names](const std::string& p) { return names.count(p) > 0; };
-}
+// The named files (with their folders) and the extra folders given.
+class Files : public MemoryFileSystem {
+ public:
+  explicit Files(const std::set<std::string>& names, const std::set<std::string>& folders = {}) {
+    for (const std::string& f : folders) AddDir(f);
+    for (const std::string& n : names) AddFile(n, "");
+  }
+};
+
+// The file system answers no folder as one.
+class NoFolders : public Files {
+ public:
+  using Files::Files;
+  bool DirExists(const std::string&) override { return false; }
+};
 
 TEST(LaunchRules, ExtensionResolution) {
   struct Case { std::string file; std::set<std::string> present; std::string resolved; } cases[] = {
@@ -22,7 +36,10 @@ TEST(LaunchRules, ExtensionResolution) {
       {"C:\\Z.d\\tool", {"C:\\Z.d\\tool.cmd"}, "C:\\Z.d\\tool.cmd"},         // a dot in the folder only
       {"notepad", {}, "notepad"},
   };
-  for (const auto& c : cases) EXPECT_EQ(ResolveScriptFile(c.file, Files(c.present)), c.resolved) << c.file;
+  for (const auto& c : cases) {
+    Files fs(c.present);
+    EXPECT_EQ(ResolveScriptFile(c.file, fs), c.resolved) << c.file;
+  }
 }
 
 TEST(LaunchRules, StartFormAndCommandLine) {
@@ -66,25 +83,29 @@ TEST(LaunchRules, ToolLogLines) {
 }
 
 TEST(LaunchRules, HookLookup) {
-  const FileExistsFn folder = Files({"C:\\Z\\ExtCmd"});
   struct Case { std::string key; std::set<std::string> present; std::string base; } cases[] = {
       {" DeInterlace ", {"C:\\Z\\ExtCmd\\DeInterlace.cmd"}, "C:\\Z\\ExtCmd\\DeInterlace"},
       {"DeInterlace", {"C:\\Z\\ExtCmd\\DeInterlace.bat"}, "C:\\Z\\ExtCmd\\DeInterlace"},
       {"DeInterlace", {"C:\\Z\\ExtCmd\\DeInterlace.ws"}, "C:\\Z\\ExtCmd\\DeInterlace"},
       {"DeInterlace", {"C:\\Z\\ExtCmd\\DeInterlace.wsf"}, ""},  // a .wsf alone is no hook
       {"DeInterlace", {}, ""},
-      {"..\\ZIRMgr", {"C:\\Z\\ExtCmd\\..\\ZIRMgr.cmd"}, ""},    // no way out of ExtCmd
+      {"..\\ZIRMgr", {"C:\\Z\\ZIRMgr.cmd"}, ""},    // no way out of ExtCmd
       {"", {"C:\\Z\\ExtCmd\\.cmd"}, ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(HookBaseOf("C:\\Z\\", c.key, Files(c.present), folder), c.base) << c.key;
-  EXPECT_EQ(HookBaseOf("C:\\Z\\", "A", Files({"C:\\Z\\ExtCmd\\A.cmd"}), Files({})), "");  // no ExtCmd folder
+  for (const auto& c : cases) {
+    Files fs(c.present, {"C:\\Z\\ExtCmd"});
+    EXPECT_EQ(HookBaseOf("C:\\Z\\", c.key, fs), c.base) << c.key;
+  }
+  // The hook file exists but there is no ExtCmd folder.
+  NoFolders noFolder({"C:\\Z\\ExtCmd\\A.cmd"});
+  EXPECT_EQ(HookBaseOf("C:\\Z\\", "A", noFolder), "");
   // The .wsf of a hook's name wins once the hook exists, when the launcher resolves it.
-  const auto both = Files({"C:\\Z\\ExtCmd\\A.cmd", "C:\\Z\\ExtCmd\\A.wsf"});
-  EXPECT_EQ(ResolveScriptFile(HookBaseOf("C:\\Z\\", "A", both, folder), both), "C:\\Z\\ExtCmd\\A.wsf");
+  Files both({"C:\\Z\\ExtCmd\\A.cmd", "C:\\Z\\ExtCmd\\A.wsf"});
+  EXPECT_EQ(ResolveScriptFile(HookBaseOf("C:\\Z\\", "A", both), both), "C:\\Z\\ExtCmd\\A.wsf");
 }
 
 TEST(LaunchRules, EditorProgram) {
-  const auto exists = Files({"C:\\Ed\\ed.exe"});
+  Files exists({"C:\\Ed\\ed.exe"});
   EXPECT_EQ(EditorProgramOf("C:\\Ed\\ed.exe", exists), "C:\\Ed\\ed.exe");
   EXPECT_EQ(EditorProgramOf("C:\\Ed\\gone.exe", exists), "notepad");
   EXPECT_EQ(EditorProgramOf("", exists), "notepad");

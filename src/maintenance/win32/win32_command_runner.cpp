@@ -9,11 +9,6 @@
 namespace zir {
 
 namespace {
-bool Exists(const std::string& path) { return GetFileAttributesW(Wide(path).c_str()) != INVALID_FILE_ATTRIBUTES; }
-bool FolderExists(const std::string& path) {
-  const DWORD a = GetFileAttributesW(Wide(path).c_str());
-  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
-}
 HWND H(uint64_t w) { return reinterpret_cast<HWND>(static_cast<uintptr_t>(w)); }
 constexpr int kVersionInfoWaitMs = 30000;
 constexpr int kPlayerCloseWaitMs = 5000;
@@ -26,8 +21,8 @@ constexpr uint32_t kHookWaitMs = 10 * 60 * 1000;
 std::unique_ptr<StartedProcess> Win32CommandRunner::Start(const std::string& file, const std::string& parameters,
                                                           const std::string& folder, bool recordErrors,
                                                           uint16_t showState) {
-  const std::string resolved = ResolveScriptFile(file, Exists);
-  if (!Exists(resolved) && HasFolderPart(resolved)) {
+  const std::string resolved = ResolveScriptFile(file, p_.fs);
+  if (!p_.fs.FileExists(resolved) && HasFolderPart(resolved)) {
     p_.log.Line(MissingFileMessage(resolved, p_.tr));
     Warn(MissingFileMessage(resolved, p_.tr));
     return nullptr;
@@ -78,7 +73,7 @@ bool Win32CommandRunner::RunToolAndWait(const std::string& file, const std::stri
     waited += kToolStepMs;
   };
   while (child->Running() && waited < limitMs) step();
-  while (!outputFile.empty() && !Exists(outputFile) && waited < limitMs) step();
+  while (!outputFile.empty() && !p_.fs.FileExists(outputFile) && waited < limitMs) step();
   if (waited >= limitMs) {
     watch_->ReturnToWaiting();
     p_.log.Line(TimeoutLogText(file, parameters, p_.tr));
@@ -122,14 +117,14 @@ void Win32CommandRunner::RunVersionInfo(const std::string& programFolder) {
 
 void Win32CommandRunner::RunHook(const std::string& key, const std::string& value) {
   const std::string program = p_.state.folders.program;
-  const std::string base = HookBaseOf(program, key, Exists, FolderExists);
+  const std::string base = HookBaseOf(program, key, p_.fs);
   if (base.empty()) return;
   Run(base, Trim(value), program + "ExtCmd\\", false, kHookWaitMs, 0);
 }
 
 void Win32CommandRunner::OpenInEditor(const std::string& path) {
   const std::string editor =
-      EditorProgramOf(p_.settings.Manager().ReadString("main", "EditorPath", ""), Exists);
+      EditorProgramOf(p_.settings.Manager().ReadString("main", "EditorPath", ""), p_.fs);
   Run(editor, Quoted(path), p_.state.folders.program, false, kNoWait, SW_SHOWNORMAL);
 }
 

@@ -13,6 +13,7 @@
 #include "common/null_port.h"
 #include "common/translate.h"
 #include "maintenance/command_runner.h"
+#include "platform/filesystem.h"
 #include "platform/message_pump.h"
 #include "platform/win32/process_runner.h"
 
@@ -21,6 +22,7 @@ namespace zir {
 struct CommandRunnerParts {
   const AppState& state;  // the folders and ExWaitSec as start-up found them, read at each call
   SettingsFiles& settings;  // EditorPath
+  FileSystem& fs;           // the script files, hooks and editor looked up
   MessagePump& pump;
   Log& log;
   Reporter& reporter;     // Silent

@@ -27,8 +27,7 @@ class Win32EnvironmentCheck : public EnvironmentCheck {
   // RIZevedu beside the executable, as the module report found it; the update check compares with it.
   bool RizevedInstalled() const { return rizevedu_; }
   const std::string& RizevedVersion() const { return rizevedVersion_; }
-  // The last described avisynth.dll is an AviSynth+ build.
-  bool AvisynthPlus() const { return avisynthPlus_; }
+  bool AvisynthPlus() override { return avisynthPlus_; }
 
  private:
   // Description and CRC text of an avisynth.dll, as the log shows them.

@@ -57,6 +57,17 @@ class ClockPump : public MessagePump {
   int tickMs = 1;
 };
 
+// Counts the stall tests and answers each the same.
+class CountedStall : public PlaybackStall {
+ public:
+  explicit CountedStall(bool stalled = false) : stalled_(stalled) {}
+  bool Stalled() override { return ++tests, stalled_; }
+  int tests = 0;
+
+ private:
+  bool stalled_;
+};
+
 class MeasureTest : public ::testing::Test {
  protected:
   MeasureTest() {
@@ -71,19 +82,20 @@ class MeasureTest : public ::testing::Test {
   ClockPump pump{clock};
   VideoMeasurer measurer{decoder, fs, clock, log, kTemp};
   MediaInfo media;
+  NullPlaybackStall never;
 };
 
 TEST_F(MeasureTest, AGrabThatIsNoBitmapFailsAtTheLoadDeadline) {
   decoder.grabBytes = "BM but nothing that a bitmap needs";
   const int64_t start = clock.MonotonicMs();
-  EXPECT_EQ(measurer.Grab(media, pump, nullptr), MeasureResult::Failed);
+  EXPECT_EQ(measurer.Grab(media, pump, never), MeasureResult::Failed);
   EXPECT_LE(clock.MonotonicMs() - start, 2100);
   EXPECT_TRUE(fs.ListFiles(kTemp).empty());  // the bad grab does not stay for the next try
   EXPECT_EQ(media.Xish, 0);
 }
 
 TEST_F(MeasureTest, AGrabIsResentElevenTimesThenGivenUp) {
-  EXPECT_EQ(measurer.Grab(media, pump, [] { return false; }), MeasureResult::Failed);
+  EXPECT_EQ(measurer.Grab(media, pump, never), MeasureResult::Failed);
   EXPECT_EQ(decoder.grabs, 12);
 }
 
@@ -93,17 +105,18 @@ TEST_F(MeasureTest, ResendsAreCountedOnTheClockNotInPassesOfTheLoop) {
   for (int tick : {1, 16, 100}) {
     decoder.grabs = 0;
     pump.tickMs = tick;
-    int stallTests = 0;
-    EXPECT_EQ(measurer.Grab(media, pump, [&] { ++stallTests; return false; }), MeasureResult::Failed) << tick;
+    CountedStall advancing;
+    EXPECT_EQ(measurer.Grab(media, pump, advancing), MeasureResult::Failed) << tick;
     EXPECT_EQ(decoder.grabs, 12) << tick;
-    EXPECT_GE(stallTests, 15) << tick;  // every half second of the 8 s
-    EXPECT_LE(stallTests, 16) << tick;
+    EXPECT_GE(advancing.tests, 15) << tick;  // every half second of the 8 s
+    EXPECT_LE(advancing.tests, 16) << tick;
   }
 }
 
 TEST_F(MeasureTest, APausedPlayerEndsTheGrabHalfASecondIn) {
   const int64_t start = clock.MonotonicMs();
-  EXPECT_EQ(measurer.Grab(media, pump, [] { return true; }), MeasureResult::Paused);
+  CountedStall paused(true);
+  EXPECT_EQ(measurer.Grab(media, pump, paused), MeasureResult::Paused);
   EXPECT_NEAR(static_cast<double>(clock.MonotonicMs() - start), 500, 50);
 }
 
@@ -119,13 +132,13 @@ TEST_F(MeasureTest, AGrabReadsTheBitmapSizeAndTheRateAndSavesTheGrabSettingsOnce
   decoder.grabBytes = bmp;
   decoder.params[2013] = 5;
   decoder.texts[2005] = "user";
-  ASSERT_EQ(measurer.Grab(media, pump, nullptr), MeasureResult::Ok);
+  ASSERT_EQ(measurer.Grab(media, pump, never), MeasureResult::Ok);
   EXPECT_EQ(media.Xish, 1280);
   EXPECT_EQ(media.Yish, 720);
   EXPECT_DOUBLE_EQ(media.FPS, 25);
   EXPECT_EQ(decoder.texts[2004], kTemp);
   // A second grab before the restore keeps the user's values, not the manager's.
-  ASSERT_EQ(measurer.Grab(media, pump, nullptr), MeasureResult::Ok);
+  ASSERT_EQ(measurer.Grab(media, pump, never), MeasureResult::Ok);
   measurer.RestoreGrabSettings();
   EXPECT_EQ(decoder.params[2013], 5);
   EXPECT_EQ(decoder.texts[2005], "user");
@@ -160,7 +173,7 @@ TEST_F(MeasureTest, AbsurdSizesOrRatesFailTheMeasurementAndLeaveNothingBehind) {
     media.FPS = 25;
     decoder.grabBytes = BitmapHeaders(c.w, c.h);
     decoder.rateX1000 = c.rateX1000;
-    EXPECT_EQ(measurer.Grab(media, pump, nullptr), MeasureResult::Failed);
+    EXPECT_EQ(measurer.Grab(media, pump, never), MeasureResult::Failed);
     EXPECT_EQ(media.Xish, 0);
     EXPECT_EQ(media.Yish, 0);
     EXPECT_EQ(media.FPS, 0);
@@ -172,7 +185,7 @@ TEST_F(MeasureTest, AbsurdSizesOrRatesFailTheMeasurementAndLeaveNothingBehind) {
   // The same decoder telling the truth again is measured.
   decoder.grabBytes = BitmapHeaders(1280, 720);
   decoder.rateX1000 = 23976;
-  ASSERT_EQ(measurer.Grab(media, pump, nullptr), MeasureResult::Ok);
+  ASSERT_EQ(measurer.Grab(media, pump, never), MeasureResult::Ok);
   EXPECT_EQ(media.Xish, 1280);
   EXPECT_DOUBLE_EQ(media.FPS, 23.976);
 }
@@ -180,20 +193,20 @@ TEST_F(MeasureTest, AbsurdSizesOrRatesFailTheMeasurementAndLeaveNothingBehind) {
 TEST_F(MeasureTest, AnAbsurdDisplayDumpFailsAndSwitchesTheDisplayBack) {
   decoder.params[1533] = 12;
   decoder.osdDump = ";Input size;Input FPS;Input SAR;Output FPS\r\n;1280x720;-23.976;SAR: 1/1;-23.976\r\n";
-  EXPECT_EQ(measurer.FromOsd(media, pump, [] { return false; }), MeasureResult::Failed);
+  EXPECT_EQ(measurer.FromOsd(media, pump, never), MeasureResult::Failed);
   EXPECT_EQ(media.FPS, 0);
   EXPECT_EQ(media.Xish, 0);
   EXPECT_EQ(decoder.params[1501], 0);
   EXPECT_EQ(decoder.params[1533], 12);
   EXPECT_FALSE(fs.FileExists(std::string(kTemp) + "OSDZIR.csv"));
   decoder.osdDump = ";Input size;Input FPS;Input SAR;Output FPS\r\n;1280x720;23.976;SAR: 1/1;23.976\r\n";
-  ASSERT_EQ(measurer.FromOsd(media, pump, [] { return false; }), MeasureResult::Ok);
+  ASSERT_EQ(measurer.FromOsd(media, pump, never), MeasureResult::Ok);
   EXPECT_EQ(media.Xish, 1280);
 }
 
 TEST_F(MeasureTest, ADisplayDumpThatNeverComesFailsAndSwitchesTheDisplayBack) {
   decoder.params[1533] = 12;
-  EXPECT_EQ(measurer.FromOsd(media, pump, [] { return false; }), MeasureResult::Failed);
+  EXPECT_EQ(measurer.FromOsd(media, pump, never), MeasureResult::Failed);
   EXPECT_EQ(decoder.params[1501], 0);
   EXPECT_EQ(decoder.params[1533], 12);
   EXPECT_EQ(decoder.texts[3530], "");

@@ -3,9 +3,16 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_version.h"
+
 namespace zir {
 
 // The four numbers of a file's version resource; empty when it has none.
 std::vector<int> FileVersionNumbers(const std::string& path);
+
+class Win32FileVersionReader : public FileVersionReader {
+ public:
+  std::vector<int> Numbers(const std::string& path) override { return FileVersionNumbers(path); }
+};
 
 }  // namespace zir

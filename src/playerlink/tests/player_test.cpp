@@ -31,11 +31,13 @@ TEST(PeMarks, MachineAndLargeAddressFlag) {
 }
 
 TEST(DevicePath, DriveLetterForTheWholeDeviceName) {
-  auto devices = [](const std::string& d) -> std::string {
-    if (d == "c:") return "\\Device\\HarddiskVolume10";
-    if (d == "e:") return "\\Device\\HarddiskVolume1";
-    return "";
-  };
+  struct Devices : DriveDevices {
+    std::string DriveDevice(const std::string& d) override {
+      if (d == "c:") return "\\Device\\HarddiskVolume10";
+      if (d == "e:") return "\\Device\\HarddiskVolume1";
+      return "";
+    }
+  } devices;
   EXPECT_EQ(TranslateDevicePath("\\Device\\HarddiskVolume1\\Players\\p.exe", devices), "e:\\Players\\p.exe");
   EXPECT_EQ(TranslateDevicePath("\\Device\\HarddiskVolume10\\p.exe", devices), "c:\\p.exe");
   EXPECT_EQ(TranslateDevicePath("\\Device\\Mup\\server\\p.exe", devices), "");

@@ -48,6 +48,9 @@ struct Recorder : NullTrayCommands, NullTrayWindows {
   std::vector<std::string> ProfileNames() override { return profiles; }
   void ShowProfile(const std::string& n) override { calls.push_back("profile " + n); }
   void DeleteProfile() override { calls.push_back("delete"); }
+  bool SmoothingActive() override { return smoothing; }
+  void ExportScript(int mode) override { calls.push_back("export " + std::to_string(mode)); }
+  bool smoothing = false;
 };
 
 struct FakeOsdLink : OsdLink {
@@ -173,6 +176,23 @@ TEST_F(TrayTest, ProfilesOpenTheirWindowAndTheLastOneIsNotDeleted) {
   ASSERT_EQ(boxes.texts.size(), 1u);
   EXPECT_EQ(boxes.texts[0], "Нельзя удалить последний оставшийся профиль!");
   EXPECT_NE(rec.calls.back(), "delete");
+}
+
+TEST_F(TrayTest, TheExportItemsAskForTheirModeOnlyWhileSmoothing) {
+  fs.WriteFile("C:\\P\\ZIRMgr.config",
+               Utf8ToAnsi("ExportAVS;AVS-скрипт для видео\r\nExportXviD;AVS-фильтр для XviD4PSP5\r\n", 1251));
+  tray.Build();
+  icon.pick = "AVS-скрипт для видео";
+  tray.OnRightClick();
+  ASSERT_EQ(boxes.texts.size(), 1u);
+  EXPECT_EQ(boxes.texts[0], "Сформировать AVS-скрипт можно только во время воспроизведения видео с эффектом плавности.");
+  EXPECT_TRUE(rec.calls.empty());
+  rec.smoothing = true;
+  tray.OnRightClick();
+  icon.pick = "AVS-фильтр для XviD4PSP5";
+  tray.OnRightClick();
+  EXPECT_EQ(rec.calls, (std::vector<std::string>{"export 1", "export 2"}));
+  EXPECT_EQ(boxes.texts.size(), 1u);
 }
 
 TEST_F(TrayTest, AMissingMenuFileIsReportedAndEndsTheProgram) {

@@ -344,6 +344,46 @@ TEST_F(WatcherTest, AGrabMeasuredVideoIsConfiguredAndPlays) {
       << log;
 }
 
+// The flavour of the player's avisynth.dll, as the environment check last found it, reaches the command.
+class PlusEnvironment : public NullEnvironmentCheck {
+ public:
+  bool AvisynthPlus() override { return true; }
+};
+
+TEST_F(WatcherTest, AnAvisynthPlusPlayerIsPlayedWithTheAvsPlusArgument) {
+  PlusEnvironment environment;
+  ports.environment = &environment;
+  link.Add(Video());
+  W().Timer1Timer();
+  ASSERT_EQ(W().State(), WatchState::Playing) << LogText();
+  EXPECT_EQ(commands.playArgs, std::string("play \"") + kRoot + "\" avs+ x86");
+}
+
+class CountingExport : public EncodeExport {
+ public:
+  void Request(int m) override { mode = m, pending = true; }
+  bool Pending() override { return pending; }
+  void Export() override { pending = false, ++exports; }
+  int mode = 0, exports = 0;
+  bool pending = false;
+};
+
+TEST_F(WatcherTest, TheTraysExportRequestRunsOnTheNextTickOfThePlayingVideo) {
+  CountingExport exporter;
+  ports.encode = &exporter;
+  link.Add(Video());
+  W().Timer1Timer();
+  ASSERT_EQ(W().State(), WatchState::Playing) << LogText();
+  W().Timer2Timer();
+  EXPECT_EQ(exporter.exports, 0);
+  exporter.Request(exportmode::kXviD4PSP);
+  W().Timer2Timer();
+  EXPECT_EQ(exporter.exports, 1);
+  W().Timer2Timer();
+  EXPECT_EQ(exporter.exports, 1);
+  EXPECT_EQ(W().State(), WatchState::Playing);
+}
+
 TEST_F(WatcherTest, StartDelayOfTwoSecondsConfiguresOnTheFifthTick) {
   Ini("DelayOnPlayStart=2000\r\n");
   link.Add(Video());

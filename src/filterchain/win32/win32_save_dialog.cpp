@@ -1,0 +1,40 @@
+#include "filterchain/win32/win32_save_dialog.h"
+
+#include <commdlg.h>
+
+#include <vector>
+
+#include "platform/win32/win32_text.h"
+
+namespace zir {
+
+bool Win32SaveDialog::Choose(const SaveDialogRequest& request, std::string& file) {
+  // "name|masks|..." becomes the dialog's list of NUL-separated strings ending in two NULs.
+  std::wstring filter = Wide(request.filter);
+  for (wchar_t& c : filter)
+    if (c == L'|') c = L'\0';
+  filter.push_back(L'\0');
+  filter.push_back(L'\0');
+  const std::wstring title = Wide(request.title);
+  const std::wstring folder = Wide(request.initialFolder);
+  std::vector<wchar_t> name(32768, L'\0');
+
+  OPENFILENAMEW ofn{};
+  ofn.lStructSize = sizeof(ofn);
+  ofn.hwndOwner = owner_;
+  ofn.lpstrFilter = filter.c_str();
+  ofn.nFilterIndex = 1;
+  ofn.lpstrFile = name.data();
+  ofn.nMaxFile = static_cast<DWORD>(name.size());
+  ofn.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
+  ofn.lpstrTitle = title.c_str();
+  // A name typed without an extension still makes a script AviSynth opens; an existing file is only
+  // replaced when the user says so.
+  ofn.lpstrDefExt = L"avs";
+  ofn.Flags = OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
+  if (!GetSaveFileNameW(&ofn)) return false;
+  file = Narrow(name.data());
+  return true;
+}
+
+}  // namespace zir
