@@ -85,6 +85,13 @@ void ManagerApp::Compose() {
 
   exit_ = std::make_unique<ManagerExit>(tr, ExitPorts{*watcher_, *link_, pump_, *view_, *ffdshow_, boxes_, *this});
   trayAdapter_->Bind(*view_, *watcher_, *exit_);
+
+  hotKeyWindow_ = std::make_unique<HotKeyWindow>(*view_, boxes_, tr);
+  trayAdapter_->BindHotKeyWindow(*hotKeyWindow_);
+  trayAdapter_->BindSettings(settings_);
+  busy_ = std::make_unique<TrayBusyAnimation>(*view_);
+  commands_->SetBusyAnimation(*busy_);
+  hardware_->SetBusyAnimation(*busy_);
 }
 
 void ManagerApp::OnAppletClose() {
@@ -100,6 +107,7 @@ void ManagerApp::CloseWindows() {
   // The About window and the performance window; the profile windows join here.
   ShowWindow(windows_.Form1(), SW_HIDE);
   if (graphs_) graphs_->Close();
+  if (hotKeyWindow_) hotKeyWindow_->Close();
   if (trayIcon_) trayIcon_->Remove();
 }
 

@@ -14,6 +14,7 @@
 #include "performance/performance_graphs.h"
 #include "playerlink/ffdshow_link.h"
 #include "ui/tray.h"
+#include "ui/win32/hot_key_window.h"
 #include "watcher_host.h"
 
 namespace zir {
@@ -35,6 +36,10 @@ class TrayAdapter : public TrayCommands, public NullTrayWindows {
     graphs_ = &graphs;
   }
 
+  void BindHotKeyWindow(HotKeyWindow& window) { hotKeyWindow_ = &window; }
+  // The settings the engine refresh and the player's priority read.
+  void BindSettings(SettingsFiles& settings) { settings_ = &settings; }
+
   // TrayCommands
   void Exit() override {
     if (exit_) exit_->Request();
@@ -42,7 +47,7 @@ class TrayAdapter : public TrayCommands, public NullTrayWindows {
   void Quit() override { windows_.CloseApplet(); }
   void RunHook(const std::string& key, const std::string& value) override { commands_.RunHook(key, value); }
   void ReapplyPlayback() override;
-  void RefreshEngineSettings() override {}
+  void RefreshEngineSettings() override;
   void StopOrResume() override;
   bool SmoothingActive() override { return watcher_ && watcher_->SmoothingActive(); }
   bool DecoderConnected() override { return link_.Alive(); }
@@ -50,7 +55,7 @@ class TrayAdapter : public TrayCommands, public NullTrayWindows {
   int64_t DecoderParam(int id) override { return link_.GetParam(id); }
   void SetDecoderParam(int id, int64_t value) override { link_.SetParam(id, value); }
   bool PlaybackPosition(std::string& file, int64_t& positionSec, int64_t& durationSec) override;
-  void ApplyPlayerPriority() override {}
+  void ApplyPlayerPriority() override;
   void OpenInEditor(const std::string& path) override { commands_.OpenInEditor(path); }
   void WriteDiagnostics() override {}
   // TrayWindows
@@ -79,6 +84,13 @@ class TrayAdapter : public TrayCommands, public NullTrayWindows {
   EnvironmentCheck* environment_ = nullptr;
   Win32UpdateCheck* updates_ = nullptr;
   PerformanceGraphs* graphs_ = nullptr;
+  HotKeyWindow* hotKeyWindow_ = nullptr;
+  SettingsFiles* settings_ = nullptr;
+
+ public:
+  void ShowHotKeyWindow() override {
+    if (hotKeyWindow_) hotKeyWindow_->Show();
+  }
 };
 
 }  // namespace zir

@@ -72,6 +72,7 @@ int HardwareDetection::BestOfThree(const std::function<int()>& test) {
 }
 
 std::string HardwareDetection::ProfileSetSubfolder() {
+  const BusyUntilReturn busy{*busy_};
   if (!WaitForIdleMachine()) return "";
   p_.log.Line("Start: " + T("оценка уровня производительности системы"));
   const int mark = BestOfThree([this] { return p_.bench.QuickTest(); });
@@ -87,6 +88,7 @@ std::string HardwareDetection::ProfileSetSubfolder() {
 }
 
 void HardwareDetection::DetectAdapters() {
+  const BusyUntilReturn busy{*busy_};
   devices_.clear();
   deviceCount_ = p_.bench.QueryDevices();
   if (deviceCount_ <= 0) {
