@@ -15,6 +15,16 @@ class TrayE2E : public PlaybackE2E {
   // Interface level 2: every item shown (level 0 hides the priority and hot-key items).
   static constexpr const char* kFullInterface = "\r\nDefInterface=2\r\n";
   std::string MediaInfo() { return WineBench::ReadFile(bench.SettingsRoot() + "Settings/MediaInfo.ini"); }
+  // A 720p video played beside the manager, once the manager smooths it; its journal, or "" when it does not.
+  std::string SmoothedVideo() {
+    const std::string journal = Emulator("video", {"--size", "1280x720", "--rate", "23.976", "--playing"});
+    return bench.WaitFor([&] { return WasShown(journal, "Воспроизведение"); }, 40000) ? journal : "";
+  }
+  // Escape closes the popup without a command.
+  void CloseMenu() {
+    bench.Robot({"post", "0x100", "0x1B", "0", "--class", "#32768", "--visible"});
+    EXPECT_EQ(bench.Robot({"wait-gone", "--class", "#32768", "--visible", "--timeout", "10000"}).exitCode, 0);
+  }
   // Opens the popup through the icon's callback, as a right click on the icon does.
   void OpenMenu() {
     ASSERT_EQ(bench.Robot({"post", kTrayCallback, "0", kRightButtonUp, "--class", "ZIRMgrForm1"}).exitCode, 0);
@@ -57,16 +67,15 @@ TEST_F(TrayE2E, SettingsIniMirrorsTheMenuAndTheMenuOpensFromTheIcon) {
   bench.Run({"mkdir", "-p", std::string(ZIR_SOURCE_DIR) + "/docs/screenshots"});
   EXPECT_EQ(bench.Run({"import", "-window", "root", shot}, 30000).exitCode, 0);
   // Escape closes it without a command.
-  bench.Robot({"post", "0x100", "0x1B", "0", "--class", "#32768", "--visible"});
-  EXPECT_EQ(bench.Robot({"wait-gone", "--class", "#32768", "--visible", "--timeout", "10000"}).exitCode, 0);
+  CloseMenu();
   CloseManager(pid);
 }
 
 TEST_F(TrayE2E, TheOsdHotKeyWhileSmoothingSwitchesTheMessagesOff) {
   Settings("");
   pid_t pid = Manager();
-  std::string journal = Emulator("video", {"--size", "1280x720", "--rate", "23.976", "--playing"});
-  ASSERT_TRUE(bench.WaitFor([&] { return WasShown(journal, "Воспроизведение"); }, 40000)) << bench.Log();
+  const std::string journal = SmoothedVideo();
+  ASSERT_FALSE(journal.empty()) << bench.Log();
   EXPECT_EQ(bench.Robot({"hotkey", "1008", "--class", "ZIRMgrForm1"}).exitCode, 0);
   EXPECT_TRUE(bench.WaitFor([&] { return WasShown(journal, "OSD Выкл."); }, 10000)) << bench.Log();
   EXPECT_NE(ManagerIni().find("ShowOSD=0"), std::string::npos);
@@ -82,8 +91,7 @@ TEST_F(TrayE2E, ItemsPickedByCaptionAreWrittenToSettingsIni) {
   EXPECT_EQ(items.exitCode, 0) << items.out;
   for (const char* line : {"0\tp\t-1\tЗадержка видео", "1\ti\t", "\t80 мс", "0\ts\t", "\tВыход"})
     EXPECT_NE(items.out.find(line), std::string::npos) << line << "\n" << items.out;
-  bench.Robot({"post", "0x100", "0x1B", "0", "--class", "#32768", "--visible"});
-  ASSERT_EQ(bench.Robot({"wait-gone", "--class", "#32768", "--visible", "--timeout", "10000"}).exitCode, 0);
+  CloseMenu();
 
   // A value row in a submenu, then a switch: each written at once, the other keys kept.
   Pick({"Задержка видео", "80 мс"});
@@ -101,16 +109,15 @@ TEST_F(TrayE2E, ItemsPickedByCaptionAreWrittenToSettingsIni) {
   const RunResult none = bench.Robot({"menu-pick", "Задержка видео", "90 мс", "--class", "#32768"});
   EXPECT_EQ(none.exitCode, 1);
   EXPECT_NE(none.out.find("no item"), std::string::npos) << none.out;
-  bench.Robot({"post", "0x100", "0x1B", "0", "--class", "#32768", "--visible"});
-  bench.Robot({"wait-gone", "--class", "#32768", "--visible", "--timeout", "10000"});
+  CloseMenu();
   CloseManager(pid);
 }
 
 TEST_F(TrayE2E, WhilePlayingTheMenuSetsTheVideoUpAgainRefreshesTheEngineAndRaisesThePlayer) {
   Settings("", kFullInterface);
   pid_t pid = Manager();
-  std::string journal = Emulator("video", {"--size", "1280x720", "--rate", "23.976", "--playing"});
-  ASSERT_TRUE(bench.WaitFor([&] { return WasShown(journal, "Воспроизведение"); }, 40000)) << bench.Log();
+  const std::string journal = SmoothedVideo();
+  ASSERT_FALSE(journal.empty()) << bench.Log();
   const size_t shownBefore = Shown(journal).size();
   const std::string before = MediaInfo();
   Pick({"Фильтровать профили по частоте"});
@@ -145,8 +152,8 @@ TEST_F(TrayE2E, WhilePlayingTheMenuSetsTheVideoUpAgainRefreshesTheEngineAndRaise
 TEST_F(TrayE2E, ExitAsksWhileSmoothingAndEndsTheOrderlyWay) {
   Settings("");
   pid_t pid = Manager();
-  std::string journal = Emulator("video", {"--size", "1280x720", "--rate", "23.976", "--playing"});
-  ASSERT_TRUE(bench.WaitFor([&] { return WasShown(journal, "Воспроизведение"); }, 40000)) << bench.Log();
+  const std::string journal = SmoothedVideo();
+  ASSERT_FALSE(journal.empty()) << bench.Log();
   Pick({"Выход"});
   const RunResult question =
       bench.Robot({"msgbox-text", "--class", "#32770", "--caption", "ZIR Manager", "--timeout", "10000"});

@@ -189,7 +189,7 @@ TEST_F(TrayTest, TheHotKeyWindowSavesUsableRowsAndKeepsPlaybackKeysToSmoothing) 
   tray.TrayState(tray::kWaiting, "Ожидание появления ffdshow video");
   std::vector<HotKeyFormRow> rows = tray.FormRows();
   ASSERT_EQ(rows.size(), kHotKeyCount);
-  rows[0].key = "z";                       // Ctrl+Shift+Z for the manager switch
+  rows[0].key = "z";                       // Ctrl+Alt+Z for the manager switch
   rows[0].modifiers = hotkey::kCtrl | hotkey::kAlt;
   rows[1].key = "F5";                      // not one key: the row is skipped
   rows[5].enabled = false;                 // the OSD key off
@@ -197,7 +197,8 @@ TEST_F(TrayTest, TheHotKeyWindowSavesUsableRowsAndKeepsPlaybackKeysToSmoothing) 
   const std::string ini = AnsiToUtf8(fs.Content("C:\\R\\Settings\\hotkey.ini"));
   EXPECT_NE(ini.find("1004=1|ALT+CTRL+Z // Вкл/выкл ZIR"), std::string::npos) << ini;
   EXPECT_NE(ini.find("1008=0|CTRL+SHIFT+O // Вкл/выкл OSD"), std::string::npos) << ini;
-  EXPECT_NE(ini.find("1002=1|CTRL+SHIFT+A"), std::string::npos) << ini;  // written from the table
+  EXPECT_NE(ini.find("1003=1|CTRL+SHIFT+G"), std::string::npos) << ini;  // unchanged rows are written too
+  EXPECT_EQ(ini.find("1002="), std::string::npos) << ini;                 // the skipped row is not
   EXPECT_EQ(rows[0].key, "Z");
   EXPECT_EQ(rows[1].key, "A");
   EXPECT_EQ(reg.held[hotkey::kToggleManager], 'Z');

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/win32/dialog_window.h"
 #include "platform/win32/win32_text.h"
 
 namespace zir {
@@ -22,26 +23,12 @@ HotKeyWindow::~HotKeyWindow() {
 
 bool HotKeyWindow::Create() {
   HINSTANCE instance = GetModuleHandleW(nullptr);
-  WNDCLASSEXW wc = {};
-  wc.cbSize = sizeof wc;
-  if (!GetClassInfoExW(instance, kClassName, &wc)) {
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = Proc;
-    wc.hInstance = instance;
-    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-    wc.hIcon = LoadIconW(instance, L"MAINICON");
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    wc.lpszClassName = kClassName;
-    if (!RegisterClassExW(&wc)) return false;
-  }
+  if (!EnsureDialogClass(kClassName, Proc, LoadIconW(instance, L"MAINICON"))) return false;
   HDC screen = GetDC(nullptr);
   const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
   ReleaseDC(nullptr, screen);
   auto px = [dpi](int v) { return MulDiv(v, dpi, 96); };
-  NONCLIENTMETRICSW metrics = {};
-  metrics.cbSize = sizeof metrics;
-  if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0))
-    font_ = CreateFontIndirectW(&metrics.lfMessageFont);
+  font_ = CreateDialogFont();
   HGDIOBJ font = font_ ? static_cast<HGDIOBJ>(font_) : GetStockObject(DEFAULT_GUI_FONT);
 
   const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
