@@ -9,12 +9,21 @@ class BusyAnimation {
  public:
   virtual ~BusyAnimation() = default;
   virtual void Step() = 0;
+  // The wait is over: the icon of the playback state comes back.
+  virtual void End() = 0;
 };
 
 // Until the tray is there: no picture changes.
 class NullBusyAnimation : public BusyAnimation {
  public:
   void Step() override {}
+  void End() override {}
+};
+
+// Runs the animation's End when a waiting step returns, whichever way it returns.
+struct BusyUntilReturn {
+  BusyAnimation& busy;
+  ~BusyUntilReturn() { busy.End(); }
 };
 
 }  // namespace zir

@@ -100,6 +100,12 @@ void ManagerApp::Compose() {
       ResetProfilesParts{fs_, *machineClass_, settings_, boxes_, log_, tr, state_.folders, *resetListener_});
   trayAdapter_->BindProfileReset(*resetWindow_);
   linkMessages_->SetProfileReset(*resetWindow_);
+  hotKeyWindow_ = std::make_unique<HotKeyWindow>(*view_, boxes_, tr);
+  trayAdapter_->BindHotKeyWindow(*hotKeyWindow_);
+  trayAdapter_->BindSettings(settings_);
+  busy_ = std::make_unique<TrayBusyAnimation>(*view_);
+  commands_->SetBusyAnimation(*busy_);
+  hardware_->SetBusyAnimation(*busy_);
 }
 
 void ManagerApp::OnAppletClose() {
@@ -116,6 +122,7 @@ void ManagerApp::CloseWindows() {
   ShowWindow(windows_.Form1(), SW_HIDE);
   if (graphs_) graphs_->Close();
   if (resetWindow_) resetWindow_->Close();
+  if (hotKeyWindow_) hotKeyWindow_->Close();
   if (trayIcon_) trayIcon_->Remove();
 }
 

@@ -46,6 +46,8 @@
 #include "ui/win32/win32_hot_keys.h"
 #include "ui/win32/win32_tray_icon.h"
 #include "profiles/win32/reset_profiles_window.h"
+#include "ui/tray_busy_animation.h"
+#include "ui/win32/hot_key_window.h"
 #include "tray_adapters.h"
 #include "reset_adapters.h"
 #include "watcher_host.h"
@@ -127,6 +129,9 @@ class ManagerApp : public AppletCloseListener, public ManagerWindows, public Idl
   std::unique_ptr<WatcherHost> watcher_;
   std::unique_ptr<FormMessages> formMessages_;
   std::unique_ptr<ManagerExit> exit_;
+  // The hot-key window the menu opens, and the tray's busy pictures while tools and benchmarks run.
+  std::unique_ptr<HotKeyWindow> hotKeyWindow_;
+  std::unique_ptr<TrayBusyAnimation> busy_;
 };
 
 }  // namespace zir

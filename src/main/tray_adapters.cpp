@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "app/settings_catalogue.h"
 #include "common/text.h"
+#include "profiles/engine_settings.h"
 
 namespace zir {
 
@@ -33,6 +35,20 @@ std::vector<std::string> TrayAdapter::ProfileNames() {
   std::vector<std::string> names = fs_.ListFiles(state_.folders.Profiles());
   std::sort(names.begin(), names.end());
   return names;
+}
+
+void TrayAdapter::RefreshEngineSettings() {
+  // The engine's settings changed in the menu: the decoder's AviSynth filter takes them at once, without
+  // setting the video up again.
+  if (!settings_ || !link_.Alive()) return;
+  SYSTEM_INFO si;
+  GetSystemInfo(&si);
+  for (const RemoteParam& p : EngineRefreshParams(ReadEngineSettings(*settings_), static_cast<int>(si.dwNumberOfProcessors)))
+    link_.SetParam(p.id, p.value);
+}
+
+void TrayAdapter::ApplyPlayerPriority() {
+  if (settings_) link_.SetPriorityPlayer(static_cast<int>(ReadInt(*settings_, setting::PriorityPlayer)));
 }
 
 }  // namespace zir

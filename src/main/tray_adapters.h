@@ -16,6 +16,7 @@
 #include "profiles/profile_set_window.h"
 #include "playerlink/ffdshow_link.h"
 #include "ui/tray.h"
+#include "ui/win32/hot_key_window.h"
 #include "watcher_host.h"
 
 namespace zir {
@@ -41,6 +42,9 @@ class TrayAdapter : public TrayCommands, public NullTrayWindows {
   void BindProfileReset(ProfileSetWindow& reset) { reset_ = &reset; }
   // The encode export behind the two export items.
   void BindExport(EncodeExport& encode) { encode_ = &encode; }
+  void BindHotKeyWindow(HotKeyWindow& window) { hotKeyWindow_ = &window; }
+  // The settings the engine refresh and the player's priority read.
+  void BindSettings(SettingsFiles& settings) { settings_ = &settings; }
 
   // TrayCommands
   void Exit() override {
@@ -49,7 +53,7 @@ class TrayAdapter : public TrayCommands, public NullTrayWindows {
   void Quit() override { windows_.CloseApplet(); }
   void RunHook(const std::string& key, const std::string& value) override { commands_.RunHook(key, value); }
   void ReapplyPlayback() override;
-  void RefreshEngineSettings() override {}
+  void RefreshEngineSettings() override;
   void StopOrResume() override;
   bool SmoothingActive() override { return watcher_ && watcher_->SmoothingActive(); }
   bool DecoderConnected() override { return link_.Alive(); }
@@ -57,7 +61,7 @@ class TrayAdapter : public TrayCommands, public NullTrayWindows {
   int64_t DecoderParam(int id) override { return link_.GetParam(id); }
   void SetDecoderParam(int id, int64_t value) override { link_.SetParam(id, value); }
   bool PlaybackPosition(std::string& file, int64_t& positionSec, int64_t& durationSec) override;
-  void ApplyPlayerPriority() override {}
+  void ApplyPlayerPriority() override;
   void OpenInEditor(const std::string& path) override { commands_.OpenInEditor(path); }
   void WriteDiagnostics() override {}
   // TrayWindows
@@ -94,6 +98,13 @@ class TrayAdapter : public TrayCommands, public NullTrayWindows {
   PerformanceGraphs* graphs_ = nullptr;
   ProfileSetWindow* reset_ = nullptr;
   EncodeExport* encode_ = nullptr;
+  HotKeyWindow* hotKeyWindow_ = nullptr;
+  SettingsFiles* settings_ = nullptr;
+
+ public:
+  void ShowHotKeyWindow() override {
+    if (hotKeyWindow_) hotKeyWindow_->Show();
+  }
 };
 
 }  // namespace zir

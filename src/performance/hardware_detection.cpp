@@ -93,6 +93,7 @@ int HardwareDetection::BestOfThree(BenchmarkRun& test) {
 }
 
 std::string HardwareDetection::ProfileSetSubfolder() {
+  const BusyUntilReturn busy{*busy_};
   if (!WaitForIdleMachine()) return "";
   p_.log.Line("Start: " + T("оценка уровня производительности системы"));
   CpuQuickTest cpu(p_.bench);
@@ -109,6 +110,7 @@ std::string HardwareDetection::ProfileSetSubfolder() {
 }
 
 void HardwareDetection::DetectAdapters() {
+  const BusyUntilReturn busy{*busy_};
   devices_.clear();
   deviceCount_ = p_.bench.QueryDevices();
   if (deviceCount_ <= 0) {

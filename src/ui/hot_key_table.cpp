@@ -34,6 +34,8 @@ std::array<HotKeyRow, kHotKeyCount> DefaultHotKeys() {
   }};
 }
 
+bool IsHotKeyCharacter(char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
+
 bool ParseHotKeyValue(std::string_view value, HotKeyRow& entry) {
   std::string s(value.substr(0, value.find("//")));
   s = ToLowerAscii(Trim(s));
@@ -47,7 +49,7 @@ bool ParseHotKeyValue(std::string_view value, HotKeyRow& entry) {
   if (s.find("win") != std::string::npos) mods |= hotkey::kWin;
   for (const char* w : {"1|", "0|", "ctrl", "shift", "alt", "win", "+"}) RemoveAll(s, w);
   s = ToUpperAscii(Trim(s));
-  if (s.size() != 1) return false;
+  if (s.size() != 1 || !IsHotKeyCharacter(s[0])) return false;
   if (enabled >= 0) entry.enabled = static_cast<uint8_t>(enabled);
   entry.modifiers = static_cast<uint8_t>(mods);
   entry.key = static_cast<uint8_t>(s[0]);

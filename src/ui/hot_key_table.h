@@ -31,8 +31,11 @@ constexpr size_t kHotKeyCount = 13;
 constexpr size_t kFirstPlaybackHotKey = 3;  // entries 3 to 12 work only while smoothing
 std::array<HotKeyRow, kHotKeyCount> DefaultHotKeys();
 
+// The keys a hot key can have: an upper-case Latin letter or a digit, whose character is its virtual-key
+// code. Any other character would register a code no key sends.
+bool IsHotKeyCharacter(char c);
 // One value of hotkey.ini read into `entry`: false (the entry untouched) when no single key character
-// remains after the modifier words are removed.
+// remains after the modifier words are removed, or when it is no letter or digit.
 bool ParseHotKeyValue(std::string_view value, HotKeyRow& entry);
 // The value the hot-key window writes: "1|CTRL+SHIFT+P // caption".
 std::string FormatHotKeyValue(const HotKeyRow& entry);

@@ -91,7 +91,8 @@ void Tray::ShowAgain() {
   if (icon_ >= 0) p_.icon.Show(icon_, TrayHint(text_));
 }
 
-void Tray::BusyFrame(int n) { p_.icon.Show(4 + (n & 1), TrayHint(text_)); }
+// The busy pictures are icons 3, 4 and 5 in turn.
+void Tray::BusyFrame(int n) { p_.icon.Show(3 + n % 3, TrayHint(text_)); }
 
 void Tray::BusyEnd() { ShowAgain(); }
 
@@ -486,6 +487,23 @@ IniFile& Tray::HotKeyIni() {
   const std::string path = p_.folders.Settings() + "hotkey.ini";
   if (!hotkeyIni_ || hotkeyIni_->Path() != path) hotkeyIni_ = std::make_unique<IniFile>(p_.fs, path);
   return *hotkeyIni_;
+}
+
+std::vector<HotKeyFormRow> Tray::FormRows() { return FormRowsOf(hotKeys_.Table(), p_.language); }
+
+std::vector<HotKeyFormRow> Tray::SaveForm(const std::vector<HotKeyFormRow>& rows) {
+  for (size_t i = 0; i < rows.size() && i < kHotKeyCount; ++i) {
+    const std::optional<uint8_t> key = KeyOfField(rows[i].key);
+    if (!key) continue;  // an empty or unusable key field keeps the row as it was
+    HotKeyRow e = hotKeys_.Table()[i];
+    e.enabled = rows[i].enabled ? 1 : 0;
+    e.modifiers = static_cast<uint8_t>(rows[i].modifiers);
+    e.key = *key;
+    hotKeys_.Save(HotKeyIni(), i, e);
+  }
+  // The playback keys act only while smoothing: a save outside it leaves them unregistered.
+  if (!playbackKeys_) hotKeys_.UnregisterPlaybackKeys();
+  return FormRows();
 }
 
 void Tray::Register() {

@@ -12,6 +12,7 @@
 #include "app/settings.h"
 #include "app/folders.h"
 #include "common/filesystem.h"
+#include "ui/hot_key_form.h"
 #include "ui/hot_key_table.h"
 #include "ui/language.h"
 #include "ui/menu_file.h"
@@ -35,7 +36,7 @@ struct TrayParts {
   std::string menuFilePath;   // <program folder>ZIRMgr.config
 };
 
-class Tray : public PlaybackView, public TrayMenu, public HotKeys {
+class Tray : public PlaybackView, public TrayMenu, public HotKeys, public HotKeyEditor {
  public:
   Tray(const TrayParts& parts, TrayCommands& commands, TrayWindows& windows);
 
@@ -53,6 +54,9 @@ class Tray : public PlaybackView, public TrayMenu, public HotKeys {
   void SyncSwitches() override;
   // HotKeys
   void Register() override;
+  // HotKeyEditor: the hot-key window's rows and its save.
+  std::vector<HotKeyFormRow> FormRows() override;
+  std::vector<HotKeyFormRow> SaveForm(const std::vector<HotKeyFormRow>& rows) override;
 
   // The tray icon's mouse: the popup, and the default item.
   void OnRightClick();

@@ -738,6 +738,9 @@ std::string PlaybackWatcher::StatusText() const {
   std::string text = trayText_;
   if (trayState_ == tray::kPlaying && !session_.optProfile.empty() && session_.media.den != 0)
     text += "\r\n" + session_.ConversionText();
+  // The features in force, so the user sees on screen why the picture runs at half the source rate.
+  if (trayState_ == tray::kPlaying && settings_.Manager().ReadBool("main", "DropEven", false))
+    text += "\r\n" + T("Пропустить каждый второй кадр");
   return text;
 }
 

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "platform/win32/win32_filesystem.h"
 #include "platform/win32/win32_text.h"
 #include "tools/robot/dialogs.h"
+#include "tools/robot/menu_spy.h"
 #include "tools/robot/receiver.h"
 #include "tools/robot/remote_client.h"
 #include "tools/robot/window_finder.h"
@@ -33,6 +35,9 @@ const char* kUsage =
     "  msgbox-buttons                 id and caption of its buttons\n"
     "  msgbox-press BUTTON | --id N   press a button by caption (\"&\" ignored) or id\n"
     "  msgbox-settext TEXT            type TEXT into its first edit field (a file dialog's file name)\n"
+    "  menu-items                     items of the open popup menu (\"#32768\"): depth, kind, id, caption\n"
+    "  menu-pick CAPTION [CAPTION...] choose the item reached through the submenus named (\"&\" ignored)\n"
+    "  settext ID TEXT                the text of the window's control ID (as typing it would change it)\n"
     "  close                          post WM_CLOSE\n"
     "  command ID                     post WM_COMMAND with the id\n"
     "  hotkey ID                      post WM_HOTKEY with the id\n"
@@ -131,6 +136,9 @@ class Robot {
         {"msgbox-buttons", [&] { return MsgBoxButtons(); }},
         {"msgbox-press", [&] { return MsgBoxPress(); }},
         {"msgbox-settext", [&] { return MsgBoxSetText(); }},
+        {"menu-items", [&] { return MenuItems(); }},
+        {"menu-pick", [&] { return MenuPick(); }},
+        {"settext", [&] { return SetText(); }},
         {"close", [&] { return PostTo(WM_CLOSE, 0, 0); }},
         {"command", [&] { return PostWithId(WM_COMMAND); }},
         {"hotkey", [&] { return PostWithId(WM_HOTKEY); }},
@@ -171,7 +179,7 @@ class Robot {
       m_.hwnd = reinterpret_cast<HWND>(static_cast<uintptr_t>(n));
     }
     // A dialog is only complete once it shows: before that its buttons may not exist yet.
-    const bool dialog = a_.command.rfind("msgbox-", 0) == 0;
+    const bool dialog = a_.command.rfind("msgbox-", 0) == 0 || a_.command.rfind("menu-", 0) == 0;
     if (dialog) m_.visibleOnly = true;
     const bool waits = dialog || a_.command == "wait" || a_.command == "wait-gone";
     if (!ToNumber(a_.Opt("--timeout", waits ? "5000" : "0"), n)) return Bad("--timeout");
@@ -262,6 +270,65 @@ class Robot {
       return 1;
     }
     Out(HandleText(w->hwnd));
+    return 0;
+  }
+
+  std::optional<std::pair<HWND, std::vector<PopupItem>>> OpenMenu() {
+    const auto w = Target("#32768");
+    if (!w) return std::nullopt;
+    std::vector<PopupItem> items;
+    std::string error;
+    if (!ReadPopupMenu(w->hwnd, timeoutMs_, items, error)) {
+      Err(error);
+      return std::nullopt;
+    }
+    return std::make_pair(w->hwnd, items);
+  }
+
+  int MenuItems() {
+    const auto menu = OpenMenu();
+    if (!menu) return 1;
+    for (const PopupItem& i : menu->second)
+      Out(std::to_string(i.depth) + "\t" + i.kind + "\t" + std::to_string(i.id) + "\t" + i.caption);
+    return 0;
+  }
+
+  int MenuPick() {
+    if (a_.positional.empty()) {
+      Err("name the item by its caption (submenus first)");
+      return 2;
+    }
+    const auto menu = OpenMenu();
+    if (!menu) return 1;
+    std::string error;
+    const std::vector<int> keys = KeysToPick(menu->second, a_.positional, error);
+    if (keys.empty()) {
+      Err(error);
+      return 1;
+    }
+    PressKeys(menu->first, keys);
+    return 0;
+  }
+
+  int SetText() {
+    long long id = 0;
+    if (a_.positional.size() < 2 || !ToNumber(a_.positional[0], id)) {
+      Err("give the control id and the text");
+      return 2;
+    }
+    const auto w = Target();
+    if (!w) return 1;
+    HWND control = GetDlgItem(w->hwnd, static_cast<int>(id));
+    if (!control) {
+      Err("no control " + a_.positional[0]);
+      return 1;
+    }
+    const std::wstring text = Wide(a_.positional[1]);
+    DWORD_PTR r = 0;
+    if (!SendMessageTimeoutW(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()), SMTO_NORMAL, 5000, &r)) {
+      Err("the window did not answer");
+      return 1;
+    }
     return 0;
   }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/win32/dialog_window.h"
 #include "platform/win32/win32_text.h"
 
 namespace zir {
@@ -18,21 +19,8 @@ NoticeWindow::~NoticeWindow() {
 
 bool NoticeWindow::Create() {
   HINSTANCE instance = GetModuleHandleW(nullptr);
-  WNDCLASSEXW wc = {};
-  wc.cbSize = sizeof wc;
-  if (!GetClassInfoExW(instance, className_, &wc)) {
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = Proc;
-    wc.hInstance = instance;
-    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    wc.lpszClassName = className_;
-    if (!RegisterClassExW(&wc)) return false;
-  }
-  NONCLIENTMETRICSW metrics = {};
-  metrics.cbSize = sizeof metrics;
-  if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0))
-    font_ = CreateFontIndirectW(&metrics.lfMessageFont);
+  if (!EnsureDialogClass(className_, Proc)) return false;
+  font_ = CreateDialogFont();
   window_ = CreateWindowExW(WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT, className_, L"",
                             WS_POPUP | WS_CAPTION | WS_SYSMENU, CW_USEDEFAULT, CW_USEDEFAULT, 400, 200, nullptr,
                             nullptr, instance, this);

@@ -74,6 +74,7 @@ bool Win32CommandRunner::RunToolAndWait(const std::string& file, const std::stri
   };
   while (child->Running() && waited < limitMs) step();
   while (!outputFile.empty() && !p_.fs.FileExists(outputFile) && waited < limitMs) step();
+  busy_->End();
   if (waited >= limitMs) {
     watch_->ReturnToWaiting();
     p_.log.Line(TimeoutLogText(file, parameters, p_.tr));

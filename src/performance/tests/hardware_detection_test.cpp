@@ -78,7 +78,8 @@ class Boxes : public MessageBoxes {
 class Busy : public BusyAnimation {
  public:
   void Step() override { ++steps; }
-  int steps = 0;
+  void End() override { ++ends; }
+  int steps = 0, ends = 0;
 };
 
 class HardwareDetectionTest : public ::testing::Test {
@@ -127,6 +128,7 @@ TEST_F(HardwareDetectionTest, FirstStartPicksTheSetOfTheBestOfThreeRuns) {
   EXPECT_EQ(ini().ReadString("main", "CPU_mark", ""), "1234");
   EXPECT_NE(LogText().find("Start: определен набор профилей: 3g (1234)"), std::string::npos) << LogText();
   EXPECT_GE(busy.steps, 3);
+  EXPECT_EQ(busy.ends, 1);  // the state's icon is back once the runs are over
   EXPECT_TRUE(boxes.shown.empty());
 }
 

@@ -27,6 +27,8 @@ TEST(HotKeyValue, ReadsAsTheWindowWritesIt) {
       {"1|CTRL+F5", false, 1, kCtrl | kShift, 'O'},
       {"1|CTRL+SHIFT+", false, 1, kCtrl | kShift, 'O'},
       {"garbage // x", false, 1, kCtrl | kShift, 'O'},
+      {"1|CTRL+; // no key sends this code", false, 1, kCtrl | kShift, 'O'},
+      {"1|CTRL+\x01", false, 1, kCtrl | kShift, 'O'},
   };
   for (const Case& c : cases) {
     HotKeyRow row{1, kOsd, kCtrl | kShift, 'O', "Вкл/выкл OSD"};

@@ -1,4 +1,5 @@
 #include "ui/tray.h"
+#include "ui/tray_busy_animation.h"
 
 #include <gtest/gtest.h>
 
@@ -201,6 +202,42 @@ TEST_F(TrayTest, AMissingMenuFileIsReportedAndEndsTheProgram) {
   ASSERT_EQ(boxes.texts.size(), 1u);
   EXPECT_EQ(boxes.texts[0], "Файл конфигурации меню (ZIRMgr.config) не найден.\nТребуется переустановить ZIR.");
   EXPECT_EQ(rec.calls, std::vector<std::string>{"quit"});
+}
+
+TEST_F(TrayTest, TheHotKeyWindowSavesUsableRowsAndKeepsPlaybackKeysToSmoothing) {
+  tray.Register();
+  tray.TrayState(tray::kWaiting, "Ожидание появления ffdshow video");
+  std::vector<HotKeyFormRow> rows = tray.FormRows();
+  ASSERT_EQ(rows.size(), kHotKeyCount);
+  rows[0].key = "z";                       // Ctrl+Alt+Z for the manager switch
+  rows[0].modifiers = hotkey::kCtrl | hotkey::kAlt;
+  rows[1].key = "F5";                      // not one key: the row is skipped
+  rows[5].enabled = false;                 // the OSD key off
+  rows = tray.SaveForm(rows);
+  const std::string ini = AnsiToUtf8(fs.Content("C:\\R\\Settings\\hotkey.ini"));
+  EXPECT_NE(ini.find("1004=1|ALT+CTRL+Z // Вкл/выкл ZIR"), std::string::npos) << ini;
+  EXPECT_NE(ini.find("1008=0|CTRL+SHIFT+O // Вкл/выкл OSD"), std::string::npos) << ini;
+  EXPECT_NE(ini.find("1003=1|CTRL+SHIFT+G"), std::string::npos) << ini;  // unchanged rows are written too
+  EXPECT_EQ(ini.find("1002="), std::string::npos) << ini;                 // the skipped row is not
+  EXPECT_EQ(rows[0].key, "Z");
+  EXPECT_EQ(rows[1].key, "A");
+  EXPECT_EQ(reg.held[hotkey::kToggleManager], 'Z');
+  EXPECT_EQ(reg.held.size(), 3u);  // no playback key while nothing is smoothed
+  tray.TrayState(tray::kPlaying, "Воспроизведение");
+  EXPECT_EQ(reg.held.size(), 12u);  // the disabled OSD key stays off
+  EXPECT_EQ(reg.held.count(hotkey::kOsd), 0u);
+}
+
+TEST_F(TrayTest, TheBusyAnimationCyclesIconsThreeToFiveThenShowsTheStateAgain) {
+  tray.TrayState(tray::kWaiting, "Ожидание появления ffdshow video");
+  TrayBusyAnimation busy(tray);
+  busy.End();  // nothing shown yet: nothing to put back
+  ASSERT_EQ(icon.shown.size(), 1u);
+  for (int i = 0; i < 4; ++i) busy.Step();
+  busy.End();
+  std::vector<int> icons;
+  for (const auto& s : icon.shown) icons.push_back(s.first);
+  EXPECT_EQ(icons, (std::vector<int>{1, 3, 4, 5, 3, 1}));
 }
 
 }  // namespace
