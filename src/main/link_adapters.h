@@ -20,6 +20,7 @@
 #include "playerlink/player.h"
 #include "common/null_port.h"
 #include "maintenance/environment_check.h"
+#include "media/win32/manual_crop_window.h"
 
 namespace zir {
 
@@ -55,6 +56,8 @@ class LinkMessages : public WindowMessageHandler {
   void SetEnvironment(EnvironmentCheck& environment) { environment_ = &environment; }
   // The test channel's "perfwindow" opens it.
   void SetPerformanceGraphs(PerformanceGraphs& graphs) { graphs_ = &graphs; }
+  // The test channel's "cropwindow [live] [L:T:R:B]" opens it, clicks its live mode, types into its fields.
+  void SetCropWindow(Win32ManualCropWindow& window) { cropWindow_ = &window; }
   bool OnMessage(UINT msg, WPARAM w, LPARAM l, LRESULT& result) override;
 
  private:
@@ -64,6 +67,7 @@ class LinkMessages : public WindowMessageHandler {
   CommandRunner& commands_;
   EnvironmentCheck* environment_ = NullPort<NullEnvironmentCheck>();
   PerformanceGraphs* graphs_ = NullPort<NullPerformanceGraphs>();
+  Win32ManualCropWindow* cropWindow_ = nullptr;
   bool testHooks_ = false;
 };
 

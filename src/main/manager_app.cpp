@@ -85,6 +85,12 @@ void ManagerApp::Compose() {
 
   exit_ = std::make_unique<ManagerExit>(tr, ExitPorts{*watcher_, *link_, pump_, *view_, *ffdshow_, boxes_, *this});
   trayAdapter_->Bind(*view_, *watcher_, *exit_);
+
+  cropHost_ = std::make_unique<ManualCropHostAdapter>(*crop_, *engine_, *watcher_, *trayAdapter_);
+  cropWindow_ = std::make_unique<Win32ManualCropWindow>(GetModuleHandleW(nullptr), *cropHost_, settings_.Manager(), tr);
+  crop_->SetWindow(cropWindow_.get());
+  trayAdapter_->BindCropWindow(*cropWindow_);
+  linkMessages_->SetCropWindow(*cropWindow_);
 }
 
 void ManagerApp::OnAppletClose() {

@@ -11,6 +11,7 @@
 #include "maintenance/command_runner.h"
 #include "maintenance/environment_check.h"
 #include "maintenance/win32/win32_update_check.h"
+#include "media/win32/manual_crop_window.h"
 #include "performance/performance_graphs.h"
 #include "playerlink/ffdshow_link.h"
 #include "ui/tray.h"
@@ -34,6 +35,9 @@ class TrayAdapter : public TrayCommands, public NullTrayWindows {
     updates_ = &updates;
     graphs_ = &graphs;
   }
+
+  // The manual crop window behind "Задать вручную..." under the frame crop.
+  void BindCropWindow(Win32ManualCropWindow& window) { cropWindow_ = &window; }
 
   // TrayCommands
   void Exit() override {
@@ -66,6 +70,9 @@ class TrayAdapter : public TrayCommands, public NullTrayWindows {
   void SetAutostart(bool on) override {
     if (environment_) environment_->Autorun(on, true);
   }
+  void ShowCropWindow() override {
+    if (cropWindow_) cropWindow_->Show();
+  }
 
  private:
   FfdshowLink& link_;
@@ -79,6 +86,7 @@ class TrayAdapter : public TrayCommands, public NullTrayWindows {
   EnvironmentCheck* environment_ = nullptr;
   Win32UpdateCheck* updates_ = nullptr;
   PerformanceGraphs* graphs_ = nullptr;
+  Win32ManualCropWindow* cropWindow_ = nullptr;
 };
 
 }  // namespace zir

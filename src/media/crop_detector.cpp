@@ -47,6 +47,12 @@ void CropDetector::SaveManualCrop(const VideoSession& s) {
   if (!fs_.ReplaceFile(path, Utf8ToAnsi(text))) log_.Line("CropByHand.txt: could not be written");
 }
 
+void CropDetector::StoreManualCrop(const VideoSession& s, const std::string& crop) {
+  perFileCrop_ = CropText(ParseCropText(crop));
+  files_.Settings().WriteString("main", "ExCropByHand", perFileCrop_);
+  SaveManualCrop(s);
+}
+
 void CropDetector::ClearResult(VideoSession& s) {
   enabled_ = s.autoCropRequest;
   s.autoCrop.clear();
@@ -95,7 +101,10 @@ void CropDetector::RecomputeCropAspect(VideoSession& s) {
   in.autoLayer = (s.autoCrop.empty() || s.autoCrop[0] == '.' || manualMode_ || detecting) ? kNoCrop : s.autoCrop;
   const std::string hand = Main(settings, "HandCrop", "");
   in.manualLayer = kNoCrop;
-  if (!manualMode_ && !detecting && !hand.empty() && hand != "None") {
+  if (!manualMode_ && !detecting && !perFileCrop_.empty() && perFileCrop_ != kNoCrop) {
+    // The crop the user set for this very file goes before the general hand crop.
+    in.manualLayer = perFileCrop_;
+  } else if (!manualMode_ && !detecting && !hand.empty() && hand != "None") {
     if (hand == "CustomCrop") {
       in.manualLayer = Main(files_.Manager(), "HandCropPx", kNoCrop);
     } else {

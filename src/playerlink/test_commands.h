@@ -19,6 +19,8 @@
 //   hook KEY VALUE         the user's hook of setting KEY with VALUE, waited for (answered there too)
 //   autorun E A            the tray item "Загружать вместе с Windows": E enable, A apply (0/1); value 1 or 0
 //   perfwindow             opens the performance-analysis window (answered by the program)
+//   cropwindow [live] [L:T:R:B]  opens the manual crop window, clicks its live mode, types the crop into its
+//                          fields; value 1 when shown (answered by the program)
 #pragma once
 #include <cstdint>
 #include <string>

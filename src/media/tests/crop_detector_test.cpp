@@ -60,5 +60,39 @@ TEST_F(CropDetectorTest, ACorruptOrHugeListGivesNoCropAndALogLine) {
   EXPECT_NE(logText.find("CropByHand.txt: 5242911 bytes, too large"), std::string::npos) << logText;
 }
 
+TEST_F(CropDetectorTest, TheFilesOwnCropGoesBeforeTheHandCropAndTheManualModeShowsTheWholeView) {
+  files.Settings().WriteString("main", "HandCrop", "CustomCrop");
+  files.Manager().WriteString("main", "HandCropPx", "4:4:4:4");
+  detector.FetchManualCrop(s);
+  detector.Detect(s);
+  EXPECT_EQ(s.media.CropParams, "4:4:4:4");  // no line for this file: the general hand crop
+
+  fs.WriteFile("C:\\R\\Settings\\CropByHand.txt", "\"movie.mkv\" 1920 1080 0:140:0:140\r\n");
+  detector.FetchManualCrop(s);
+  detector.Detect(s);
+  EXPECT_EQ(s.media.CropParams, "0:140:0:140");
+  EXPECT_EQ(s.media.CBHWidth, 1920);
+  EXPECT_EQ(s.media.CBHHeight, 800);
+
+  // The window is open: the picture is whole, so the live preview shows the window's crop alone.
+  detector.SetManualMode(true);
+  detector.ApplyCropAndStretch(s);
+  EXPECT_EQ(s.media.CropParams, "0:0:0:0");
+  EXPECT_EQ(s.media.CBHHeight, 1080);
+  detector.StoreManualCrop(s, "8:100:8:100");
+  detector.SetManualMode(false);
+  detector.ApplyCropAndStretch(s);
+  EXPECT_EQ(s.media.CropParams, "8:100:8:100");
+  EXPECT_EQ(Stored(), "8:100:8:100");
+  std::string text;
+  fs.ReadFile("C:\\R\\Settings\\CropByHand.txt", text);
+  EXPECT_EQ(text, "\"movie.mkv\" 1920 1080 8:100:8:100\r\n");
+
+  // Confirming no crop gives the file back to the general hand crop.
+  detector.StoreManualCrop(s, "0:0:0:0");
+  detector.ApplyCropAndStretch(s);
+  EXPECT_EQ(s.media.CropParams, "4:4:4:4");
+}
+
 }  // namespace
 }  // namespace zir

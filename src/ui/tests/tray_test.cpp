@@ -48,6 +48,7 @@ struct Recorder : NullTrayCommands, NullTrayWindows {
   std::vector<std::string> ProfileNames() override { return profiles; }
   void ShowProfile(const std::string& n) override { calls.push_back("profile " + n); }
   void DeleteProfile() override { calls.push_back("delete"); }
+  void ShowCropWindow() override { calls.push_back("crop window"); }
 };
 
 struct FakeOsdLink : OsdLink {
@@ -152,6 +153,21 @@ TEST_F(TrayTest, PickingItemsStoresTheSettingRunsTheHookAndMirrorsTheMenu) {
   rec.calls.clear();
   tray.OnRightClick();
   EXPECT_EQ(rec.calls, std::vector<std::string>{"exit"});
+}
+
+TEST_F(TrayTest, TheCustomFrameCropOpensTheCropWindowInsteadOfSettingTheVideoUpAgain) {
+  fs.WriteFile("C:\\P\\ZIRMgr.config",
+               Utf8ToAnsi("HandCropPx;Подрезка краев кадра\r\n-None;Без подрезки;default\r\n"
+                          "-CustomCrop;Задать вручную...\r\n-8;8 точек\r\n",
+                          1251));
+  tray.Build();
+  icon.pick = "Задать вручную...";
+  tray.OnRightClick();
+  EXPECT_EQ(rec.calls, (std::vector<std::string>{"hook HandCropPx=CustomCrop", "crop window"}));
+  rec.calls.clear();
+  icon.pick = "8 точек";
+  tray.OnRightClick();
+  EXPECT_EQ(rec.calls, (std::vector<std::string>{"hook HandCropPx=8", "reapply"}));
 }
 
 TEST_F(TrayTest, TheOsdHotKeyTogglesAndConfirmsEvenWhenSwitchingOff) {
