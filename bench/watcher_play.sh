@@ -71,10 +71,12 @@ echo "== ${play} s of playback: manager beside floor.exe playing"
 # Wine reports little or nothing of other processes' CPU times (see procstat); the kernel's count of the
 # manager's Linux process is used instead, and floor.exe reports its own.
 tick=$(getconf CLK_TCK)
-proc_cpu_ms() {  # CPU ms of the Linux processes whose name is $1
+proc_cpu_ms() {  # CPU ms of the Linux processes whose name is $1, in this bench's prefix only
   local total=0 p
   for p in $(pgrep -x "$1"); do
-    total=$((total + $(awk '{print $14 + $15}' "/proc/$p/stat")))
+    # Other benches and end-to-end runs on the machine have their own copies in their own prefixes.
+    tr '\0' '\n' < "/proc/$p/environ" 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX" || continue
+    total=$((total + $(awk '{print $14 + $15}' "/proc/$p/stat" 2>/dev/null || echo 0)))
   done
   echo $((total * 1000 / tick))
 }

@@ -190,6 +190,7 @@ void Win32ManualCropWindow::TypeCrop(const std::string& crop) {
   const int32_t values[4] = {c.h1, c.h2, c.t, c.b};
   // The horizontal pair first and the vertical pair next, so each side's limit already sees the other.
   for (int i = 0; i < 4; ++i) SetWindowTextW(edits_[i], std::to_wstring(values[i]).c_str());
+  ShowValues();  // as when the user leaves a field: the values kept
 }
 
 void Win32ManualCropWindow::ClickLive() {
