@@ -49,6 +49,7 @@ class CropDetector : public CropAndStereo {
   void RecomputeCropAspect(VideoSession& s);
   std::string CropByHandPath() const { return folders_.Settings() + "CropByHand.txt"; }
   int32_t CropStep();
+  void LogReport(const CropReport& c);
 
   SettingsFiles& files_;
   FileSystem& fs_;
@@ -60,6 +61,8 @@ class CropDetector : public CropAndStereo {
   bool manualMode_ = false;  // the manual crop window is open
   std::string perFileCrop_;
   ManualCropWindow* window_ = nullptr;
+  CropReport lastLogged_;
+  bool loggedAny_ = false;
   uint64_t correctedWindow_ = 0;
   int32_t frameCounter_ = 0;
   int64_t frameTotal_ = 0;

@@ -94,5 +94,24 @@ TEST_F(CropDetectorTest, TheFilesOwnCropGoesBeforeTheHandCropAndTheManualModeSho
   EXPECT_EQ(s.media.CropParams, "4:4:4:4");
 }
 
+TEST_F(CropDetectorTest, AnUnchangingMeasurementIsLoggedOnceInAWhileNotOnEveryFrame) {
+  s.autoCropRequest = true;
+  detector.ClearResult(s);
+  // Too large a crop for a short playback: never accepted, so the detection goes on all along.
+  const auto report = [](int32_t frame, int32_t side) { return CropReport{frame, 100, 100, side, side}; };
+  for (int32_t f = 0; f < 600; ++f) EXPECT_FALSE(detector.TakeEngineReports({f}, {report(f, 150)}, false, s));
+  EXPECT_TRUE(detector.AutoCropRunning());
+  EXPECT_FALSE(detector.TakeEngineReports({600}, {report(600, 160)}, false, s));
+  EXPECT_FALSE(detector.TakeEngineReports({10}, {report(10, 160)}, false, s));  // a seek back
+  std::string logText;
+  fs.ReadFile("C:\\R\\Log.txt", logText);
+  size_t lines = 0;
+  for (size_t at = logText.find("crop detected"); at != std::string::npos; at = logText.find("crop detected", at + 1))
+    ++lines;
+  EXPECT_EQ(lines, 5u) << logText;  // frames 0, 250, 500, the new 160 at 600, and 10 after the seek
+  EXPECT_NE(logText.find("frame #500 crop detected: 150 100 150 100"), std::string::npos) << logText;
+  EXPECT_NE(logText.find("frame #600 crop detected: 160 100 160 100"), std::string::npos) << logText;
+}
+
 }  // namespace
 }  // namespace zir
