@@ -42,21 +42,7 @@ class ManualCropE2E : public PlaybackE2E {
       if (e.kind == "pipe" && e.Get("name") == "received" && e.Get("cmd") == cmd) out.push_back(e.Get("args"));
     return out;
   }
-  // The decoder's last build of a chain that imported the generated script.
-  emu::JournalEntry LastImport(const std::string& journal) {
-    emu::JournalEntry last;
-    for (const auto& e : Journal(journal))
-      if (e.Get("what") == "avs-chain" && ToLowerAscii(e.Get("import")).find("avs\\ffdshow.avs") != std::string::npos)
-        last = e;
-    return last;
-  }
-  size_t Imports(const std::string& journal) {
-    size_t n = 0;
-    for (const auto& e : Journal(journal))
-      if (e.Get("what") == "avs-chain" && ToLowerAscii(e.Get("import")).find("avs\\ffdshow.avs") != std::string::npos)
-        ++n;
-    return n;
-  }
+  size_t Imports(const std::string& journal) { return ScriptImports(journal).size(); }
   std::string Dump() { return "\nscript:\n" + Script() + "\nMediaInfo.ini:\n" + MediaInfo() + "\nlog:\n" + bench.Log(); }
 };
 
