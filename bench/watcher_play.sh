@@ -2,11 +2,15 @@
 # The playback watcher under Wine: the time from the end of the start delay to the main wrapper (less the
 # "play" command's own time), for a few videos, and the manager's CPU use while a video plays beside the
 # reference floor watcher. Run through ./zir bench watcher_play (Xvfb and a fresh prefix).
-# RUNS overrides 5 videos, SECONDS_PLAY overrides 60. PERF_WINDOW=1 plays with the index's warnings on and
-# the performance-analysis window open.
+# RUNS overrides 5 videos, SECONDS_PLAY overrides 60. AUTOCROP=1 switches the automatic crop on and
+# EMU_ARGS adds the decoder's arguments: with "--engine-pipe --black-bars 100:100:100:100" the engine's
+# pipe is polled and the crop detection runs all along (a crop that large is never accepted).
+# PERF_WINDOW=1 plays with the index's warnings on and the performance-analysis window open.
 set -euo pipefail
 runs="${RUNS:-5}"
 play="${SECONDS_PLAY:-60}"
+autocrop="${AUTOCROP:-0}"
+read -r -a emu_args <<< "${EMU_ARGS:-}"
 tools="$ZIR_DIST/../bench"
 testbin="$ZIR_DIST/../testbin"
 user=$(ls "$WINEPREFIX/drive_c/users" | grep -v Public | head -1)
@@ -27,7 +31,7 @@ printf '@echo off\r\necho ffdShow_source()>"%%~2AVS\\ffdShow.avs"\r\n' > "$cmdfi
 wine reg add 'HKCU\Software\GNU\ffdshow\default' /v dropOnDelay /t REG_DWORD /d 1 /f >/dev/null 2>&1
 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
 mkdir -p "$root/Settings"
-printf '[main]\r\nLNGFile=Russian\r\nAutoCrop=0\r\nzir_libflowgpu=0\r\n' > "$root/Settings/settings.ini"
+printf '[main]\r\nLNGFile=Russian\r\nAutoCrop=%s\r\nzir_libflowgpu=0\r\n' "$autocrop" > "$root/Settings/settings.ini"
 sed 's/Silent=0/Silent=1/' "$ZIR_DIST/Resources/Settings/ZIRMgr.ini" > "$root/Settings/ZIRMgr.ini"
 if [ "${PERF_WINDOW:-0}" = 1 ]; then
   printf 'Index&CPUControl=1\r\nF5Left=40\r\nF5Top=40\r\n' >> "$root/Settings/ZIRMgr.ini"
@@ -50,7 +54,7 @@ echo "== end of the start delay to the main wrapper ($runs videos, 1280x720 23.9
 totals=()
 for i in $(seq 1 "$runs"); do
   journal="$work/video$i.journal"
-  wine "$testbin/ffdemu.exe" --file "C:\\Videos\\clip$i.mkv" --size 1280x720 --rate 23.976 \
+  wine "$testbin/ffdemu.exe" --file "C:\\Videos\\clip$i.mkv" --size 1280x720 --rate 23.976 "${emu_args[@]}" \
     --journal "Z:${journal//\//\\}" >/dev/null 2>&1 &
   for t in $(seq 1 400); do
     grep -qa 'AVS\\\\ffdshow.avs' "$journal" 2>/dev/null && break
@@ -72,12 +76,12 @@ echo "== ${play} s of playback: manager beside floor.exe playing"
 # Wine reports little or nothing of other processes' CPU times (see procstat); the kernel's count of the
 # manager's Linux process is used instead, and floor.exe reports its own.
 tick=$(getconf CLK_TCK)
-proc_cpu_ms() {  # CPU ms of the Linux processes of this prefix whose name is $1
+proc_cpu_ms() {  # CPU ms of the Linux processes whose name is $1, in this bench's prefix only
   local total=0 p
   for p in $(pgrep -x "$1"); do
-    # Other benches and tests on the machine run their own copies in other prefixes.
+    # Other benches and end-to-end runs on the machine have their own copies in their own prefixes.
     tr '\0' '\n' < "/proc/$p/environ" 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX" || continue
-    total=$((total + $(awk '{print $14 + $15}' "/proc/$p/stat")))
+    total=$((total + $(awk '{print $14 + $15}' "/proc/$p/stat" 2>/dev/null || echo 0)))
   done
   echo $((total * 1000 / tick))
 }
@@ -92,8 +96,10 @@ floor_pid=$!
 sleep 1  # floor.exe has started; both are counted over the same span
 before=$(proc_cpu_ms ZIRMgr.exe)
 floor_before=$(proc_cpu_ms floor.exe)
+crop_before=$(grep -ac "crop detected" "$root/Logs/Log.txt" || true)
 sleep $((play - 3))
 after=$(proc_cpu_ms ZIRMgr.exe)
+crop_after=$(grep -ac "crop detected" "$root/Logs/Log.txt" || true)
 floor_after=$(proc_cpu_ms floor.exe)
 wait $floor_pid || true
 echo "procstat:       $(wine "$tools/procstat.exe" ZIRMgr.exe | tr -d '\r')"
@@ -102,4 +108,5 @@ LC_ALL=C awk -v a="$before" -v b="$after" -v fa="$floor_before" -v fb="$floor_af
   m = b - a; f = fb - fa
   printf "over %d s, kernel counts: manager %.0f ms, floor %.0f ms; ratio: %s (target <= 1.5)\n", s, m, f,
     (f > 0 ? sprintf("%.2f", m / f) : "n/a") }'
+echo "crop reports taken while measured: $((crop_after - crop_before)); engine pipe: $(grep -ac "PipePoll: connected" "$root/Logs/Log.txt" || true) connection(s)"
 wine "$testbin/zirrobot.exe" emu close >/dev/null 2>&1 || true

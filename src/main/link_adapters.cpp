@@ -100,6 +100,16 @@ bool LinkMessages::OnTestCommand(HWND from, const COPYDATASTRUCT& cds) {
   } else if (command == "resetwindow") {
     reset_->Show();
     answer = "ok 1";
+  } else if (cropWindow_ && command.compare(0, 10, "cropwindow") == 0) {
+    // cropwindow [live] [L:T:R:B]
+    cropWindow_->Show();
+    for (const std::string& word : Split(command.substr(10), ' ')) {
+      if (word == "live")
+        cropWindow_->ClickLive();
+      else if (!word.empty())
+        cropWindow_->TypeCrop(word);
+    }
+    answer = std::string("ok ") + (cropWindow_->Shown() ? "1" : "0");
   } else {
     answer = RunLinkTestCommand(link_, command);
   }

@@ -21,6 +21,7 @@
 #include "playerlink/player.h"
 #include "common/null_port.h"
 #include "maintenance/environment_check.h"
+#include "media/win32/manual_crop_window.h"
 
 namespace zir {
 
@@ -58,6 +59,8 @@ class LinkMessages : public WindowMessageHandler {
   void SetPerformanceGraphs(PerformanceGraphs& graphs) { graphs_ = &graphs; }
   // The test channel's "resetwindow" opens the profile-set reset.
   void SetProfileReset(ProfileSetWindow& reset) { reset_ = &reset; }
+  // The test channel's "cropwindow [live] [L:T:R:B]" opens it, clicks its live mode, types into its fields.
+  void SetCropWindow(Win32ManualCropWindow& window) { cropWindow_ = &window; }
   bool OnMessage(UINT msg, WPARAM w, LPARAM l, LRESULT& result) override;
 
  private:
@@ -68,6 +71,7 @@ class LinkMessages : public WindowMessageHandler {
   EnvironmentCheck* environment_ = NullPort<NullEnvironmentCheck>();
   PerformanceGraphs* graphs_ = NullPort<NullPerformanceGraphs>();
   ProfileSetWindow* reset_ = NullPort<NullProfileSetWindow>();
+  Win32ManualCropWindow* cropWindow_ = nullptr;
   bool testHooks_ = false;
 };
 

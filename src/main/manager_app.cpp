@@ -106,6 +106,11 @@ void ManagerApp::Compose() {
   busy_ = std::make_unique<TrayBusyAnimation>(*view_);
   commands_->SetBusyAnimation(*busy_);
   hardware_->SetBusyAnimation(*busy_);
+  cropHost_ = std::make_unique<ManualCropHostAdapter>(*crop_, *engine_, *watcher_, *trayAdapter_);
+  cropWindow_ = std::make_unique<Win32ManualCropWindow>(GetModuleHandleW(nullptr), *cropHost_, settings_.Manager(), tr);
+  crop_->SetWindow(cropWindow_.get());
+  trayAdapter_->BindCropWindow(*cropWindow_);
+  linkMessages_->SetCropWindow(*cropWindow_);
 }
 
 void ManagerApp::OnAppletClose() {

@@ -21,6 +21,7 @@
 #include "main_windows.h"
 #include "maintenance/win32/win32_command_runner.h"
 #include "media/crop_detector.h"
+#include "manual_crop_host.h"
 #include "media/edge_light.h"
 #include "performance/hardware_detection.h"
 #include "performance/win32/win32_hardware.h"
@@ -125,6 +126,8 @@ class ManagerApp : public AppletCloseListener, public ManagerWindows, public Idl
   std::unique_ptr<MachineClassOverBenchmark> machineClass_;
   std::unique_ptr<ProfileSetAfterReset> resetListener_;
   std::unique_ptr<ResetProfilesWindow> resetWindow_;
+  std::unique_ptr<ManualCropHostAdapter> cropHost_;
+  std::unique_ptr<Win32ManualCropWindow> cropWindow_;
   // The playback watcher and the exit.
   std::unique_ptr<WatcherHost> watcher_;
   std::unique_ptr<FormMessages> formMessages_;

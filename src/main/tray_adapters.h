@@ -12,6 +12,7 @@
 #include "maintenance/command_runner.h"
 #include "maintenance/environment_check.h"
 #include "maintenance/win32/win32_update_check.h"
+#include "media/win32/manual_crop_window.h"
 #include "performance/performance_graphs.h"
 #include "profiles/profile_set_window.h"
 #include "playerlink/ffdshow_link.h"
@@ -45,6 +46,8 @@ class TrayAdapter : public TrayCommands, public NullTrayWindows {
   void BindHotKeyWindow(HotKeyWindow& window) { hotKeyWindow_ = &window; }
   // The settings the engine refresh and the player's priority read.
   void BindSettings(SettingsFiles& settings) { settings_ = &settings; }
+  // The manual crop window behind "Задать вручную..." under the frame crop.
+  void BindCropWindow(Win32ManualCropWindow& window) { cropWindow_ = &window; }
 
   // TrayCommands
   void Exit() override {
@@ -83,6 +86,9 @@ class TrayAdapter : public TrayCommands, public NullTrayWindows {
   void ExportScript(int mode) override {
     if (encode_) encode_->Request(mode);
   }
+  void ShowCropWindow() override {
+    if (cropWindow_) cropWindow_->Show();
+  }
 
  private:
   FfdshowLink& link_;
@@ -100,6 +106,7 @@ class TrayAdapter : public TrayCommands, public NullTrayWindows {
   EncodeExport* encode_ = nullptr;
   HotKeyWindow* hotKeyWindow_ = nullptr;
   SettingsFiles* settings_ = nullptr;
+  Win32ManualCropWindow* cropWindow_ = nullptr;
 
  public:
   void ShowHotKeyWindow() override {

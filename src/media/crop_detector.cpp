@@ -47,6 +47,12 @@ void CropDetector::SaveManualCrop(const VideoSession& s) {
   if (!fs_.ReplaceFile(path, Utf8ToAnsi(text))) log_.Line("CropByHand.txt: could not be written");
 }
 
+void CropDetector::StoreManualCrop(const VideoSession& s, const std::string& crop) {
+  perFileCrop_ = CropText(ParseCropText(crop));
+  files_.Settings().WriteString("main", "ExCropByHand", perFileCrop_);
+  SaveManualCrop(s);
+}
+
 void CropDetector::ClearResult(VideoSession& s) {
   enabled_ = s.autoCropRequest;
   s.autoCrop.clear();
@@ -95,7 +101,10 @@ void CropDetector::RecomputeCropAspect(VideoSession& s) {
   in.autoLayer = (s.autoCrop.empty() || s.autoCrop[0] == '.' || manualMode_ || detecting) ? kNoCrop : s.autoCrop;
   const std::string hand = Main(settings, "HandCrop", "");
   in.manualLayer = kNoCrop;
-  if (!manualMode_ && !detecting && !hand.empty() && hand != "None") {
+  if (!manualMode_ && !detecting && !perFileCrop_.empty() && perFileCrop_ != kNoCrop) {
+    // The crop the user set for this very file goes before the general hand crop.
+    in.manualLayer = perFileCrop_;
+  } else if (!manualMode_ && !detecting && !hand.empty() && hand != "None") {
     if (hand == "CustomCrop") {
       in.manualLayer = Main(files_.Manager(), "HandCropPx", kNoCrop);
     } else {
@@ -141,6 +150,22 @@ void CropDetector::Recompute(VideoSession& s) {
   RecomputeCropAspect(s);
 }
 
+void CropDetector::LogReport(const CropReport& c) {
+  // The engine measures every frame: a line per frame would grow the log by megabytes while a crop that is
+  // never accepted keeps the detection running. A new measurement is logged at once, the same one again
+  // every kSameCropLogFrames frames.
+  constexpr int64_t kSameCropLogFrames = 250;
+  const bool same = loggedAny_ && c.top == lastLogged_.top && c.bottom == lastLogged_.bottom &&
+                    c.horizontal1 == lastLogged_.horizontal1 && c.horizontal2 == lastLogged_.horizontal2;
+  const int64_t since = static_cast<int64_t>(c.frame) - lastLogged_.frame;
+  if (same && since >= 0 && since < kSameCropLogFrames) return;
+  loggedAny_ = true;
+  lastLogged_ = c;
+  log_.Line("frame #" + std::to_string(c.frame) + " crop detected: " + std::to_string(c.horizontal1) + " " +
+            std::to_string(c.top) + " " + std::to_string(c.horizontal2) + " " + std::to_string(c.bottom));
+  log_.ResetInterval();
+}
+
 bool CropDetector::TakeEngineReports(const std::vector<int32_t>& frames, const std::vector<CropReport>& crops,
                                      bool seeking, VideoSession& s) {
   for (int32_t v : frames) {
@@ -149,9 +174,7 @@ bool CropDetector::TakeEngineReports(const std::vector<int32_t>& frames, const s
   frameTotal_ += static_cast<int64_t>(frames.size());
   for (const CropReport& c : crops) {
     if (!enabled_) break;
-    log_.Line("frame #" + std::to_string(c.frame) + " crop detected: " + std::to_string(c.horizontal1) + " " +
-              std::to_string(c.top) + " " + std::to_string(c.horizontal2) + " " + std::to_string(c.bottom));
-    log_.ResetInterval();
+    LogReport(c);
     if (!tally_.Record(c.frame, c.top, c.bottom, c.horizontal1, c.horizontal2)) {
       log_.Line("frame #" + std::to_string(c.frame) + " crop report out of range, dropped");
       continue;

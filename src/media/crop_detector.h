@@ -7,6 +7,7 @@
 #include "app/log.h"
 #include "app/settings.h"
 #include "media/crop_and_stereo.h"
+#include "media/manual_crop.h"
 #include "media/stereo_rules.h"
 
 namespace zir {
@@ -23,13 +24,23 @@ class CropDetector : public CropAndStereo {
   void ApplyCropAndStretch(VideoSession& s) override;
   void Recompute(VideoSession& s) override;
   void RedoStereoDetection() override { correctedWindow_ = 0; }
-  void RefreshManualCropWindow() override {}
+  void RefreshManualCropWindow() override {
+    if (window_ && window_->Shown()) window_->Refresh();
+  }
   bool TakeEngineReports(const std::vector<int32_t>& frames, const std::vector<CropReport>& crops, bool seeking,
                          VideoSession& s) override;
 
   // Stores the session's hand crop (ExCropByHand) for this file in CropByHand.txt.
   void SaveManualCrop(const VideoSession& s);
   bool AutoCropRunning() const { return enabled_; }
+  // While the manual crop window is open the picture is shown whole: the window's crop is the only one.
+  void SetManualMode(bool on) { manualMode_ = on; }
+  bool ManualMode() const { return manualMode_; }
+  // The crop the user confirmed for this file: ExCropByHand, CropByHand.txt, and the file's crop from now on.
+  void StoreManualCrop(const VideoSession& s, const std::string& crop);
+  // The crop found for the playing file (empty when none).
+  const std::string& PerFileCrop() const { return perFileCrop_; }
+  void SetWindow(ManualCropWindow* window) { window_ = window; }
   int32_t FrameCounter() const { return frameCounter_; }
   int64_t FrameTotal() const { return frameTotal_; }
 
@@ -38,6 +49,7 @@ class CropDetector : public CropAndStereo {
   void RecomputeCropAspect(VideoSession& s);
   std::string CropByHandPath() const { return folders_.Settings() + "CropByHand.txt"; }
   int32_t CropStep();
+  void LogReport(const CropReport& c);
 
   SettingsFiles& files_;
   FileSystem& fs_;
@@ -48,6 +60,9 @@ class CropDetector : public CropAndStereo {
   bool enabled_ = false;
   bool manualMode_ = false;  // the manual crop window is open
   std::string perFileCrop_;
+  ManualCropWindow* window_ = nullptr;
+  CropReport lastLogged_;
+  bool loggedAny_ = false;
   uint64_t correctedWindow_ = 0;
   int32_t frameCounter_ = 0;
   int64_t frameTotal_ = 0;

@@ -28,6 +28,7 @@ void EngineLink::Poll() {
   if (!everOpened_ || !connected_ || polling_) return;
   // The engine forgets its switches when it restarts: give them again.
   polling_ = true;
+  if (!liveCrop_.empty()) Send(pipecmd::kManualCrop, liveCrop_);
   if (firstSwitch_) Send(pipecmd::kSwitch, {1});
   if (files_.Settings().ReadBool("main", "EnableHWZuvadavovad", false)) Send(pipecmd::kHardwareLight, {1});
   polling_ = false;

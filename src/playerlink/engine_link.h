@@ -24,6 +24,9 @@ class EngineLink : public EnginePipe {
 
   // The engine's first kept switch (sent as command 5 while it is set).
   void SetFirstSwitch(bool on) { firstSwitch_ = on; }
+  // The manual crop window's live preview (command 1's arguments; empty when the live mode is off): a
+  // restarted engine gets it again with the switches.
+  void KeepManualCrop(const std::vector<int32_t>& args) { liveCrop_ = args; }
 
  private:
   void Lost(const char* why);
@@ -34,6 +37,7 @@ class EngineLink : public EnginePipe {
   Log& log_;
   PipeRecordReader reader_;
   bool everOpened_ = false, connected_ = false, firstSwitch_ = false;
+  std::vector<int32_t> liveCrop_;
   bool polling_ = false;  // a failed resend inside Poll does not poll again
 };
 

@@ -20,6 +20,8 @@
 //   autorun E A            the tray item "Загружать вместе с Windows": E enable, A apply (0/1); value 1 or 0
 //   perfwindow             opens the performance-analysis window (answered by the program)
 //   resetwindow            opens the profile-set reset window (answered by the program)
+//   cropwindow [live] [L:T:R:B]  opens the manual crop window, clicks its live mode, types the crop into its
+//                          fields; value 1 when shown (answered by the program)
 #pragma once
 #include <cstdint>
 #include <string>

@@ -365,6 +365,11 @@ void Tray::Generic(const MenuNode& n, const MenuNode* parent) {
     return;
   }
   commands_.RunHook(key, value);
+  if (value == "CustomCrop") {
+    // The crop is set in its window; its OK sets the video up again with it.
+    windows_.ShowCropWindow();
+    return;
+  }
   if (key == kPriorityKey) commands_.ApplyPlayerPriority();
   const std::string up = parent ? parent->caption : "";
   bool engine = false;

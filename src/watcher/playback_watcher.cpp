@@ -370,6 +370,12 @@ void PlaybackWatcher::TakeEngineReports() {
   if (dots.size() < 7) Osd(StatusText(), OsdKind::Running);
 }
 
+void PlaybackWatcher::CropModeChanged() {
+  if (machine_.State() != WatchState::Playing) return;
+  ports_.crop->ApplyCropAndStretch(session_);
+  PublishMediaInfo(fs_, cfg_.folders.Settings() + "MediaInfo.ini", session_);
+}
+
 void PlaybackWatcher::ReapplyCrop() {
   ChooseProfile();
   PublishMediaInfo(fs_, cfg_.folders.Settings() + "MediaInfo.ini", session_);

@@ -118,6 +118,8 @@ class PlaybackWatcher : public DecoderEvents {
   void SetClosing() { closing_ = true; }
   // The manager opened a video itself and waits for its player (`window`).
   void ExpectOpenedVideo(uint64_t window);
+  // The manual crop window opened or closed: the playing video's crop again, and MediaInfo.ini with it.
+  void CropModeChanged();
 
   // DecoderEvents: what the player link reports.
   void DecoderGone() override;

@@ -123,6 +123,18 @@ class PlaybackE2E : public EmulatorE2E {
   }
 
   void PlayCommand(const std::string& text) { WineBench::WriteFile(bench.Dist() + "/ZIRMgr.cmd", text); }
+  // The decoder's builds of a chain that imported the generated script, in order.
+  std::vector<emu::JournalEntry> ScriptImports(const std::string& journal) {
+    std::vector<emu::JournalEntry> out;
+    for (const auto& e : Journal(journal))
+      if (e.Get("what") == "avs-chain" && ToLowerAscii(e.Get("import")).find("avs\\ffdshow.avs") != std::string::npos)
+        out.push_back(e);
+    return out;
+  }
+  emu::JournalEntry LastImport(const std::string& journal) {
+    const std::vector<emu::JournalEntry> all = ScriptImports(journal);
+    return all.empty() ? emu::JournalEntry{} : all.back();
+  }
   // The program folder's own command script, which runs the script generator.
   void UseShippedCommand() { PlayCommand(shippedCommand_); }
   // settings.ini and ZIRMgr.ini of the settings root before the first start (seeding keeps them).

@@ -37,14 +37,6 @@ class ScriptGenE2E : public PlaybackE2E {
     WineBench::WriteFile(dir + "1280x720@23.976", text);
   }
   std::string Script() { return WineBench::ReadFile(bench.SettingsRoot() + "AVS/ffdShow.avs"); }
-  // The decoder's last build of a chain that imported the generated script.
-  emu::JournalEntry LastImport(const std::string& journal) {
-    emu::JournalEntry last;
-    for (const auto& e : Journal(journal))
-      if (e.Get("what") == "avs-chain" && ToLowerAscii(e.Get("import")).find("avs\\ffdshow.avs") != std::string::npos)
-        last = e;
-    return last;
-  }
   bool WaitImport(const std::string& journal, const std::string& result) {
     return bench.WaitFor([&] { return LastImport(journal).Get("result") == result; }, 20000);
   }

@@ -60,5 +60,58 @@ TEST_F(CropDetectorTest, ACorruptOrHugeListGivesNoCropAndALogLine) {
   EXPECT_NE(logText.find("CropByHand.txt: 5242911 bytes, too large"), std::string::npos) << logText;
 }
 
+TEST_F(CropDetectorTest, TheFilesOwnCropGoesBeforeTheHandCropAndTheManualModeShowsTheWholeView) {
+  files.Settings().WriteString("main", "HandCrop", "CustomCrop");
+  files.Manager().WriteString("main", "HandCropPx", "4:4:4:4");
+  detector.FetchManualCrop(s);
+  detector.Detect(s);
+  EXPECT_EQ(s.media.CropParams, "4:4:4:4");  // no line for this file: the general hand crop
+
+  fs.WriteFile("C:\\R\\Settings\\CropByHand.txt", "\"movie.mkv\" 1920 1080 0:140:0:140\r\n");
+  detector.FetchManualCrop(s);
+  detector.Detect(s);
+  EXPECT_EQ(s.media.CropParams, "0:140:0:140");
+  EXPECT_EQ(s.media.CBHWidth, 1920);
+  EXPECT_EQ(s.media.CBHHeight, 800);
+
+  // The window is open: the picture is whole, so the live preview shows the window's crop alone.
+  detector.SetManualMode(true);
+  detector.ApplyCropAndStretch(s);
+  EXPECT_EQ(s.media.CropParams, "0:0:0:0");
+  EXPECT_EQ(s.media.CBHHeight, 1080);
+  detector.StoreManualCrop(s, "8:100:8:100");
+  detector.SetManualMode(false);
+  detector.ApplyCropAndStretch(s);
+  EXPECT_EQ(s.media.CropParams, "8:100:8:100");
+  EXPECT_EQ(Stored(), "8:100:8:100");
+  std::string text;
+  fs.ReadFile("C:\\R\\Settings\\CropByHand.txt", text);
+  EXPECT_EQ(text, "\"movie.mkv\" 1920 1080 8:100:8:100\r\n");
+
+  // Confirming no crop gives the file back to the general hand crop.
+  detector.StoreManualCrop(s, "0:0:0:0");
+  detector.ApplyCropAndStretch(s);
+  EXPECT_EQ(s.media.CropParams, "4:4:4:4");
+}
+
+TEST_F(CropDetectorTest, AnUnchangingMeasurementIsLoggedOnceInAWhileNotOnEveryFrame) {
+  s.autoCropRequest = true;
+  detector.ClearResult(s);
+  // Too large a crop for a short playback: never accepted, so the detection goes on all along.
+  const auto report = [](int32_t frame, int32_t side) { return CropReport{frame, 100, 100, side, side}; };
+  for (int32_t f = 0; f < 600; ++f) EXPECT_FALSE(detector.TakeEngineReports({f}, {report(f, 150)}, false, s));
+  EXPECT_TRUE(detector.AutoCropRunning());
+  EXPECT_FALSE(detector.TakeEngineReports({600}, {report(600, 160)}, false, s));
+  EXPECT_FALSE(detector.TakeEngineReports({10}, {report(10, 160)}, false, s));  // a seek back
+  std::string logText;
+  fs.ReadFile("C:\\R\\Log.txt", logText);
+  size_t lines = 0;
+  for (size_t at = logText.find("crop detected"); at != std::string::npos; at = logText.find("crop detected", at + 1))
+    ++lines;
+  EXPECT_EQ(lines, 5u) << logText;  // frames 0, 250, 500, the new 160 at 600, and 10 after the seek
+  EXPECT_NE(logText.find("frame #500 crop detected: 150 100 150 100"), std::string::npos) << logText;
+  EXPECT_NE(logText.find("frame #600 crop detected: 160 100 160 100"), std::string::npos) << logText;
+}
+
 }  // namespace
 }  // namespace zir

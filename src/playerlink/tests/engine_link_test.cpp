@@ -133,6 +133,20 @@ TEST_F(LinkFixture, ReconnectsAfterTheServerVanishesAndResendsTheKeptSwitch) {
   EXPECT_EQ(pipe.opens, 2);
 }
 
+TEST_F(LinkFixture, ARestartedEngineGetsTheLivePreviewOfTheManualCropAgain) {
+  link.KeepManualCrop({8 | (8 << 16), 140 | (140 << 16)});
+  link.Poll();
+  ASSERT_EQ(pipe.written.size(), 1u);
+  EXPECT_EQ(pipe.written[0], PipeRecord(pipecmd::kManualCrop, {8 | (8 << 16), 140 | (140 << 16)}));
+  pipe.serverUp = false;
+  link.Poll();
+  pipe.serverUp = true;
+  link.KeepManualCrop({});  // the live mode ended meanwhile: the new engine shows the picture as it is
+  link.Poll();
+  EXPECT_TRUE(link.Connected());
+  EXPECT_EQ(pipe.written.size(), 1u);
+}
+
 TEST_F(LinkFixture, RefusedWritesDoNotLoop) {
   files.Settings().WriteString("main", "EnableHWZuvadavovad", "1");
   pipe.refuseWrites = true;

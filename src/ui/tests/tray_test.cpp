@@ -52,6 +52,7 @@ struct Recorder : NullTrayCommands, NullTrayWindows {
   bool SmoothingActive() override { return smoothing; }
   void ExportScript(int mode) override { calls.push_back("export " + std::to_string(mode)); }
   bool smoothing = false;
+  void ShowCropWindow() override { calls.push_back("crop window"); }
 };
 
 struct FakeOsdLink : OsdLink {
@@ -156,6 +157,21 @@ TEST_F(TrayTest, PickingItemsStoresTheSettingRunsTheHookAndMirrorsTheMenu) {
   rec.calls.clear();
   tray.OnRightClick();
   EXPECT_EQ(rec.calls, std::vector<std::string>{"exit"});
+}
+
+TEST_F(TrayTest, TheCustomFrameCropOpensTheCropWindowInsteadOfSettingTheVideoUpAgain) {
+  fs.WriteFile("C:\\P\\ZIRMgr.config",
+               Utf8ToAnsi("HandCropPx;Подрезка краев кадра\r\n-None;Без подрезки;default\r\n"
+                          "-CustomCrop;Задать вручную...\r\n-8;8 точек\r\n",
+                          1251));
+  tray.Build();
+  icon.pick = "Задать вручную...";
+  tray.OnRightClick();
+  EXPECT_EQ(rec.calls, (std::vector<std::string>{"hook HandCropPx=CustomCrop", "crop window"}));
+  rec.calls.clear();
+  icon.pick = "8 точек";
+  tray.OnRightClick();
+  EXPECT_EQ(rec.calls, (std::vector<std::string>{"hook HandCropPx=8", "reapply"}));
 }
 
 TEST_F(TrayTest, TheOsdHotKeyTogglesAndConfirmsEvenWhenSwitchingOff) {

@@ -47,15 +47,18 @@ Win32TrayIcon::Win32TrayIcon(HINSTANCE instance, HWND owner, MessageRouter& rout
 
 Win32TrayIcon::~Win32TrayIcon() {
   Remove();
-  if (icon_) DestroyIcon(icon_);
+  for (const auto& [n, icon] : loaded_) DestroyIcon(icon);
 }
 
 HICON Win32TrayIcon::IconOf(int n) {
+  const auto kept = loaded_.find(n);
+  if (kept != loaded_.end()) return kept->second;
   // The small-icon size of the monitor's scale, so the picture is not stretched on a scaled desktop.
   const int cx = GetSystemMetrics(SM_CXSMICON), cy = GetSystemMetrics(SM_CYSMICON);
   const std::wstring name = L"MYICON" + std::to_wstring(n);
   HICON icon = static_cast<HICON>(LoadImageW(instance_, name.c_str(), IMAGE_ICON, cx, cy, 0));
   if (!icon) icon = static_cast<HICON>(LoadImageW(instance_, L"ZFORM1_TRAYICON1", IMAGE_ICON, cx, cy, 0));
+  if (icon) loaded_[n] = icon;
   return icon;
 }
 
@@ -68,7 +71,6 @@ void Win32TrayIcon::Show(int icon, const std::string& hint) {
   if (icon != iconShown_ || !icon_) {
     HICON next = IconOf(icon);
     if (next) {
-      if (icon_) DestroyIcon(icon_);
       icon_ = next;
       iconShown_ = icon;
     }

@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,8 @@ class Win32TrayIcon : public TrayIcon, public MenuHost, public WindowMessageHand
   bool added_ = false;
   int iconShown_ = -1;
   HICON icon_ = nullptr;
+  // Each picture loaded once: the crop progress animates the icon several times a second.
+  std::map<int, HICON> loaded_;
 };
 
 }  // namespace zir
