@@ -90,7 +90,7 @@ struct OsdText {
 };
 
 // What a control command asks of the window shell beyond the model.
-enum class ShellAction { None, Close, RemoteOn, RemoteOff, RemoteReopen, HideVideo, ShowVideo, PipeKill };
+enum class ShellAction { None, Close, RemoteOn, RemoteOff, RemoteReopen, HideVideo, ShowVideo, PipeKill, ReClockOn, ReClockOff };
 
 struct ControlResult {
   bool ok = false;

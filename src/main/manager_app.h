@@ -20,6 +20,10 @@
 #include "maintenance/win32/win32_command_runner.h"
 #include "media/crop_detector.h"
 #include "media/edge_light.h"
+#include "media/frame_rate_monitor.h"
+#include "filterchain/monitors.h"
+#include "filterchain/win32/win32_display.h"
+#include "monitor_adapters.h"
 #include "performance/hardware_detection.h"
 #include "performance/win32/win32_hardware.h"
 #include "maintenance/win32/win32_environment_check.h"
@@ -115,6 +119,12 @@ class ManagerApp : public AppletCloseListener, public ManagerWindows, public Idl
   std::unique_ptr<WatcherHost> watcher_;
   std::unique_ptr<FormMessages> formMessages_;
   std::unique_ptr<ManagerExit> exit_;
+  // The monitors, ReClock and the rate of the playing video.
+  std::unique_ptr<Win32Display> display_;
+  std::unique_ptr<PlayerForMonitors> playerForMonitors_;
+  std::unique_ptr<MonitorTable> monitors_;
+  std::unique_ptr<RegistryReClock> reclock_;
+  std::unique_ptr<RateMonitor> rateMonitor_;
 };
 
 }  // namespace zir
