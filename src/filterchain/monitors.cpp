@@ -63,6 +63,9 @@ void MonitorTable::MeasureOnce(MonitorEntry& e) {
   }
   const RefreshMeasurement r = count <= 0 ? RefreshMeasurement{static_cast<double>(n), 0, 0}
                                           : p_.display.MeasureRefresh(e.handle, n, count);
+  if (count > 0 && r.hz > 0)
+    p_.log.Line("Display#" + Hex8(e.handle) + ": Direct3D " + std::to_string(r.setupMs) + " ms, " +
+                std::to_string(r.intervals) + " x VBlank " + std::to_string(r.loopMs) + " ms");
   if (count > 0 && r.intervals == 0)
     p_.log.Line("Display#" + Hex8(e.handle) + ": " + p_.tr.Tr("кадровый гасящий импульс не обнаружен") + " (" +
                 std::to_string(r.ms) + " ms), " + std::to_string(n) + " Hz");

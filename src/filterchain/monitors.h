@@ -73,6 +73,8 @@ struct RefreshMeasurement {
   double hz = 0;        // 0: Direct3D or its device could not be had
   int intervals = 0;    // vertical-blank intervals kept
   int64_t ms = 0;       // how long the measurement took
+  int64_t setupMs = 0;  // of which Direct3D's start
+  int64_t loopMs = 0;   // and the counting of blanks
 };
 
 // What the table needs of the system's displays.

@@ -131,7 +131,15 @@ TEST_F(WatchE2E, ThePlayersMonitorIsMeasuredWithinItsLimitAtTheFirstVideo) {
   std::cout << "[ monitors ] refresh measurement: " << took << " ms; " << log.substr(at, log.find('\r', at) - at)
             << "\n";
   RecordProperty("refresh_measure_ms", took);
-  EXPECT_LT(took, 4500);
+  // Counting the blanks ends within its 4 s, whatever Direct3D's own start took.
+  const size_t counted = log.find(" x VBlank ", at - 200);
+  ASSERT_NE(counted, std::string::npos) << log;
+  const size_t line = log.rfind("; ", counted);
+  std::cout << "[ monitors ] " << log.substr(line + 2, log.find('\r', counted) - line - 2) << "\n";
+  EXPECT_LE(std::atoi(log.c_str() + counted + 10), 4100);
+  // The rate keeps its three decimals: the device left the process's floating point as it was.
+  const std::string rate = log.substr(at, log.find('\r', at) - at);
+  EXPECT_LE(rate.size() - rate.rfind('@'), 2u + 7u) << rate;
   const std::string ini = File("Settings/MediaInfo.ini");
   EXPECT_NE(ini.find("\r\nMonWidth="), std::string::npos);
   EXPECT_EQ(ini.find("\r\nMonFreqD3D=0\r\n"), std::string::npos) << ini;

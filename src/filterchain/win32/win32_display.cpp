@@ -97,7 +97,10 @@ RefreshMeasurement Win32Display::MeasureRefresh(uint64_t monitor, int nominal, i
   pp.BackBufferFormat = mode.Format;
   pp.hDeviceWindow = main_;
   IDirect3DDevice9* device = nullptr;
-  if (FAILED(d3d->CreateDevice(adapter, D3DDEVTYPE_HAL, main_, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp, &device)) ||
+  // Without FPU_PRESERVE the device would switch the processor's floating point to single precision for the
+  // whole process, and every rate computed after the measurement would lose its decimals.
+  const DWORD flags = D3DCREATE_SOFTWARE_VERTEXPROCESSING | D3DCREATE_FPU_PRESERVE;
+  if (FAILED(d3d->CreateDevice(adapter, D3DDEVTYPE_HAL, main_, flags, &pp, &device)) ||
       !device) {
     d3d->Release();
     FreeLibrary(d3d9);
@@ -107,6 +110,8 @@ RefreshMeasurement Win32Display::MeasureRefresh(uint64_t monitor, int nominal, i
   LARGE_INTEGER freq, start, now, previous{};
   QueryPerformanceFrequency(&freq);
   QueryPerformanceCounter(&start);
+  const int64_t loopStarted = clock_.MonotonicMs();
+  r.setupMs = loopStarted - started;
   const double longestMs = 1000.0 / (nominal - 1);
   const int wanted = std::min(count, kMostIntervals);
   double sumMs = 0;
@@ -132,6 +137,7 @@ RefreshMeasurement Win32Display::MeasureRefresh(uint64_t monitor, int nominal, i
     }
     inBlank = blank;
   }
+  r.loopMs = clock_.MonotonicMs() - loopStarted;
   device->Release();
   d3d->Release();
   FreeLibrary(d3d9);
