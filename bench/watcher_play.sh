@@ -26,7 +26,9 @@ printf '@echo off\r\necho ffdShow_source()>"%%~2AVS\\ffdShow.avs"\r\n' > "$cmdfi
 wine reg add 'HKCU\Software\GNU\ffdshow\default' /v dropOnDelay /t REG_DWORD /d 1 /f >/dev/null 2>&1
 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
 mkdir -p "$root/Settings"
-printf '[main]\r\nLNGFile=Russian\r\nAutoCrop=0\r\nzir_libflowgpu=0\r\n' > "$root/Settings/settings.ini"
+# Timer3's whole watch: the rate monitor runs too (DELTA_FPS=0 switches it off).
+printf '[main]\r\nLNGFile=Russian\r\nAutoCrop=0\r\nzir_libflowgpu=0\r\ndeltaFPS=%s\r\n' "${DELTA_FPS:-1}" \
+  > "$root/Settings/settings.ini"
 sed 's/Silent=0/Silent=1/' "$ZIR_DIST/Resources/Settings/ZIRMgr.ini" > "$root/Settings/ZIRMgr.ini"
 
 done_line=$(printf 'Start: подготовка к работе завершена' | iconv -f utf-8 -t cp1251)
@@ -70,6 +72,8 @@ tick=$(getconf CLK_TCK)
 proc_cpu_ms() {  # CPU ms of the Linux processes whose name is $1
   local total=0 p
   for p in $(pgrep -x "$1"); do
+    # Only this bench's copies: other prefixes on the machine run their own.
+    tr '\0' '\n' < "/proc/$p/environ" 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX" || continue
     total=$((total + $(awk '{print $14 + $15}' "/proc/$p/stat")))
   done
   echo $((total * 1000 / tick))

@@ -10,14 +10,10 @@ namespace zir {
 
 namespace {
 constexpr int kWindow = 10;
-std::string Two(double v) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.2f", v);
-  return buf;
-}
-std::string Three(double v) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.3f", v);
+// A rate or an index with a fixed number of decimals, as the log shows them.
+std::string Fixed(double v, int decimals) {
+  char buf[48];
+  std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
   return buf;
 }
 }  // namespace
@@ -84,7 +80,7 @@ RateStep RateMonitor::Step(VideoSession& s, const RateTick& t) {
   // 6. The rate has settled.
   if (!pending_ && changeRecorded_) {
     log_.Line(T("ffdShow-частота стабилизировалась") + ": " + FormatMediaDouble(m.FPS) + " fps. " +
-              T("ZIR-индекс") + ": " + Two(t.indexA) + "/" + Two(t.indexB));
+              T("ZIR-индекс") + ": " + Fixed(t.indexA, 2) + "/" + Fixed(t.indexB, 2));
     changeRecorded_ = false;
     out.reapply = true;
   }
@@ -96,7 +92,7 @@ RateStep RateMonitor::Step(VideoSession& s, const RateTick& t) {
       log_.Line(T("применение корректирующего коэффициента для soft-telecined видео") + ": " +
                 FormatMediaDouble(factor));
       log_.Line(T("действительная частота кадров") + ": " + FormatMediaDouble(m.FPS) + "*" +
-                FormatMediaDouble(factor) + " = " + Three(m.FPS * factor));
+                FormatMediaDouble(factor) + " = " + Fixed(m.FPS * factor, 3));
       pending_ = false;
       out.reapply = true;
     }

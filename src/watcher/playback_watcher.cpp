@@ -707,7 +707,9 @@ bool PlaybackWatcher::WatchRate() {
   RateTick t;
   t.reading = static_cast<double>(link_.FrameRateX1000()) / 1000;
   t.deltaFps = deltaFps_;
-  t.frameDoubling = ReadBool(settings_, setting::EFrameDoubling);
+  // The tray menu toggles the switch while a video plays; once per averaging window is soon enough.
+  if (rateTicks_++ % 10 == 0) frameDoubling_ = ReadBool(settings_, setting::EFrameDoubling);
+  t.frameDoubling = frameDoubling_;
   t.indexA = ports_.load->IndexA();
   t.indexB = ports_.load->IndexB();
   const RateStep step = ports_.rateMonitor->Step(session_, t);

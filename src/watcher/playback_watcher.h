@@ -231,6 +231,8 @@ class PlaybackWatcher : public DecoderEvents {
   uint64_t suspendedWindow_ = 0;
   int pauseDelaySec_ = 30;
   double deltaFps_ = 0;
+  bool frameDoubling_ = false;
+  int rateTicks_ = 0;
   int64_t seekMs_ = 0;
   int64_t lastTickLocalMs_ = 0;
   int64_t lastLoadSampleMs_ = 0;

@@ -60,11 +60,7 @@ class MonitorTableTest : public ::testing::Test {
     fs.WriteFile(std::string(kSettings) + "ZIRMgr.ini", "[main]\r\n" + manager);
     files.Open(std::string(kSettings) + "settings.ini", "C:\\S", "ZIRMgr");
   }
-  std::string LogText() {
-    std::string bytes;
-    fs.ReadFile("C:\\Logs\\Log.txt", bytes);
-    return AnsiToUtf8(bytes);
-  }
+  std::string LogText() { return AnsiToUtf8(fs.Content("C:\\Logs\\Log.txt")); }
   MemoryFileSystem fs;
   ManualClock clock;
   Log log{fs, clock};

@@ -29,11 +29,7 @@ class RateMonitorTest : public ::testing::Test {
     }
     return last;
   }
-  std::string LogText() {
-    std::string bytes;
-    fs.ReadFile("C:\\Logs\\Log.txt", bytes);
-    return AnsiToUtf8(bytes);
-  }
+  std::string LogText() { return AnsiToUtf8(fs.Content("C:\\Logs\\Log.txt")); }
 
   MemoryFileSystem fs;
   ManualClock clock;
