@@ -46,8 +46,10 @@ class FrameRateMonitor {
   virtual void ClearAveraging() = 0;
   // The completed window led to no new set-up: the rate holds.
   virtual void MarkSteady() = 0;
-  // A change of the rate was seen since the video was set up (the profile choice weighs it).
+  // A change of the rate was seen during this video's playback (the profile choice weighs it).
   virtual bool RateChanged() const = 0;
+  // The video is over: the next one starts without a change seen.
+  virtual void VideoOver() = 0;
 };
 
 // Until the monitor is built: no record, no change.
@@ -59,6 +61,7 @@ class NullFrameRateMonitor : public FrameRateMonitor {
   void ClearAveraging() override {}
   void MarkSteady() override {}
   bool RateChanged() const override { return false; }
+  void VideoOver() override {}
 };
 
 // The soft-telecine test over the performance index (decoder A, script B): 0.8 or 1.2 when the material
@@ -75,6 +78,7 @@ class RateMonitor : public FrameRateMonitor {
   void ClearAveraging() override;
   void MarkSteady() override { steady_ = true; }
   bool RateChanged() const override { return sawChange_; }
+  void VideoOver() override { sawChange_ = false; }
 
   // For the tests: the state of the episode.
   int Direction() const { return direction_; }

@@ -832,6 +832,7 @@ void PlaybackWatcher::ReturnToWaiting() {
   if (suspended_) suspendedFrom_ = WatchState::Waiting;
   machine_.MoveTo(suspended_ ? WatchState::Suspended : WatchState::Waiting);
   if (!alive) {
+    ports_.rateMonitor->VideoOver();
     log_.Line("===== " + text + "\r\n");
     log_.ResetInterval();
     // The GPU switch the out-of-memory fall-back turned off comes back once the video is over.

@@ -901,6 +901,11 @@ TEST_F(Timer3Test, ARateChangeDuringPlaybackSetsTheVideoUpAgain) {
   EXPECT_EQ(W().Session().optProfile, "1280x720@29.97");
   EXPECT_GT(commands.playCount, plays);
   EXPECT_NE(File("Settings\\MediaInfo.ini").find("\r\nFPS=29.97\r\nnum=2\r\nden=1\r\n"), std::string::npos);
+  // The change counts for this video's choices, not for the next video's.
+  EXPECT_TRUE(monitor.RateChanged());
+  link.players[0]->closed = true;
+  Run(1000);
+  EXPECT_FALSE(monitor.RateChanged());
 }
 
 TEST_F(Timer3Test, ReClockSpeedLimitsReachTheChoiceThroughTheWatcher) {
