@@ -31,7 +31,9 @@ printf '@echo off\r\necho ffdShow_source()>"%%~2AVS\\ffdShow.avs"\r\n' > "$cmdfi
 wine reg add 'HKCU\Software\GNU\ffdshow\default' /v dropOnDelay /t REG_DWORD /d 1 /f >/dev/null 2>&1
 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
 mkdir -p "$root/Settings"
-printf '[main]\r\nLNGFile=Russian\r\nAutoCrop=%s\r\nzir_libflowgpu=0\r\n' "$autocrop" > "$root/Settings/settings.ini"
+# Timer3's whole watch: the rate monitor runs too (DELTA_FPS=0 switches it off).
+printf '[main]\r\nLNGFile=Russian\r\nAutoCrop=%s\r\nzir_libflowgpu=0\r\ndeltaFPS=%s\r\n' "$autocrop" "${DELTA_FPS:-1}" \
+  > "$root/Settings/settings.ini"
 sed 's/Silent=0/Silent=1/' "$ZIR_DIST/Resources/Settings/ZIRMgr.ini" > "$root/Settings/ZIRMgr.ini"
 if [ "${PERF_WINDOW:-0}" = 1 ]; then
   printf 'Index&CPUControl=1\r\nF5Left=40\r\nF5Top=40\r\n' >> "$root/Settings/ZIRMgr.ini"

@@ -2,7 +2,8 @@
 
 ZIR_PACKAGES=(cmake ninja-build g++ libgtest-dev libgmock-dev
   g++-mingw-w64-i686 mingw-w64-i686-dev
-  wine wine32:i386 xvfb xauth imagemagick)
+  wine wine32:i386 xvfb xauth imagemagick
+  libgl1-mesa-dri:i386 libglx-mesa0:i386 libgl1:i386)  # Direct3D 9 under Wine (the refresh measurement)
 # Only the Windows installer needs NSIS: ./zir package, and ./zir test, whose end-to-end suite installs it.
 ZIR_INSTALLER_PACKAGES=(nsis)
 # Only `./zir fuzz` needs clang and its runtime (libFuzzer, ASan, UBSan); the tests and CI do without them.

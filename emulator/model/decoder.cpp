@@ -407,6 +407,8 @@ ControlResult Decoder::Control(const std::string& command) {
     r.growMb = n;
   } else if (verb == "pipe" && a == "kill") {
     r.action = ShellAction::PipeKill;
+  } else if (verb == "reclock" && (a == "on" || a == "off")) {
+    r.action = a == "on" ? ShellAction::ReClockOn : ShellAction::ReClockOff;
   } else if (verb == "video" && (a == "hide" || a == "show")) {
     r.action = a == "hide" ? ShellAction::HideVideo : ShellAction::ShowVideo;
   } else {

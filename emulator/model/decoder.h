@@ -90,7 +90,8 @@ struct OsdText {
 };
 
 // What a control command asks of the window shell beyond the model.
-enum class ShellAction { None, Close, RemoteOn, RemoteOff, RemoteReopen, HideVideo, ShowVideo, PipeKill, GrowMemory };
+enum class ShellAction { None, Close, RemoteOn, RemoteOff, RemoteReopen, HideVideo, ShowVideo, PipeKill, GrowMemory,
+                         ReClockOn, ReClockOff };
 
 struct ControlResult {
   bool ok = false;

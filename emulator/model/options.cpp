@@ -64,6 +64,7 @@ std::string EmuUsage() {
          "       [--paused|--playing] [--text utf16|ansi] [--codepage N] [--kind N] [--avs-order N]\n"
          "       [--journal PATH] [--window WxH] [--title TEXT] [--mark-x64] [@ARGFILE]\n"
          "       [--grab-claims WxH] [--grab-truncate BYTES] [--rate-reply N] [--text-reply-bytes N] [--grab-never]\n"
+         "       [--reclock]\n"
          "       [--engine-pipe] [--black-bars TOP:BOTTOM[:LEFT:RIGHT]]\n";
 }
 
@@ -93,6 +94,8 @@ bool ParseEmuOptions(const std::vector<std::string>& args, EmuOptions& o, std::s
       v.playing = true;
     } else if (opt == "--mark-x64") {
       o.markX64 = true;
+    } else if (opt == "--reclock") {
+      o.reclock = true;
     } else if (opt == "--grab-never") {
       o.decoder.misbehave.grabNever = true;
     } else if (opt == "--engine-pipe") {

@@ -18,6 +18,7 @@ struct EmuOptions {
   bool enginePipe = false;  // serve the interpolation engine's pipe while the AviSynth filter runs
   BlackBars blackBars;       // what the engine's crop reports measure
   bool markX64 = false;      // show a 64-bit machine type in the image file while running
+  bool reclock = false;      // the player hosts ReClock: its tray window belongs to the player's process
   bool help = false;
 };
 

@@ -57,9 +57,30 @@ bool PlayerWindow::Create(int show) {
                            {"pid", std::to_string(GetCurrentProcessId())}});
   ShowWindow(hwnd_, show);
   UpdateWindow(hwnd_);
+  if (options_.reclock) SetReClock(true);
   SyncRemote(false);
   SetTimer(hwnd_, kFrameTimer, kFrameTimerMs, nullptr);
   return true;
+}
+
+void PlayerWindow::SetReClock(bool on) {
+  if (on == (reclock_ != nullptr)) return;
+  if (!on) {
+    DestroyWindow(reclock_);
+    reclock_ = nullptr;
+    journal_.Write("event", {{"what", "reclock"}, {"state", "destroyed"}});
+    return;
+  }
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = DefWindowProcW;
+  wc.hInstance = instance_;
+  wc.lpszClassName = L"ReClock Tray Window";
+  RegisterClassExW(&wc);
+  // A hidden top-level window without a size: never taken for the video window.
+  reclock_ = CreateWindowExW(WS_EX_TOOLWINDOW, wc.lpszClassName, L"ReClock", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                             instance_, nullptr);
+  journal_.Write("event", {{"what", "reclock"}, {"state", reclock_ ? "created" : "failed"}});
 }
 
 void PlayerWindow::SyncRemote(bool reopen) {
@@ -168,6 +189,12 @@ LRESULT PlayerWindow::OnControl(HWND from, const COPYDATASTRUCT& cds) {
         if (!block) return 0;
         memset(block, 0x5A, 16 << 20);
       }
+      break;
+    case ShellAction::ReClockOn:
+      SetReClock(true);
+      break;
+    case ShellAction::ReClockOff:
+      SetReClock(false);
       break;
     case ShellAction::None:
       break;

@@ -36,6 +36,9 @@ class PlayerWindow {
   Journal& journal_;
   HWND hwnd_ = nullptr;
   bool remoteForcedOff_ = false;
+  // ReClock's tray window, owned by the player's process as when ReClock renders its audio.
+  void SetReClock(bool on);
+  HWND reclock_ = nullptr;
   UINT registeredMessage_ = 0;
   int ticks_ = 0;
   EnginePipeServer* engine_ = nullptr;  // set with --engine-pipe

@@ -67,6 +67,11 @@ const SettingSpec kCatalogue[setting::Count] = {
     {"CropMultipleOf", F::Cascade, T::Int, "8", 0, kNone},
     {"DisplayMagnetMargins", F::Cascade, T::Int, "16", 0, kNone},
     {"NoJerksWithoutReClock", F::Cascade, T::Int, "0", 0, kNone},
+
+    {"StopSmoothDelayOnRewind", F::Settings, T::Decimal, "1", 0, kNone},  // seconds
+    {"ExFixMon", F::Cascade, T::Int, "1", 0, kNone},
+    {"ExFixMonFPS", F::Cascade, T::Decimal, "50", 0, kNone},
+    {"CHKDeIntlaceMon", F::Manager, T::Text, "1"},
 };
 
 bool HasRange(const SettingSpec& s) { return s.min <= s.max; }

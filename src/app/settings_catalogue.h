@@ -41,6 +41,8 @@ enum Id : int {
   VarChkDimAndFps, ChkDeltaFPS, DisableSmoothnessOnPauseDelay, zir_libflowgpu, ExThreads, ExBuffAheadAdd,
   ExDemo, VDelay, noiseStrength, UPFindMethodProf, FPSPriority, AllowUpsize, CropMultipleOf,
   DisplayMagnetMargins, NoJerksWithoutReClock,
+  // read where they are used
+  StopSmoothDelayOnRewind, ExFixMon, ExFixMonFPS, CHKDeIntlaceMon,
   Count
 };
 }  // namespace setting

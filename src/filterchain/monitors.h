@@ -1,14 +1,22 @@
 // The monitors and the audio renderer's clock: the monitor table, the refresh rate the video will meet,
 // the monitor the video window is on, and ReClock's state and speed limits.
 #pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/log.h"
+#include "app/settings.h"
+#include "common/translate.h"
 #include "media/video_session.h"
+#include "platform/registry.h"
 
 namespace zir {
 
 class Monitors {
  public:
   virtual ~Monitors() = default;
-  // Start-up: the monitor table.
+  // Start-up and a new display mode: the monitor table.
   virtual void Enumerate() = 0;
   // The monitor size and refresh rate of the video window into the session.
   virtual void Refresh(VideoSession& s) = 0;
@@ -19,14 +27,18 @@ class Monitors {
 class ReClock {
  public:
   virtual ~ReClock() = default;
-  // Start-up: ReClock's registry values and its accepted speed changes.
+  // Start-up: ReClock's cache is cleared.
   virtual void ReadSettings() = 0;
+  // Start-up and each player with ReClock in it: the accepted speed changes.
   virtual void ReadSpeeds() = 0;
   // ReClock renders the audio of the playing video.
   virtual bool Active() = 0;
   virtual double SlowdownPercent() = 0;
   // How much faster than its own rate ReClock plays the video (its rate over the video's); 1.0 without it.
   virtual double SpeedFactor() { return 1.0; }
+  virtual double SpeedupPercent() = 0;
+  // The rate the video really plays at: `fres`, or ReClock's rate against the monitor's refresh.
+  virtual double ResultingRate(double fres, double monFreqD3D) = 0;
 };
 
 // Until the monitor table is built: the session keeps what it has, the window never moves.
@@ -44,6 +56,118 @@ class NullReClock : public ReClock {
   void ReadSpeeds() override {}
   bool Active() override { return false; }
   double SlowdownPercent() override { return 0; }
+  double SpeedupPercent() override { return 0; }
+  double ResultingRate(double fres, double) override { return fres; }
+};
+
+// ---- The monitor table ------------------------------------------------------------------------------
+
+struct MonitorEntry {
+  uint64_t handle = 0;
+  uint64_t deviceContext = 0;
+  int32_t left = 0, top = 0, right = 0, bottom = 0;
+  double refresh = 0;     // the display settings' frequency, the measured one once measured
+  bool measured = false;
+  bool interlaced = false;  // the current display mode is interlaced
+};
+
+struct RefreshMeasurement {
+  double hz = 0;        // 0: Direct3D or its device could not be had
+  int intervals = 0;    // vertical-blank intervals kept
+  int64_t ms = 0;       // how long the measurement took
+  int64_t setupMs = 0;  // of which Direct3D's start
+  int64_t loopMs = 0;   // and the counting of blanks
+};
+
+// What the table needs of the system's displays.
+class DisplaySystem {
+ public:
+  virtual ~DisplaySystem() = default;
+  // The monitors in the system's order, with their current frequency.
+  virtual std::vector<MonitorEntry> EnumerateMonitors() = 0;
+  // Interlaced display modes are shown at twice their frequency on this system version.
+  virtual bool DoublesInterlaced() = 0;
+  // The monitor that holds the window; the primary one when it lies on none.
+  virtual uint64_t MonitorOfWindow(uint64_t window) = 0;
+  // Vertical blanks of `monitor` counted through Direct3D, at most `count` intervals and 4 s.
+  virtual RefreshMeasurement MeasureRefresh(uint64_t monitor, int nominal, int count) = 0;
+};
+
+// The player's video window, as the player link knows it.
+class VideoWindowSource {
+ public:
+  virtual ~VideoWindowSource() = default;
+  virtual uint64_t VideoWindow() = 0;
+};
+
+// The refresh of a monitor as the table keeps it: an interlaced mode counts twice when the system version
+// shows it so and `CHKDeIntlaceMon` is "1".
+double TableRefresh(double frequency, bool interlaced, bool systemDoubles, const std::string& chkDeIntlaceMon);
+// The measured refresh to keep: the nominal integer rate when the measurement failed or strayed by 1.5 Hz
+// or more.
+double KeptRefresh(double measured, int nominal);
+// A refresh that can be measured against: a whole number of hertz from 2 to 1000.
+bool PlausibleRefresh(int nominal);
+std::string DisplayLine(const MonitorEntry& e);
+
+struct MonitorTableParts {
+  DisplaySystem& display;
+  VideoWindowSource& video;
+  SettingsFiles& settings;
+  Log& log;
+  const Translator& tr;
+};
+
+class MonitorTable : public Monitors {
+ public:
+  explicit MonitorTable(const MonitorTableParts& p) : p_(p) {}
+  void Enumerate() override;
+  void Refresh(VideoSession& s) override;
+  bool VideoWindowMovedMonitor() override;
+
+  const std::vector<MonitorEntry>& Entries() const { return table_; }
+  uint64_t Chosen() const { return chosen_; }
+  int32_t LargestRight() const { return largestRight_; }
+  int32_t LargestBottom() const { return largestBottom_; }
+
+ private:
+  void MeasureOnce(MonitorEntry& e);
+  MonitorTableParts p_;
+  std::vector<MonitorEntry> table_;
+  uint64_t chosen_ = 0;
+  int32_t largestRight_ = 0, largestBottom_ = 0;
+};
+
+// ---- ReClock ----------------------------------------------------------------------------------------
+
+// An accepted speed change as ReClock's value gives it: at most 10 percent, and 0 counts as 1.
+int ReClockLimit(int64_t percent);
+// The rate ReClock plays `R` at on a monitor of `M` Hz within the limits; 0 when neither way fits.
+double ReClockRate(double R, double M, int slowdown, int speedup);
+// `Fres` against the refresh and its double and triple, the first that ReClock can meet.
+double ReClockResultingRate(double fres, double monFreqD3D, int slowdown, int speedup);
+
+// Whether ReClock runs inside the current player (the player link notes its window).
+class ReClockPresence {
+ public:
+  virtual ~ReClockPresence() = default;
+  virtual bool ReClockPresent() = 0;
+};
+
+class RegistryReClock : public ReClock {
+ public:
+  RegistryReClock(Registry& reg, ReClockPresence& presence) : reg_(reg), presence_(presence) {}
+  void ReadSettings() override;
+  void ReadSpeeds() override;
+  bool Active() override { return presence_.ReClockPresent(); }
+  double SlowdownPercent() override { return slowdown_; }
+  double SpeedupPercent() override { return speedup_; }
+  double ResultingRate(double fres, double monFreqD3D) override;
+
+ private:
+  Registry& reg_;
+  ReClockPresence& presence_;
+  int slowdown_ = 1, speedup_ = 1;
 };
 
 }  // namespace zir

@@ -65,8 +65,17 @@ void ManagerApp::Compose() {
       EncodeExportParts{state_.folders, fs_, reg_, log_, reporter_, boxes_, tr, *encodeHost_, *saveDialog_});
   trayAdapter_->BindExport(*encode_);
 
+  display_ = std::make_unique<Win32Display>(windows_.Form1(), pump_, clock_);
+  playerForMonitors_ = std::make_unique<PlayerForMonitors>(*players_);
+  monitors_ = std::make_unique<MonitorTable>(MonitorTableParts{*display_, *playerForMonitors_, settings_, log_, tr});
+  reclock_ = std::make_unique<RegistryReClock>(reg_, *playerForMonitors_);
+  rateMonitor_ = std::make_unique<RateMonitor>(log_, clock_, tr);
+
   // The watcher's ports; those of subsystems not built yet keep their stand-ins.
   WatcherPorts ports;
+  ports.monitors = monitors_.get();
+  ports.reclock = reclock_.get();
+  ports.rateMonitor = rateMonitor_.get();
   ports.load = sampler_.get();
   ports.ffdshow = ffdshow_.get();
   ports.commands = commands_.get();
@@ -152,6 +161,8 @@ int ManagerApp::Run(HINSTANCE instance) {
   steps.updates = updates_.get();
   steps.menu = view_.get();
   steps.hotKeys = view_.get();
+  steps.monitors = monitors_.get();
+  steps.reclock = reclock_.get();
   Startup startup(host_, fs_, reg_, log_, boxes_, reporter_, settings_, *language_, state_, steps);
   if (!startup.Run()) {
     windows_.CloseApplet();

@@ -23,6 +23,10 @@
 #include "media/crop_detector.h"
 #include "manual_crop_host.h"
 #include "media/edge_light.h"
+#include "media/frame_rate_monitor.h"
+#include "filterchain/monitors.h"
+#include "filterchain/win32/win32_display.h"
+#include "monitor_adapters.h"
 #include "performance/hardware_detection.h"
 #include "performance/win32/win32_hardware.h"
 #include "maintenance/win32/win32_environment_check.h"
@@ -135,6 +139,12 @@ class ManagerApp : public AppletCloseListener, public ManagerWindows, public Idl
   // The hot-key window the menu opens, and the tray's busy pictures while tools and benchmarks run.
   std::unique_ptr<HotKeyWindow> hotKeyWindow_;
   std::unique_ptr<TrayBusyAnimation> busy_;
+  // The monitors, ReClock and the rate of the playing video.
+  std::unique_ptr<Win32Display> display_;
+  std::unique_ptr<PlayerForMonitors> playerForMonitors_;
+  std::unique_ptr<MonitorTable> monitors_;
+  std::unique_ptr<RegistryReClock> reclock_;
+  std::unique_ptr<RateMonitor> rateMonitor_;
 };
 
 }  // namespace zir

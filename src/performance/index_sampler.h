@@ -38,6 +38,9 @@ class IndexSampler : public LoadSampler {
   void ResetMeasuring() override;
   void TakeSample() override;
   void MarkPauseSample() override { pauseNext_ = true; }
+  double RunningPeriodSeconds() const override { return periods_.Running().seconds; }
+  double IndexA() const override { return LatestIndex(); }
+  double IndexB() const override { return LatestScriptIndex(); }
 
   // Empties the history and the periods (start-up, after the processor inventory).
   void Start();

@@ -19,6 +19,11 @@ class LoadSampler {
   virtual void TakeSample() = 0;
   // The player was found paused: the next sample is taken as a pause.
   virtual void MarkPauseSample() = 0;
+  // Seconds of the running measuring period (a pause is a period of its own).
+  virtual double RunningPeriodSeconds() const = 0;
+  // The two index values of the latest sample: the decoder's and the script's.
+  virtual double IndexA() const = 0;
+  virtual double IndexB() const = 0;
 };
 
 // Until the performance index is built: no samples.
@@ -30,6 +35,9 @@ class NullLoadSampler : public LoadSampler {
   void ResetMeasuring() override {}
   void TakeSample() override {}
   void MarkPauseSample() override {}
+  double RunningPeriodSeconds() const override { return 0; }
+  double IndexA() const override { return 0; }
+  double IndexB() const override { return 0; }
 };
 
 }  // namespace zir

@@ -1,6 +1,7 @@
 #include "watcher/playback_watcher.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "app/manager_command.h"
 #include "common/codepage.h"
@@ -388,8 +389,18 @@ void PlaybackWatcher::ReapplyCrop() {
   log_.Line("===== " + status);
 }
 
+ProfileChoiceInput PlaybackWatcher::ChoiceInput() {
+  ProfileChoiceInput in = ChoiceInputOf(session_, ports_.reclock->Active());
+  // With ReClock in use the ratio search needs the speed changes it accepts; without them its window would
+  // be empty.
+  in.reclockSpeedUp = static_cast<int32_t>(ports_.reclock->SpeedupPercent());
+  in.reclockSlowDown = static_cast<int32_t>(ports_.reclock->SlowdownPercent());
+  in.frameRateChanged = ports_.rateMonitor->RateChanged();
+  return in;
+}
+
 void PlaybackWatcher::ChooseProfile() {
-  const ProfileChoiceInput in = ChoiceInputOf(session_, ports_.reclock->Active());
+  const ProfileChoiceInput in = ChoiceInput();
   ApplyProfileChoice(profile_.Prepare(in, ReadProfileChoiceSettings(settings_, cfg_.global)), session_);
   ports_.light->Compute(session_);
 }
@@ -451,10 +462,13 @@ void PlaybackWatcher::StartPlaying() {
   log_.ResetInterval();
   link_.RaisePlayerPriority();
   pauseDelaySec_ = static_cast<int>(ReadInt(settings_, setting::DisableSmoothnessOnPauseDelay));
+  deltaFps_ = ReadDecimal(settings_, setting::deltaFPS);
 }
 
 void PlaybackWatcher::WriteVideoReport() {
   VideoReport r = VideoReportOf(session_);
+  // With ReClock in the player the video plays at ReClock's rate, not at the converted one.
+  r.resultFps = ports_.reclock->ResultingRate(session_.media.Fres, session_.media.MonFreqD3D);
   r.profileName = profile_.Name();
   std::string text;
   if (!r.profileName.empty() && fs_.ReadFile(cfg_.folders.Profiles() + r.profileName, text))
@@ -591,10 +605,41 @@ void PlaybackWatcher::StopWatching() {
   ports_.load->Restart();
 }
 
-// ---- Timer3: what the scripts report --------------------------------------------------------------------
+// ---- Timer3: rate, script reports, seeking and pauses of the playing video ---------------------------
+
+namespace {
+constexpr int64_t kLargestFrameCounter = 5184000;  // 24 hours at 60 frames a second
+constexpr double kSeekForwardFps = 1000;
+
+std::string ClockText(int64_t seconds) {
+  if (seconds < 0) return "--:--:--";
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%lld:%02lld:%02lld", static_cast<long long>(seconds / 3600),
+                static_cast<long long>(seconds / 60 % 60), static_cast<long long>(seconds % 60));
+  return buf;
+}
+}  // namespace
 
 void PlaybackWatcher::Timer3Timer() {
+  // 1. The first tick after a sleep waits (within a limit) until the video moves again.
+  if (resumedFromSleep_) {
+    const int64_t deadline = clock_.MonotonicMs() + cfg_.sleepResumeLoopMs;
+    const int64_t before = link_.GetParam(ffparam::kFrameCounter);
+    bool moved = false;
+    while (!sleeping_ && clock_.MonotonicMs() < deadline) {
+      if (link_.GetParam(ffparam::kFrameCounter) != before) {
+        moved = true;
+        break;
+      }
+      pump_.PumpedWait(kResumeLoopStepMs);
+      ports_.load->TakeSample();
+    }
+    if (moved) log_.Line("===== Это первый выход из паузы ffdShow после спящего режима");
+    resumedFromSleep_ = false;
+  }
+  // 2.
   TakeEngineReports();
+  // 3.
   if (!t2_.Enabled()) {
     t3_.SetEnabled(false);
     ports_.load->Restart();
@@ -604,12 +649,126 @@ void PlaybackWatcher::Timer3Timer() {
     ReturnToWaiting();
     return;
   }
-  // The performance index of the playing video: about one sample a second.
-  if (clock_.MonotonicMs() - lastLoadSampleMs_ >= 950) {
-    lastLoadSampleMs_ = clock_.MonotonicMs();
+  // 4. The decoder's rate, while the smoothing it was set up for runs.
+  if (!suspended_ && !paused_ && !seeking_ && !failed_ && deltaFps_ > 0 && WatchRate()) return;
+  // 5.
+  if (ReadBack()) return;
+  // 6. The frame counter: seeks, and the frames of the load sample.
+  const int64_t now = clock_.MonotonicMs();
+  const int64_t value = link_.GetParam(ffparam::kFrameCounter);
+  const bool valid = value >= 0 && value <= kLargestFrameCounter;
+  if (valid && frameSample_ >= 0) {
+    const int64_t elapsed = now - frameSampleMs_;
+    if (value < frameSample_ - 2) {
+      OnSeek("перемотка назад");
+    } else if (elapsed > 0 && static_cast<double>(value - frameSample_) * 1000 / elapsed > kSeekForwardFps) {
+      OnSeek("перемотка вперед");
+    } else if (now - lastLoadSampleMs_ >= 950) {
+      lastLoadSampleMs_ = now;
+      ports_.load->TakeSample();
+    }
+    if (seeking_ && !suspended_ && now - seekMs_ >= static_cast<int64_t>(StopSmoothDelaySec() * 1000)) {
+      seeking_ = false;
+      SmoothingOn();
+      ports_.load->Restart();
+      RefreshTrayStatus();
+      if (!paused_) Osd(StatusText(), OsdKind::Running);
+    }
+  } else if (now - lastLoadSampleMs_ >= 950) {
+    lastLoadSampleMs_ = now;
     ports_.load->TakeSample();
   }
-  ReadBack();
+  // 7. A long pause, or another player that plays, gives the decoder its plain source back.
+  if (paused_) {
+    const bool longPause = pauseDelaySec_ > 0 && pauseDelaySec_ < ports_.load->RunningPeriodSeconds();
+    if (longPause || (cfg_.multiPlayersSupport && link_.SecondPlayerProbe())) {
+      link_.ReopenTrick();
+      link_.ForgetCurrent();
+      frameSample_ = -1;
+      return;
+    }
+  }
+  // 8.
+  frameSample_ = valid ? value : frameSample_;
+  frameSampleMs_ = now;
+}
+
+double PlaybackWatcher::StopSmoothDelaySec() { return ReadDecimal(settings_, setting::StopSmoothDelayOnRewind); }
+
+void PlaybackWatcher::OnSeek(const char* direction) {
+  ports_.load->Restart();
+  ports_.rateMonitor->ClearPending();
+  if (!suspended_) {
+    const int64_t position = link_.Position();
+    const int64_t duration = link_.GetParam(ffparam::kDuration);
+    log_.Line("===== " + T(direction) + " " + ClockText(position) + " / " + ClockText(duration > 0 ? duration : -1));
+    failed_ = false;
+    const double delay = StopSmoothDelaySec();
+    if (delay == 0) {
+      wrapper_.IssueMain();
+    } else if (delay > 0) {
+      seekMs_ = clock_.MonotonicMs();
+      if (!seeking_) {
+        seeking_ = true;
+        SmoothingOff();
+        RefreshTrayStatus();
+        if (!paused_) Osd(StatusText(), OsdKind::Error);
+      }
+    }
+  }
+  ports_.rateMonitor->ClearAveraging();
+  lastLoadSampleMs_ = clock_.MonotonicMs();
+}
+
+bool PlaybackWatcher::WatchRate() {
+  RateTick t;
+  t.reading = static_cast<double>(link_.FrameRateX1000()) / 1000;
+  t.deltaFps = deltaFps_;
+  // The tray menu toggles the switch while a video plays; once per averaging window is soon enough.
+  if (rateTicks_++ % 10 == 0) frameDoubling_ = ReadBool(settings_, setting::EFrameDoubling);
+  t.frameDoubling = frameDoubling_;
+  t.indexA = ports_.load->IndexA();
+  t.indexB = ports_.load->IndexB();
+  const RateStep step = ports_.rateMonitor->Step(session_, t);
+  if (step.rateChanged) ports_.view->RefreshTrayText();
+  if (step.warnDoubling || step.warnVariable) Osd(step.osdText, OsdKind::Plain);
+  if (step.clearOsd) ports_.view->HideOsd();
+  if (!step.reapply) return false;
+  return ReapplyRate();
+}
+
+bool PlaybackWatcher::ReapplyRate() {
+  // The candidate for the rate that now holds; the ratio in force is kept to compare with.
+  MediaInfo& m = session_.media;
+  const int32_t keptNum = m.num, keptDen = m.den;
+  const std::string current = session_.optProfile;
+  const ProfileChoiceInput in = ChoiceInput();
+  const ProfileChoiceSettings cs = ReadProfileChoiceSettings(settings_, cfg_.global);
+  const std::string candidate = profile_.Choose(in, cs);
+  RateConversion conversion;
+  if (candidate == current || keptNum == 1) conversion = profile_.ApplyConversion(candidate, in, cs);
+  else conversion.num = keptNum, conversion.den = keptDen;
+  const bool apply = (conversion.num > 1 && candidate != current) || conversion.num != keptNum ||
+                     conversion.den != keptDen;
+  if (!apply) {
+    ports_.rateMonitor->MarkSteady();
+    return false;
+  }
+  ports_.rateMonitor->CloseRecord();
+  ports_.crop->ApplyCropAndStretch(session_);
+  ChooseProfile();
+  PublishMediaInfo(fs_, cfg_.folders.Settings() + "MediaInfo.ini", session_);
+  ports_.commands->RunManagerCommand(PlayArguments());
+  wrapper_.IssueMain();
+  SetTray(tray::kPlaying, T(kPlayingText));
+  ports_.view->RefreshTrayText();
+  WriteVideoReport();
+  ports_.view->RefreshProfileMenu();
+  const std::string status = StatusText();
+  Osd(status, OsdKind::Running);
+  log_.Line("===== " + status);
+  log_.ResetInterval();
+  return true;
 }
 
 bool PlaybackWatcher::ReadBack() {
@@ -690,6 +849,7 @@ void PlaybackWatcher::ReturnToWaiting() {
   if (suspended_) suspendedFrom_ = WatchState::Waiting;
   machine_.MoveTo(suspended_ ? WatchState::Suspended : WatchState::Waiting);
   if (!alive) {
+    ports_.rateMonitor->VideoOver();
     log_.Line("===== " + text + "\r\n");
     log_.ResetInterval();
     // The GPU switch the out-of-memory fall-back turned off comes back once the video is over.

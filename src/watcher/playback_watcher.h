@@ -174,6 +174,7 @@ class PlaybackWatcher : public DecoderEvents {
   void TakeEngineReports();
   void ReapplyCrop();
   void ChooseProfile();
+  ProfileChoiceInput ChoiceInput();
   void AnnounceConfiguring();
   bool Publish();
   bool RunPlayCommand();
@@ -186,6 +187,11 @@ class PlaybackWatcher : public DecoderEvents {
   std::string PlayArguments() const;
   void NoDecoderWindow();
   bool ReadBack();  // true when it returned the watcher to waiting
+  // Timer3's watch: the rate monitor's tick (true when it set the video up again), a seek.
+  bool WatchRate();
+  bool ReapplyRate();
+  void OnSeek(const char* direction);
+  double StopSmoothDelaySec();
   int Ask(const std::string& text, unsigned flags, bool error);
   void SetTray(int state, const std::string& text);
   void Osd(const std::string& text, OsdKind kind) { ports_.view->ShowOsd(text, kind); }
@@ -225,6 +231,10 @@ class PlaybackWatcher : public DecoderEvents {
   bool sleeping_ = false, resumedFromSleep_ = false, closing_ = false;
   uint64_t suspendedWindow_ = 0;
   int pauseDelaySec_ = 30;
+  double deltaFps_ = 0;
+  bool frameDoubling_ = false;
+  int rateTicks_ = 0;
+  int64_t seekMs_ = 0;
   int64_t lastTickLocalMs_ = 0;
   int64_t lastLoadSampleMs_ = 0;
   bool openRequest_ = false;

@@ -123,9 +123,9 @@ TEST_F(CropE2E, MonitorLightOnAWideFrameFillsTheFullHdScreen) {
   ASSERT_TRUE(bench.WaitFor([&] { return MediaInfo().find("WithZuvadavovadWidth=") != std::string::npos; }, 60000))
       << Dump(j);
   const std::string ini = MediaInfo();
-  if (ini.find("MonWidth=1920") == std::string::npos || ini.find("MonHeight=1080") == std::string::npos) {
-    GTEST_SKIP() << "the manager does not know a 1920x1080 monitor here (MonWidth/MonHeight):\n" << ini;
-  }
+  // The monitor table knows the 1920 x 1080 screen of the bench's display.
+  EXPECT_NE(ini.find("MonWidth=1920"), std::string::npos) << ini;
+  EXPECT_NE(ini.find("MonHeight=1080"), std::string::npos) << ini;
   EXPECT_NE(ini.find("WithZuvadavovadWidth=1920"), std::string::npos) << ini;
   EXPECT_NE(ini.find("WithZuvadavovadHeight=1080"), std::string::npos) << ini;
   Emu(j, "close");

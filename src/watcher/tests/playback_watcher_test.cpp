@@ -185,10 +185,12 @@ class FakeCommands : public NullCommandRunner {
   explicit FakeCommands(FileSystem& fs) : fs_(fs) {}
   bool RunManagerCommand(const std::string& args) override {
     playArgs = args;
+    ++playCount;
     if (writesScript) fs_.WriteFile(std::string(kRoot) + "AVS\\ffdShow.avs", "# smooth\r\n");
     return ends;
   }
   std::string playArgs;
+  int playCount = 0;
   bool writesScript = true;
   bool ends = true;  // false: it did not start or outlived its limit (the runner has stopped smoothing)
 
@@ -827,6 +829,135 @@ TEST_F(WatcherTest, AWakeUpWithoutASleepIsStillLoggedAndMarked) {
   EXPECT_NE(LogText().find("===== Обнаружен выход из спящего режима"), std::string::npos);
   W().OnSuspend();
   EXPECT_NE(LogText().find("===== Обнаружен переход в спящий режим\r\n"), std::string::npos);
+}
+
+// ---- Timer3's watch: seeks, long pauses, the rate during playback ------------------------------------
+
+class FakeLoad : public NullLoadSampler {
+ public:
+  double RunningPeriodSeconds() const override { return periodSeconds; }
+  void Restart() override { ++restarts; }
+  double periodSeconds = 0;
+  int restarts = 0;
+};
+
+class FakeReClock : public NullReClock {
+ public:
+  bool Active() override { return true; }
+  double SlowdownPercent() override { return 4; }
+  double SpeedupPercent() override { return 4; }
+};
+
+class Timer3Test : public WatcherTest {
+ protected:
+  Timer3Test() { ports.load = &load; }
+  // A video playing for `ms` with Timer3 running.
+  emu::Decoder& Playing(const std::string& ini, int ms = 5000) {
+    Ini(ini);
+    link.Add(Video());
+    Run(ms);
+    EXPECT_EQ(W().State(), WatchState::Playing) << LogText();
+    EXPECT_TRUE(t3.Enabled());
+    return link.Current();
+  }
+  FakeLoad load;
+};
+
+TEST_F(Timer3Test, ASeekBackDropsSmoothingAndRestoresItAfterTheDelay) {
+  emu::Decoder& d = Playing("StopSmoothDelayOnRewind=2\r\n");
+  d.Control("seek 1");
+  Run(200);
+  EXPECT_TRUE(W().Seeking());
+  EXPECT_EQ(d.GetParam(1251), 0);
+  EXPECT_EQ(view.text, "Отключение плавности на перемотке");
+  const std::string log = LogText();
+  EXPECT_NE(log.find("===== перемотка назад 0:00:01 / "), std::string::npos) << log;
+  Run(1500);
+  EXPECT_TRUE(W().Seeking()) << "restored before the delay";
+  Run(700);
+  EXPECT_FALSE(W().Seeking());
+  EXPECT_EQ(d.GetParam(1251), 1);
+  EXPECT_EQ(view.state, tray::kPlaying);
+}
+
+TEST_F(Timer3Test, AJumpForwardFasterThanAThousandFramesASecondIsASeek) {
+  emu::Decoder& d = Playing("");
+  d.Control("seek 100");
+  Run(200);
+  EXPECT_TRUE(W().Seeking());
+  EXPECT_NE(LogText().find("===== перемотка вперед 0:01:40 / "), std::string::npos) << LogText();
+}
+
+TEST_F(Timer3Test, WithoutADelayASeekOnlyIssuesTheWrapperAgain) {
+  emu::Decoder& d = Playing("StopSmoothDelayOnRewind=0\r\n");
+  const size_t before = link.scripts.size();
+  d.Control("seek 1");
+  Run(200);
+  EXPECT_FALSE(W().Seeking());
+  EXPECT_EQ(d.GetParam(1251), 1);
+  ASSERT_EQ(link.scripts.size(), before + 1);
+  EXPECT_NE(link.scripts.back().find("import(zirpath+\"AVS\\ffdshow.avs\")"), std::string::npos);
+}
+
+TEST_F(Timer3Test, AScriptErrorIsClearedByTheNextSeek) {
+  emu::Decoder& d = Playing("");
+  fs.WriteFile(std::string(kRoot) + "Logs\\AVSError.txt", "Script error: there is no function named Foo");
+  Run(200);
+  ASSERT_TRUE(W().Failed());
+  d.Control("seek 1");
+  Run(200);
+  EXPECT_FALSE(W().Failed());
+}
+
+TEST_F(Timer3Test, APauseLongerThanTheDelayGivesTheDecoderItsPlainSource) {
+  Playing("DisableSmoothnessOnPauseDelay=20\r\n");
+  link.Current().Control("pause");
+  W().SetPaused(true);
+  load.periodSeconds = 15;
+  Run(500);
+  EXPECT_EQ(link.reopens, 0);
+  load.periodSeconds = 21;
+  Run(100);
+  EXPECT_EQ(link.reopens, 1);
+  EXPECT_EQ(link.scripts.back(), "ffdShow_source()");
+  EXPECT_EQ(link.current, 0u) << "the paused decoder is forgotten";
+}
+
+TEST_F(Timer3Test, ARateChangeDuringPlaybackSetsTheVideoUpAgain) {
+  RateMonitor monitor(log, clock, tr);
+  ports.rateMonitor = &monitor;
+  fs.WriteFile(std::string(kRoot) + "Profiles\\1280x720@29.97", "[main]\r\nExMulti=2:1:0\r\n");
+  emu::Decoder& d = Playing("deltaFPS=1\r\n");
+  const int plays = commands.playCount;
+  // Two steps, each longer than one averaging window: the second is a change of the same episode.
+  d.Control("rate 27");
+  Run(2000);
+  d.Control("rate 29.97");
+  Run(6000);
+  const std::string log = LogText();
+  EXPECT_NE(log.find("это изменение #"), std::string::npos) << log;
+  EXPECT_NE(log.find("ffdShow-частота стабилизировалась: 29.97 fps."), std::string::npos) << log;
+  EXPECT_DOUBLE_EQ(W().Session().media.FPS, 29.97);
+  EXPECT_EQ(W().Session().optProfile, "1280x720@29.97");
+  EXPECT_GT(commands.playCount, plays);
+  EXPECT_NE(File("Settings\\MediaInfo.ini").find("\r\nFPS=29.97\r\nnum=2\r\nden=1\r\n"), std::string::npos);
+  // The change counts for this video's choices, not for the next video's.
+  EXPECT_TRUE(monitor.RateChanged());
+  link.players[0]->closed = true;
+  Run(1000);
+  EXPECT_FALSE(monitor.RateChanged());
+}
+
+TEST_F(Timer3Test, ReClockSpeedLimitsReachTheChoiceThroughTheWatcher) {
+  // A monitor-rate profile under ReClock: 23.976 on 60 Hz within 4 % is 5:2. Without the limits the
+  // window would be empty and the search would run to its largest divider.
+  FakeReClock reclock;
+  ports.reclock = &reclock;
+  monitors.hz = 60;
+  fs.WriteFile(std::string(kRoot) + "Profiles\\1280x720@23.976", "[main]\r\nExMulti=MON:1:0\r\n");
+  Playing("");
+  EXPECT_EQ(W().Session().media.num, 5);
+  EXPECT_EQ(W().Session().media.den, 2);
 }
 
 }  // namespace
