@@ -12,6 +12,7 @@
 #include "filterchain/ffdshow_setup.h"
 #include "maintenance/command_runner.h"
 #include "performance/performance_graphs.h"
+#include "profiles/win32/profile_dialogs.h"
 #include "platform/filesystem.h"
 #include "platform/message_pump.h"
 #include "platform/registry.h"
@@ -55,6 +56,8 @@ class LinkMessages : public WindowMessageHandler {
   void SetEnvironment(EnvironmentCheck& environment) { environment_ = &environment; }
   // The test channel's "perfwindow" opens it.
   void SetPerformanceGraphs(PerformanceGraphs& graphs) { graphs_ = &graphs; }
+  // The test channel's "profiles add|delete|editor|show NAME" open the profile windows.
+  void SetProfileWindows(Win32ProfileWindows& profiles) { profiles_ = &profiles; }
   bool OnMessage(UINT msg, WPARAM w, LPARAM l, LRESULT& result) override;
 
  private:
@@ -64,6 +67,7 @@ class LinkMessages : public WindowMessageHandler {
   CommandRunner& commands_;
   EnvironmentCheck* environment_ = NullPort<NullEnvironmentCheck>();
   PerformanceGraphs* graphs_ = NullPort<NullPerformanceGraphs>();
+  Win32ProfileWindows* profiles_ = nullptr;
   bool testHooks_ = false;
 };
 

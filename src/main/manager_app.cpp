@@ -59,6 +59,11 @@ void ManagerApp::Compose() {
   samplerPlayback_->SetGraphs(*graphs_);
   linkMessages_->SetPerformanceGraphs(*graphs_);
   trayAdapter_->BindServices(*environment_, *updates_, *graphs_);
+  profileHost_ = std::make_unique<ProfileWindowsAdapter>(*trayAdapter_, *graphs_, *engine_);
+  profileWindows_ = std::make_unique<Win32ProfileWindows>(
+      ProfileWindowsParts{instance_, fs_, settings_, state_, log_, boxes_, tr, *profileHost_});
+  trayAdapter_->BindProfiles(*profileWindows_);
+  linkMessages_->SetProfileWindows(*profileWindows_);
 
   // The watcher's ports; those of subsystems not built yet keep their stand-ins.
   WatcherPorts ports;
@@ -71,10 +76,12 @@ void ManagerApp::Compose() {
   ports.light = light_.get();
   ports.environment = environment_.get();
   ports.updates = updates_.get();
+  ports.profileWindows = profileWindows_.get();
   WatcherHostParts parts{*link_,   *players_, windows_.Timer1(), windows_.Timer2(), windows_.Timer3(), pump_, fs_,
                          clock_,   log_,      reporter_,         settings_,         tr,                state_};
   watcher_ = std::make_unique<WatcherHost>(parts, ports, *osdPort_);
   samplerPlayback_->Attach(*watcher_);
+  profileHost_->Bind(*watcher_);
   link_->Listen(*watcher_);
   players_->Listen(*watcher_);
   router_.Attach(MessageSlot::Timer, *watcher_);
@@ -100,6 +107,7 @@ void ManagerApp::CloseWindows() {
   // The About window and the performance window; the profile windows join here.
   ShowWindow(windows_.Form1(), SW_HIDE);
   if (graphs_) graphs_->Close();
+  if (profileWindows_) profileWindows_->CloseAll();
   if (trayIcon_) trayIcon_->Remove();
 }
 

@@ -44,6 +44,7 @@
 #include "ui/win32/win32_hot_keys.h"
 #include "ui/win32/win32_tray_icon.h"
 #include "tray_adapters.h"
+#include "profile_adapters.h"
 #include "watcher_host.h"
 
 namespace zir {
@@ -111,6 +112,9 @@ class ManagerApp : public AppletCloseListener, public ManagerWindows, public Idl
   std::unique_ptr<PlaybackForSampler> samplerPlayback_;
   std::unique_ptr<IndexSampler> sampler_;
   std::unique_ptr<PerformanceWindow> graphs_;
+  // The profile windows.
+  std::unique_ptr<ProfileWindowsAdapter> profileHost_;
+  std::unique_ptr<Win32ProfileWindows> profileWindows_;
   // The playback watcher and the exit.
   std::unique_ptr<WatcherHost> watcher_;
   std::unique_ptr<FormMessages> formMessages_;

@@ -12,6 +12,7 @@
 #include "maintenance/environment_check.h"
 #include "maintenance/win32/win32_update_check.h"
 #include "performance/performance_graphs.h"
+#include "profiles/win32/profile_dialogs.h"
 #include "playerlink/ffdshow_link.h"
 #include "ui/tray.h"
 #include "watcher_host.h"
@@ -62,6 +63,24 @@ class TrayAdapter : public TrayCommands, public NullTrayWindows {
   void StartUpdateCheck() override {
     if (updates_) updates_->UserSwitchedOn();
   }
+  // The profile windows behind the profile menu.
+  void BindProfiles(Win32ProfileWindows& profiles) { profiles_ = &profiles; }
+  void ShowProfile(const std::string& name) override {
+    if (profiles_) profiles_->ShowSetup(name);
+  }
+  std::string ActiveProfile() override {
+    return watcher_ && watcher_->SmoothingActive() && watcher_->Profile() ? watcher_->Profile()->Name() : "";
+  }
+  bool ProfileWindowShown() override { return profiles_ && profiles_->SetupShown(); }
+  void CloseProfileWindow() override {
+    if (profiles_) profiles_->CloseSetup();
+  }
+  void AddProfile() override {
+    if (profiles_) profiles_->ShowAdd();
+  }
+  void DeleteProfile() override {
+    if (profiles_) profiles_->ShowDelete();
+  }
   bool Autostart() override { return environment_ && environment_->Autorun(false, false); }
   void SetAutostart(bool on) override {
     if (environment_) environment_->Autorun(on, true);
@@ -79,6 +98,7 @@ class TrayAdapter : public TrayCommands, public NullTrayWindows {
   EnvironmentCheck* environment_ = nullptr;
   Win32UpdateCheck* updates_ = nullptr;
   PerformanceGraphs* graphs_ = nullptr;
+  Win32ProfileWindows* profiles_ = nullptr;
 };
 
 }  // namespace zir

@@ -19,6 +19,7 @@
 //   hook KEY VALUE         the user's hook of setting KEY with VALUE, waited for (answered there too)
 //   autorun E A            the tray item "Загружать вместе с Windows": E enable, A apply (0/1); value 1 or 0
 //   perfwindow             opens the performance-analysis window (answered by the program)
+//   profiles add|delete|editor|show NAME   opens a profile window (answered by the program)
 #pragma once
 #include <cstdint>
 #include <string>

@@ -15,5 +15,9 @@ std::vector<std::pair<int, std::string>> DialogButtons(HWND dialog);
 // Presses the button whose caption (without "&") equals `caption`, or whose id equals `id` when the
 // caption is empty. False when there is no such button.
 bool PressDialogButton(HWND dialog, const std::string& caption, int id);
+// Sets the text of the control with that id (an edit field).
+bool SetDialogItemText(HWND dialog, int id, const std::string& text);
+// Selects items of a list box (all those given) or of a combo box (the first), and tells the dialog.
+bool SelectDialogItems(HWND dialog, int id, const std::vector<int>& indexes);
 
 }  // namespace zir::robot
