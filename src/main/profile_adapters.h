@@ -27,7 +27,7 @@ class ProfileWindowsAdapter : public ProfileWindowsHost {
     if (graphs_.Handle() && IsWindowVisible(graphs_.Handle())) graphs_.Close();
     else graphs_.Show();
   }
-  HWND PerformanceWindow() override { return graphs_.Handle(); }
+  HWND PerformanceHandle() override { return graphs_.Handle(); }
   void ShowLastScript() override { tray_.ShowLastScript(); }
   bool Smoothing() override { return watcher_ && watcher_->SmoothingActive(); }
   bool EngineConnected() override { return engine_.Connected(); }
@@ -35,7 +35,7 @@ class ProfileWindowsAdapter : public ProfileWindowsHost {
 
  private:
   TrayAdapter& tray_;
-  class PerformanceWindow& graphs_;
+  PerformanceWindow& graphs_;
   EnginePipe& engine_;
   WatcherHost* watcher_ = nullptr;
 };

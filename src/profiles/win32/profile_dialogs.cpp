@@ -299,9 +299,11 @@ void Win32ProfileWindows::StoreSetupPlace() {
 }
 
 void Win32ProfileWindows::DockPerformance() {
-  HWND perf = host_.PerformanceWindow();
+  HWND perf = host_.PerformanceHandle();
   if (!setup_ || !perf || !IsWindowVisible(perf) || !IsWindowVisible(setup_)) return;
-  const int snap = MulDiv(kSnapPx, GetDeviceCaps(GetDC(nullptr), LOGPIXELSX), 96);
+  HDC screen = GetDC(nullptr);
+  const int snap = MulDiv(kSnapPx, screen ? GetDeviceCaps(screen, LOGPIXELSX) : 96, 96);
+  if (screen) ReleaseDC(nullptr, screen);
   if (const auto to = DockedPlace(BoxOf(setup_), BoxOf(perf), snap))
     SetWindowPos(perf, nullptr, to->left, to->top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
@@ -356,6 +358,7 @@ INT_PTR CALLBACK Win32ProfileWindows::SetupProc(HWND h, UINT msg, WPARAM w, LPAR
 }
 
 INT_PTR Win32ProfileWindows::OnSetup(UINT msg, WPARAM w, LPARAM) {
+  if (!s_) return FALSE;
   switch (msg) {
     case WM_INITDIALOG:
       return TRUE;

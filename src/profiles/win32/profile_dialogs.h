@@ -30,7 +30,7 @@ class ProfileWindowsHost {
   // The method or the profile set changed: the playing video is set up again.
   virtual void ReapplyPlayback() = 0;
   virtual void TogglePerformance() = 0;
-  virtual HWND PerformanceWindow() = 0;
+  virtual HWND PerformanceHandle() = 0;
   virtual void ShowLastScript() = 0;
   // A video is smoothed now.
   virtual bool Smoothing() = 0;
