@@ -50,14 +50,15 @@ class ProfilesE2E : public PlaybackE2E {
   // The text of the message box the manager shows, after which it is closed with OK.
   std::string BoxText() {
     const std::string text = bench.Robot({"msgbox-text", "--caption", kBoxCaption, "--timeout", "15000"}).out;
-    Press(kBoxCaption, "OK");
+    // Wine's message box names its button in the system's language: pressed by its id.
+    EXPECT_EQ(bench.Robot({"msgbox-press", "--id", "1", "--caption", kBoxCaption}).exitCode, 0);
     EXPECT_EQ(DialogGone(kBoxCaption), 0);
     return text;
   }
 };
 
 TEST_F(ProfilesE2E, AddingChecksTheEntryCreatesTheProfileAndDeletingKeepsTheLast) {
-  Settings("", "F2Left=30\r\nF2Top=30\r\n");
+  Settings("", "F2Left=200\r\nF2Top=100\r\n");
   OnlyProfiles({"1920x1080@25"});
   const pid_t pid = Manager();
 
@@ -90,7 +91,7 @@ TEST_F(ProfilesE2E, AddingChecksTheEntryCreatesTheProfileAndDeletingKeepsTheLast
   sleep(1);
   const char* shots = std::getenv("ZIR_SCREENSHOT_DIR");
   const std::string shot = std::string(shots ? shots : tmp.c_str()) + "/profiles.png";
-  EXPECT_EQ(bench.Run({"import", "-window", "root", "-crop", "520x620+10+10", "+repage", shot}, 30000).exitCode, 0);
+  EXPECT_EQ(bench.Run({"import", "-window", "root", "-crop", "580x400+180+80", "+repage", shot}, 30000).exitCode, 0);
 
   // A choice made and then cancelled leaves the stored file byte for byte as it was.
   EXPECT_EQ(bench.Robot({"dlg-select", "2001", "1", "--caption", "Настройка профиля"}).exitCode, 0);
