@@ -12,21 +12,8 @@ constexpr const char* kAdd = "Добавление нового профиля";
 constexpr const char* kDelete = "Удаление профиля";
 constexpr const char* kBoxCaption = "ZIR Manager";
 
-class ProfilesE2E : public PlaybackE2E {
+class ProfilesE2E : public WindowsE2E {
  protected:
-  void SetUp() override {
-    PlaybackE2E::SetUp();
-    if (IsSkipped()) return;
-    bench.RegAdd("HKCU\\Software\\Wine\\X11 Driver", "Managed", "REG_SZ", "N");
-    setenv("ZIR_TEST_HOOKS", "1", 1);
-  }
-  void TearDown() override {
-    unsetenv("ZIR_TEST_HOOKS");
-    PlaybackE2E::TearDown();
-  }
-  std::string ManagerCommand(const std::string& command) {
-    return Trim(bench.Robot({"emu", command, "--class", "ZIRMgrForm1"}).out);
-  }
   std::string Profiles() const { return bench.SettingsRoot() + "Profiles/"; }
   // The profile folder holds only these shipped profiles (a folder with a file is not seeded).
   void OnlyProfiles(const std::vector<std::string>& names) {

@@ -88,6 +88,15 @@ void AddComboItem(HWND combo, const std::string& text) {
   SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(text).c_str()));
 }
 
+// A dialog in the middle of its screen's work area, in front.
+void ShowCentred(HWND h) {
+  const zir::Box b = BoxOf(h), area = WorkAreaOf(h);
+  SetWindowPos(h, nullptr, area.left + (area.Width() - b.Width()) / 2, area.top + (area.Height() - b.Height()) / 2, 0,
+               0, SWP_NOSIZE | SWP_NOZORDER);
+  ShowWindow(h, SW_SHOW);
+  SetForegroundWindow(h);
+}
+
 void InitControls() {
   static bool done = false;
   if (done) return;
@@ -237,6 +246,10 @@ void Win32ProfileWindows::BuildSetup(const std::string& method) {
     for (const auto& v : c.values) AddComboItem(h, T(v.second.c_str()));
     SendMessageW(h, CB_SETCURSEL, static_cast<WPARAM>(c.selected), 0);
   }
+  // The method's hint shows from the start, the method choice having the focus.
+  const SetupControl& m = s_->controls.front();
+  if (m.selected >= 0 && m.selected < static_cast<int>(m.hints.size()) && !m.hints[static_cast<size_t>(m.selected)].empty())
+    SetText(setup_, kHint, T(m.hints[static_cast<size_t>(m.selected)].c_str()));
   // The two extra buttons carry their purpose as a tooltip.
   if (tips_) DestroyWindow(tips_);
   tips_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT,
@@ -432,11 +445,7 @@ void Win32ProfileWindows::ShowAdd() {
   SetText(add_, kWidth, media.ReadString("main", "Xish", ""));
   SetText(add_, kHeight, media.ReadString("main", "Yish", ""));
   SetText(add_, kRate, media.ReadString("main", "FPS", ""));
-  const zir::Box b = BoxOf(add_), area = WorkAreaOf(add_);
-  SetWindowPos(add_, nullptr, area.left + (area.Width() - b.Width()) / 2, area.top + (area.Height() - b.Height()) / 2,
-               0, 0, SWP_NOSIZE | SWP_NOZORDER);
-  ShowWindow(add_, SW_SHOW);
-  SetForegroundWindow(add_);
+  ShowCentred(add_);
 }
 
 INT_PTR CALLBACK Win32ProfileWindows::AddProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
@@ -447,14 +456,19 @@ INT_PTR CALLBACK Win32ProfileWindows::AddProc(HWND h, UINT msg, WPARAM w, LPARAM
 }
 
 INT_PTR Win32ProfileWindows::OnAdd(UINT msg, WPARAM w, LPARAM) {
+  return OnSmallDialog(add_, msg, w, &Win32ProfileWindows::AddProfile);
+}
+
+// The add and delete dialogs: OK runs their action (which may leave them open), Esc and close end them.
+INT_PTR Win32ProfileWindows::OnSmallDialog(HWND& dialog, UINT msg, WPARAM w, void (Win32ProfileWindows::*ok)()) {
   if (msg == WM_INITDIALOG) return TRUE;
   if (msg == WM_CLOSE || (msg == WM_COMMAND && LOWORD(w) == IDCANCEL)) {
-    DestroyWindow(add_);
-    add_ = nullptr;
+    DestroyWindow(dialog);
+    dialog = nullptr;
     return TRUE;
   }
   if (msg == WM_COMMAND && LOWORD(w) == IDOK) {
-    AddProfile();
+    (this->*ok)();
     return TRUE;
   }
   return FALSE;
@@ -513,11 +527,7 @@ void Win32ProfileWindows::ShowDelete() {
   HWND list = GetDlgItem(delete_, kDeleteList);
   for (const std::string& n : deleteNames_)
     SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(n).c_str()));
-  const zir::Box b = BoxOf(delete_), area = WorkAreaOf(delete_);
-  SetWindowPos(delete_, nullptr, area.left + (area.Width() - b.Width()) / 2,
-               area.top + (area.Height() - b.Height()) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-  ShowWindow(delete_, SW_SHOW);
-  SetForegroundWindow(delete_);
+  ShowCentred(delete_);
 }
 
 INT_PTR CALLBACK Win32ProfileWindows::DeleteProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
@@ -528,17 +538,7 @@ INT_PTR CALLBACK Win32ProfileWindows::DeleteProc(HWND h, UINT msg, WPARAM w, LPA
 }
 
 INT_PTR Win32ProfileWindows::OnDelete(UINT msg, WPARAM w, LPARAM) {
-  if (msg == WM_INITDIALOG) return TRUE;
-  if (msg == WM_CLOSE || (msg == WM_COMMAND && LOWORD(w) == IDCANCEL)) {
-    DestroyWindow(delete_);
-    delete_ = nullptr;
-    return TRUE;
-  }
-  if (msg == WM_COMMAND && LOWORD(w) == IDOK) {
-    DeleteProfiles();
-    return TRUE;
-  }
-  return FALSE;
+  return OnSmallDialog(delete_, msg, w, &Win32ProfileWindows::DeleteProfiles);
 }
 
 void Win32ProfileWindows::DeleteProfiles() {

@@ -82,6 +82,7 @@ class Win32ProfileWindows : public ProfileWindows {
   INT_PTR OnAdd(UINT msg, WPARAM w, LPARAM l);
   INT_PTR OnDelete(UINT msg, WPARAM w, LPARAM l);
   INT_PTR OnEditor(UINT msg, WPARAM w, LPARAM l);
+  INT_PTR OnSmallDialog(HWND& dialog, UINT msg, WPARAM w, void (Win32ProfileWindows::*ok)());
 
   void BuildSetup(const std::string& method);
   bool SaveSetup();
