@@ -15,7 +15,7 @@ namespace zir {
 namespace {
 
 // Control ids. Rows of the setup window: label kRowLabel + i, control kRowControl + i (row 0 the method).
-constexpr WORD kApply = 3, kPerformance = 4, kLastScript = 5, kTitle = 97, kHint = 98;
+constexpr WORD kApply = 3, kPerformance = 4, kLastScript = 5, kEditorButton = 6, kTitle = 97, kHint = 98;
 constexpr WORD kRowLabel = 1000, kRowControl = 2000;
 constexpr WORD kWidth = 11, kHeight = 12, kRate = 13, kDeleteList = 21;
 constexpr WORD kEditorStatus = 399, kEditorProfile = 398, kBlockMode = 320, kBadsad = 321;
@@ -222,11 +222,13 @@ void Win32ProfileWindows::BuildSetup(const std::string& method) {
   }
   t.Add(dlgclass::kStatic, kHint, "", SS_LEFT | SS_NOPREFIX, 7, static_cast<short>(bottom + 2), 276, 20);
   const short by = static_cast<short>(bottom + 30);
-  t.Add(dlgclass::kButton, kPerformance, "CPU", BS_PUSHBUTTON | WS_TABSTOP | WS_GROUP, 7, by, 28, 14);
-  t.Add(dlgclass::kButton, kLastScript, "AVS", BS_PUSHBUTTON | WS_TABSTOP, 38, by, 28, 14);
-  t.Add(dlgclass::kButton, IDOK, T("OK"), BS_DEFPUSHBUTTON | WS_TABSTOP, 125, by, 50, 14);
-  t.Add(dlgclass::kButton, kApply, "&" + T("Применить"), BS_PUSHBUTTON | WS_TABSTOP, 179, by, 50, 14);
-  t.Add(dlgclass::kButton, IDCANCEL, "&" + T("Отмена"), BS_PUSHBUTTON | WS_TABSTOP, 233, by, 50, 14);
+  t.Add(dlgclass::kButton, kPerformance, "CPU", BS_PUSHBUTTON | WS_TABSTOP | WS_GROUP, 7, by, 26, 14);
+  t.Add(dlgclass::kButton, kLastScript, "AVS", BS_PUSHBUTTON | WS_TABSTOP, 36, by, 26, 14);
+  // The playing video's fine parameters, changed live.
+  t.Add(dlgclass::kButton, kEditorButton, T("Параметры профиля") + "...", BS_PUSHBUTTON | WS_TABSTOP, 65, by, 78, 14);
+  t.Add(dlgclass::kButton, IDOK, T("OK"), BS_DEFPUSHBUTTON | WS_TABSTOP, 147, by, 42, 14);
+  t.Add(dlgclass::kButton, kApply, "&" + T("Применить"), BS_PUSHBUTTON | WS_TABSTOP, 192, by, 46, 14);
+  t.Add(dlgclass::kButton, IDCANCEL, "&" + T("Отмена"), BS_PUSHBUTTON | WS_TABSTOP, 241, by, 42, 14);
 
   const bool had = setup_ && IsWindow(setup_);
   zir::Box old = had ? BoxOf(setup_) : zir::Box{};
@@ -394,6 +396,8 @@ INT_PTR Win32ProfileWindows::OnSetup(UINT msg, WPARAM w, LPARAM) {
         host_.TogglePerformance();
       } else if (id == kLastScript) {
         host_.ShowLastScript();
+      } else if (id == kEditorButton) {
+        ShowEditor();
       } else if (id >= kRowControl && id < kRowControl + static_cast<int>(s_->controls.size())) {
         const SetupControl& c = s_->controls[static_cast<size_t>(id - kRowControl)];
         if (code == CBN_SETFOCUS || code == BN_SETFOCUS || code == CBN_SELCHANGE) {
