@@ -113,6 +113,15 @@ Self* SelfOf(HWND h, UINT msg, LPARAM l) {
 
 }  // namespace
 
+// Every profile window's procedure: the window's handle is known from WM_INITDIALOG on.
+template <HWND Win32ProfileWindows::*Handle, INT_PTR (Win32ProfileWindows::*On)(UINT, WPARAM, LPARAM)>
+INT_PTR CALLBACK Win32ProfileWindows::DialogProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
+  auto* self = SelfOf<Win32ProfileWindows>(h, msg, l);
+  if (!self) return FALSE;
+  if (msg == WM_INITDIALOG) self->*Handle = h;
+  return (self->*On)(msg, w, l);
+}
+
 struct Win32ProfileWindows::SetupState {
   std::string name;
   std::unique_ptr<ProfileEdit> edit;
@@ -233,7 +242,9 @@ void Win32ProfileWindows::BuildSetup(const std::string& method) {
   const bool had = setup_ && IsWindow(setup_);
   zir::Box old = had ? BoxOf(setup_) : zir::Box{};
   if (had) DestroyWindow(setup_);
-  setup_ = CreateDialogIndirectParamW(instance_, t.Get(), nullptr, SetupProc, reinterpret_cast<LPARAM>(this));
+  setup_ = CreateDialogIndirectParamW(instance_, t.Get(), nullptr,
+                                     DialogProc<&Win32ProfileWindows::setup_, &Win32ProfileWindows::OnSetup>,
+                                     reinterpret_cast<LPARAM>(this));
   if (!setup_) {
     log_.Line("Profile window: the setup window was not created (" + std::to_string(GetLastError()) + ")");
     return;
@@ -365,13 +376,6 @@ bool Win32ProfileWindows::SaveSetup() {
   return true;
 }
 
-INT_PTR CALLBACK Win32ProfileWindows::SetupProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
-  auto* self = SelfOf<Win32ProfileWindows>(h, msg, l);
-  if (!self) return FALSE;
-  if (msg == WM_INITDIALOG) self->setup_ = h;
-  return self->OnSetup(msg, w, l);
-}
-
 INT_PTR Win32ProfileWindows::OnSetup(UINT msg, WPARAM w, LPARAM) {
   if (!s_) return FALSE;
   switch (msg) {
@@ -442,7 +446,9 @@ void Win32ProfileWindows::ShowAdd() {
   t.Add(dlgclass::kEdit, kRate, "", kEdit, 95, 39, 78, 12);
   t.Add(dlgclass::kButton, IDOK, "&" + T("Сохранить"), BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 69, 64, 50, 14);
   t.Add(dlgclass::kButton, IDCANCEL, "&" + T("Отмена"), BS_PUSHBUTTON | WS_TABSTOP, 123, 64, 50, 14);
-  add_ = CreateDialogIndirectParamW(instance_, t.Get(), nullptr, AddProc, reinterpret_cast<LPARAM>(this));
+  add_ = CreateDialogIndirectParamW(instance_, t.Get(), nullptr,
+                                   DialogProc<&Win32ProfileWindows::add_, &Win32ProfileWindows::OnAdd>,
+                                   reinterpret_cast<LPARAM>(this));
   if (!add_) return;
   // Prefilled with the last measured video.
   IniFile media(fs_, MediaInfoPath());
@@ -450,13 +456,6 @@ void Win32ProfileWindows::ShowAdd() {
   SetText(add_, kHeight, media.ReadString("main", "Yish", ""));
   SetText(add_, kRate, media.ReadString("main", "FPS", ""));
   ShowCentred(add_);
-}
-
-INT_PTR CALLBACK Win32ProfileWindows::AddProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
-  auto* self = SelfOf<Win32ProfileWindows>(h, msg, l);
-  if (!self) return FALSE;
-  if (msg == WM_INITDIALOG) self->add_ = h;
-  return self->OnAdd(msg, w, l);
 }
 
 INT_PTR Win32ProfileWindows::OnAdd(UINT msg, WPARAM w, LPARAM) {
@@ -525,20 +524,15 @@ void Win32ProfileWindows::ShowDelete() {
         166, 106);
   t.Add(dlgclass::kButton, IDOK, "&" + T("Удалить"), BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 69, 129, 50, 14);
   t.Add(dlgclass::kButton, IDCANCEL, "&" + T("Отмена"), BS_PUSHBUTTON | WS_TABSTOP, 123, 129, 50, 14);
-  delete_ = CreateDialogIndirectParamW(instance_, t.Get(), nullptr, DeleteProc, reinterpret_cast<LPARAM>(this));
+  delete_ = CreateDialogIndirectParamW(instance_, t.Get(), nullptr,
+                                      DialogProc<&Win32ProfileWindows::delete_, &Win32ProfileWindows::OnDelete>,
+                                      reinterpret_cast<LPARAM>(this));
   if (!delete_) return;
   deleteNames_ = ListProfiles(fs_, state_.folders.Profiles());
   HWND list = GetDlgItem(delete_, kDeleteList);
   for (const std::string& n : deleteNames_)
     SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(n).c_str()));
   ShowCentred(delete_);
-}
-
-INT_PTR CALLBACK Win32ProfileWindows::DeleteProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
-  auto* self = SelfOf<Win32ProfileWindows>(h, msg, l);
-  if (!self) return FALSE;
-  if (msg == WM_INITDIALOG) self->delete_ = h;
-  return self->OnDelete(msg, w, l);
 }
 
 INT_PTR Win32ProfileWindows::OnDelete(UINT msg, WPARAM w, LPARAM) {
@@ -618,7 +612,9 @@ void Win32ProfileWindows::ShowEditor() {
   t.Add(dlgclass::kStatic, kEditorStatus, "", SS_LEFT, 7, static_cast<short>(slidersEnd + 4), 286, 18);
   t.Add(dlgclass::kButton, IDOK, "&" + T("Сохранить и закрыть"), BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 193,
         static_cast<short>(slidersEnd + 24), 100, 14);
-  editor_ = CreateDialogIndirectParamW(instance_, t.Get(), nullptr, EditorProc, reinterpret_cast<LPARAM>(this));
+  editor_ = CreateDialogIndirectParamW(instance_, t.Get(), nullptr,
+                                      DialogProc<&Win32ProfileWindows::editor_, &Win32ProfileWindows::OnEditor>,
+                                      reinterpret_cast<LPARAM>(this));
   if (!editor_) {
     log_.Line("Parameter editor not created (" + std::to_string(GetLastError()) + ")");
     return;
@@ -782,13 +778,6 @@ void Win32ProfileWindows::SaveEditor() {
     Say(T("Не удалось сохранить профиль! Сохраненный файл не изменен.") + "\r\n" + fs_.LastErrorText(),
         mb::kOk | mb::kIconError);
   }
-}
-
-INT_PTR CALLBACK Win32ProfileWindows::EditorProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
-  auto* self = SelfOf<Win32ProfileWindows>(h, msg, l);
-  if (!self) return FALSE;
-  if (msg == WM_INITDIALOG) self->editor_ = h;
-  return self->OnEditor(msg, w, l);
 }
 
 INT_PTR Win32ProfileWindows::OnEditor(UINT msg, WPARAM w, LPARAM l) {

@@ -74,10 +74,8 @@ class Win32ProfileWindows : public ProfileWindows {
 
  private:
   struct SetupState;
-  static INT_PTR CALLBACK SetupProc(HWND h, UINT msg, WPARAM w, LPARAM l);
-  static INT_PTR CALLBACK AddProc(HWND h, UINT msg, WPARAM w, LPARAM l);
-  static INT_PTR CALLBACK DeleteProc(HWND h, UINT msg, WPARAM w, LPARAM l);
-  static INT_PTR CALLBACK EditorProc(HWND h, UINT msg, WPARAM w, LPARAM l);
+  template <HWND Win32ProfileWindows::*Handle, INT_PTR (Win32ProfileWindows::*On)(UINT, WPARAM, LPARAM)>
+  static INT_PTR CALLBACK DialogProc(HWND h, UINT msg, WPARAM w, LPARAM l);
   INT_PTR OnSetup(UINT msg, WPARAM w, LPARAM l);
   INT_PTR OnAdd(UINT msg, WPARAM w, LPARAM l);
   INT_PTR OnDelete(UINT msg, WPARAM w, LPARAM l);
