@@ -94,6 +94,13 @@ bool LinkMessages::OnTestCommand(HWND from, const COPYDATASTRUCT& cds) {
     answer = "ok ran";
   } else if (command.compare(0, 8, "autorun ") == 0 && command.size() == 11) {
     answer = std::string("ok ") + (environment_->Autorun(command[8] == '1', command[10] == '1') ? "1" : "0");
+  } else if (command.compare(0, 9, "profiles ") == 0 && profiles_) {
+    const std::string what = command.substr(9);
+    if (what == "add") profiles_->ShowAdd();
+    else if (what == "delete") profiles_->ShowDelete();
+    else if (what == "editor") profiles_->ShowEditor();
+    else if (what.compare(0, 5, "show ") == 0) profiles_->ShowSetup(what.substr(5));
+    answer = "ok 1";
   } else if (command == "perfwindow") {
     graphs_->Show();
     answer = "ok 1";

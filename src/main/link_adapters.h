@@ -13,6 +13,7 @@
 #include "maintenance/command_runner.h"
 #include "performance/performance_graphs.h"
 #include "profiles/profile_set_window.h"
+#include "profiles/win32/profile_dialogs.h"
 #include "platform/filesystem.h"
 #include "platform/message_pump.h"
 #include "platform/registry.h"
@@ -61,6 +62,8 @@ class LinkMessages : public WindowMessageHandler {
   void SetProfileReset(ProfileSetWindow& reset) { reset_ = &reset; }
   // The test channel's "cropwindow [live] [L:T:R:B]" opens it, clicks its live mode, types into its fields.
   void SetCropWindow(Win32ManualCropWindow& window) { cropWindow_ = &window; }
+  // The test channel's "profiles add|delete|editor|show NAME" open the profile windows.
+  void SetProfileWindows(Win32ProfileWindows& profiles) { profiles_ = &profiles; }
   bool OnMessage(UINT msg, WPARAM w, LPARAM l, LRESULT& result) override;
 
  private:
@@ -72,6 +75,7 @@ class LinkMessages : public WindowMessageHandler {
   PerformanceGraphs* graphs_ = NullPort<NullPerformanceGraphs>();
   ProfileSetWindow* reset_ = NullPort<NullProfileSetWindow>();
   Win32ManualCropWindow* cropWindow_ = nullptr;
+  Win32ProfileWindows* profiles_ = nullptr;
   bool testHooks_ = false;
 };
 

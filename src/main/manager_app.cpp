@@ -70,6 +70,11 @@ void ManagerApp::Compose() {
   monitors_ = std::make_unique<MonitorTable>(MonitorTableParts{*display_, *playerForMonitors_, settings_, log_, tr});
   reclock_ = std::make_unique<RegistryReClock>(reg_, *playerForMonitors_);
   rateMonitor_ = std::make_unique<RateMonitor>(log_, clock_, tr);
+  profileHost_ = std::make_unique<ProfileWindowsAdapter>(*trayAdapter_, *graphs_, *engine_);
+  profileWindows_ = std::make_unique<Win32ProfileWindows>(
+      ProfileWindowsParts{instance_, fs_, settings_, state_, log_, boxes_, tr, *profileHost_});
+  trayAdapter_->BindProfiles(*profileWindows_);
+  linkMessages_->SetProfileWindows(*profileWindows_);
 
   // The watcher's ports; those of subsystems not built yet keep their stand-ins.
   WatcherPorts ports;
@@ -86,12 +91,14 @@ void ManagerApp::Compose() {
   ports.environment = environment_.get();
   ports.updates = updates_.get();
   ports.encode = encode_.get();
+  ports.profileWindows = profileWindows_.get();
   WatcherHostParts parts{*link_,   *players_, windows_.Timer1(), windows_.Timer2(), windows_.Timer3(), pump_, fs_,
                          clock_,   log_,      reporter_,         settings_,         tr,                state_};
   watcher_ = std::make_unique<WatcherHost>(parts, ports, *osdPort_);
   samplerPlayback_->Attach(*watcher_);
   samplerPlayback_->SetScriptCounter(*crop_);
   samplerPlayback_->SetReClock(*ports.reclock);
+  profileHost_->Bind(*watcher_);
   link_->Listen(*watcher_);
   players_->Listen(*watcher_);
   router_.Attach(MessageSlot::Timer, *watcher_);
@@ -137,6 +144,7 @@ void ManagerApp::CloseWindows() {
   if (graphs_) graphs_->Close();
   if (resetWindow_) resetWindow_->Close();
   if (hotKeyWindow_) hotKeyWindow_->Close();
+  if (profileWindows_) profileWindows_->CloseAll();
   if (trayIcon_) trayIcon_->Remove();
 }
 

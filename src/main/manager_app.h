@@ -55,6 +55,7 @@
 #include "ui/win32/hot_key_window.h"
 #include "tray_adapters.h"
 #include "reset_adapters.h"
+#include "profile_adapters.h"
 #include "watcher_host.h"
 
 namespace zir {
@@ -132,6 +133,9 @@ class ManagerApp : public AppletCloseListener, public ManagerWindows, public Idl
   std::unique_ptr<ResetProfilesWindow> resetWindow_;
   std::unique_ptr<ManualCropHostAdapter> cropHost_;
   std::unique_ptr<Win32ManualCropWindow> cropWindow_;
+  // The profile windows.
+  std::unique_ptr<ProfileWindowsAdapter> profileHost_;
+  std::unique_ptr<Win32ProfileWindows> profileWindows_;
   // The playback watcher and the exit.
   std::unique_ptr<WatcherHost> watcher_;
   std::unique_ptr<FormMessages> formMessages_;

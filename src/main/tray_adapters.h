@@ -15,6 +15,7 @@
 #include "media/win32/manual_crop_window.h"
 #include "performance/performance_graphs.h"
 #include "profiles/profile_set_window.h"
+#include "profiles/win32/profile_dialogs.h"
 #include "playerlink/ffdshow_link.h"
 #include "ui/tray.h"
 #include "ui/win32/hot_key_window.h"
@@ -76,6 +77,24 @@ class TrayAdapter : public TrayCommands, public NullTrayWindows {
   void StartUpdateCheck() override {
     if (updates_) updates_->UserSwitchedOn();
   }
+  // The profile windows behind the profile menu.
+  void BindProfiles(Win32ProfileWindows& profiles) { profiles_ = &profiles; }
+  void ShowProfile(const std::string& name) override {
+    if (profiles_) profiles_->ShowSetup(name);
+  }
+  std::string ActiveProfile() override {
+    return watcher_ && watcher_->SmoothingActive() && watcher_->Profile() ? watcher_->Profile()->Name() : "";
+  }
+  bool ProfileWindowShown() override { return profiles_ && profiles_->SetupShown(); }
+  void CloseProfileWindow() override {
+    if (profiles_) profiles_->CloseSetup();
+  }
+  void AddProfile() override {
+    if (profiles_) profiles_->ShowAdd();
+  }
+  void DeleteProfile() override {
+    if (profiles_) profiles_->ShowDelete();
+  }
   bool Autostart() override { return environment_ && environment_->Autorun(false, false); }
   void ResetProfiles() override {
     if (reset_) reset_->Show();
@@ -112,6 +131,7 @@ class TrayAdapter : public TrayCommands, public NullTrayWindows {
   void ShowHotKeyWindow() override {
     if (hotKeyWindow_) hotKeyWindow_->Show();
   }
+  Win32ProfileWindows* profiles_ = nullptr;
 };
 
 }  // namespace zir

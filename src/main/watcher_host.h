@@ -83,6 +83,8 @@ class WatcherHost : public WatchControl, public DecoderEvents, public WindowMess
 
   void SetClosing();
   PlaybackWatcher* Watcher() { return watcher_.get(); }
+  // The profile chosen for the playing video (empty name before any choice).
+  const CurrentProfile* Profile() const { return profile_.get(); }
 
  private:
   WatcherHostParts p_;

@@ -22,6 +22,7 @@
 //   resetwindow            opens the profile-set reset window (answered by the program)
 //   cropwindow [live] [L:T:R:B]  opens the manual crop window, clicks its live mode, types the crop into its
 //                          fields; value 1 when shown (answered by the program)
+//   profiles add|delete|editor|show NAME   opens a profile window (answered by the program)
 #pragma once
 #include <cstdint>
 #include <string>

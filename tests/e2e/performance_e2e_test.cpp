@@ -7,23 +7,10 @@
 namespace zir::e2e {
 namespace {
 
-class PerformanceE2E : public PlaybackE2E {
+class PerformanceE2E : public WindowsE2E {
  protected:
-  void SetUp() override {
-    PlaybackE2E::SetUp();
-    if (IsSkipped()) return;
-    bench.RegAdd("HKCU\\Software\\Wine\\X11 Driver", "Managed", "REG_SZ", "N");
-    setenv("ZIR_TEST_HOOKS", "1", 1);
-  }
-  void TearDown() override {
-    unsetenv("ZIR_TEST_HOOKS");
-    PlaybackE2E::TearDown();
-  }
   void Emu(const std::string& journal, const std::string& command) {
     bench.Robot({"emu", command, "--pid", EmuPid(journal)});
-  }
-  std::string ManagerCommand(const std::string& command) {
-    return Trim(bench.Robot({"emu", command, "--class", "ZIRMgrForm1"}).out);
   }
   std::string ShownTexts(const std::string& journal) {
     std::string out = "\non screen:";

@@ -150,4 +150,24 @@ class PlaybackE2E : public EmulatorE2E {
   std::string shippedCommand_;  // the program folder's own command script, put back afterwards
 };
 
+// Playback with the manager's test channel open and its windows unmanaged by the X window manager (so
+// their places are the manager's own): for the windows the tests open and look at.
+class WindowsE2E : public PlaybackE2E {
+ protected:
+  void SetUp() override {
+    PlaybackE2E::SetUp();
+    if (IsSkipped()) return;
+    bench.RegAdd("HKCU\\Software\\Wine\\X11 Driver", "Managed", "REG_SZ", "N");
+    setenv("ZIR_TEST_HOOKS", "1", 1);
+  }
+  void TearDown() override {
+    unsetenv("ZIR_TEST_HOOKS");
+    PlaybackE2E::TearDown();
+  }
+  // A test command to the running manager; its answer.
+  std::string ManagerCommand(const std::string& command) {
+    return Trim(bench.Robot({"emu", command, "--class", "ZIRMgrForm1"}).out);
+  }
+};
+
 }  // namespace zir::e2e

@@ -87,3 +87,33 @@ bool SetDialogEditText(HWND dialog, const std::string& text) {
 }
 
 }  // namespace zir::robot
+
+namespace zir::robot {
+
+bool SetDialogItemText(HWND dialog, int id, const std::string& text) {
+  HWND item = GetDlgItem(dialog, id);
+  if (!item) return false;
+  DWORD_PTR r = 0;
+  return SendMessageTimeoutW(item, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(Wide(text).c_str()), SMTO_NORMAL, 5000,
+                             &r) != 0;
+}
+
+bool SelectDialogItems(HWND dialog, int id, const std::vector<int>& indexes) {
+  HWND item = GetDlgItem(dialog, id);
+  if (!item || indexes.empty()) return false;
+  wchar_t cls[64] = {};
+  GetClassNameW(item, cls, 63);
+  DWORD_PTR r = 0;
+  const bool combo = _wcsicmp(cls, L"ComboBox") == 0;
+  if (combo) {
+    SendMessageTimeoutW(item, CB_SETCURSEL, static_cast<WPARAM>(indexes[0]), 0, SMTO_NORMAL, 5000, &r);
+  } else {
+    SendMessageTimeoutW(item, LB_SETSEL, FALSE, -1, SMTO_NORMAL, 5000, &r);
+    for (int i : indexes) SendMessageTimeoutW(item, LB_SETSEL, TRUE, i, SMTO_NORMAL, 5000, &r);
+  }
+  // The owner hears of it as of a user's choice.
+  const WORD code = combo ? CBN_SELCHANGE : LBN_SELCHANGE;
+  return PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, code), reinterpret_cast<LPARAM>(item)) != 0;
+}
+
+}  // namespace zir::robot

@@ -18,5 +18,9 @@ bool PressDialogButton(HWND dialog, const std::string& caption, int id);
 // Types `text` into the dialog's first edit field (the file name of a file dialog, inside its combo box
 // or not). False when the dialog has none.
 bool SetDialogEditText(HWND dialog, const std::string& text);
+// Sets the text of the control with that id (an edit field).
+bool SetDialogItemText(HWND dialog, int id, const std::string& text);
+// Selects items of a list box (all those given) or of a combo box (the first), and tells the dialog.
+bool SelectDialogItems(HWND dialog, int id, const std::vector<int>& indexes);
 
 }  // namespace zir::robot

@@ -38,6 +38,8 @@ const char* kUsage =
     "  menu-items                     items of the open popup menu (\"#32768\"): depth, kind, id, caption\n"
     "  menu-pick CAPTION [CAPTION...] choose the item reached through the submenus named (\"&\" ignored)\n"
     "  settext ID TEXT                the text of the window's control ID (as typing it would change it)\n"
+    "  dlg-settext ID TEXT            set the text of a dialog's control (select the dialog with --caption)\n"
+    "  dlg-select ID INDEX...         select list-box items or a combo-box entry, the dialog told\n"
     "  close                          post WM_CLOSE\n"
     "  command ID                     post WM_COMMAND with the id\n"
     "  hotkey ID                      post WM_HOTKEY with the id\n"
@@ -139,6 +141,8 @@ class Robot {
         {"menu-items", [&] { return MenuItems(); }},
         {"menu-pick", [&] { return MenuPick(); }},
         {"settext", [&] { return SetText(); }},
+        {"dlg-settext", [&] { return DlgSetText(); }},
+        {"dlg-select", [&] { return DlgSelect(); }},
         {"close", [&] { return PostTo(WM_CLOSE, 0, 0); }},
         {"command", [&] { return PostWithId(WM_COMMAND); }},
         {"hotkey", [&] { return PostWithId(WM_HOTKEY); }},
@@ -179,7 +183,8 @@ class Robot {
       m_.hwnd = reinterpret_cast<HWND>(static_cast<uintptr_t>(n));
     }
     // A dialog is only complete once it shows: before that its buttons may not exist yet.
-    const bool dialog = a_.command.rfind("msgbox-", 0) == 0 || a_.command.rfind("menu-", 0) == 0;
+    const bool dialog = a_.command.rfind("msgbox-", 0) == 0 || a_.command.rfind("menu-", 0) == 0 ||
+                        a_.command.rfind("dlg-", 0) == 0;
     if (dialog) m_.visibleOnly = true;
     const bool waits = dialog || a_.command == "wait" || a_.command == "wait-gone";
     if (!ToNumber(a_.Opt("--timeout", waits ? "5000" : "0"), n)) return Bad("--timeout");
@@ -327,6 +332,42 @@ class Robot {
     DWORD_PTR r = 0;
     if (!SendMessageTimeoutW(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()), SMTO_NORMAL, 5000, &r)) {
       Err("the window did not answer");
+      return 1;
+    }
+    return 0;
+  }
+
+  int DlgSetText() {
+    long long id = 0;
+    if (a_.positional.size() < 2 || !ToNumber(a_.positional[0], id)) {
+      Err("give ID TEXT");
+      return 2;
+    }
+    const auto w = Target("#32770");
+    if (!w) return 1;
+    if (!SetDialogItemText(w->hwnd, static_cast<int>(id), a_.positional[1])) {
+      Err("no such control");
+      return 1;
+    }
+    return 0;
+  }
+
+  int DlgSelect() {
+    long long id = 0, n = 0;
+    std::vector<int> indexes;
+    for (size_t i = 1; i < a_.positional.size(); ++i) {
+      if (!ToNumber(a_.positional[i], n)) break;
+      indexes.push_back(static_cast<int>(n));
+    }
+    if (a_.positional.empty() || !ToNumber(a_.positional[0], id) || indexes.size() + 1 != a_.positional.size() ||
+        indexes.empty()) {
+      Err("give ID INDEX...");
+      return 2;
+    }
+    const auto w = Target("#32770");
+    if (!w) return 1;
+    if (!SelectDialogItems(w->hwnd, static_cast<int>(id), indexes)) {
+      Err("no such control");
       return 1;
     }
     return 0;
