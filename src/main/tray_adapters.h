@@ -15,6 +15,7 @@
 #include "performance/performance_graphs.h"
 #include "playerlink/ffdshow_link.h"
 #include "ui/tray.h"
+#include "watcher/export_video_opener.h"
 #include "watcher_host.h"
 
 namespace zir {
@@ -38,6 +39,7 @@ class TrayAdapter : public TrayCommands, public NullTrayWindows {
 
   // The encode export behind the two export items.
   void BindExport(EncodeExport& encode) { encode_ = &encode; }
+  void BindVideoOpener(ExportVideoOpener& opener) { opener_ = &opener; }
 
   // TrayCommands
   void Exit() override {
@@ -73,6 +75,9 @@ class TrayAdapter : public TrayCommands, public NullTrayWindows {
   void ExportScript(int mode) override {
     if (encode_) encode_->Request(mode);
   }
+  void OpenVideoForExport(int mode) override {
+    if (opener_ && watcher_ && watcher_->Watcher()) opener_->Open(mode, *watcher_->Watcher());
+  }
 
  private:
   FfdshowLink& link_;
@@ -87,6 +92,7 @@ class TrayAdapter : public TrayCommands, public NullTrayWindows {
   Win32UpdateCheck* updates_ = nullptr;
   PerformanceGraphs* graphs_ = nullptr;
   EncodeExport* encode_ = nullptr;
+  ExportVideoOpener* opener_ = nullptr;
 };
 
 }  // namespace zir
