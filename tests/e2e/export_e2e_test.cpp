@@ -48,6 +48,16 @@ class ExportE2E : public PlaybackE2E {
     bench.Robot({"post", "0x102", "0x0D", "0", "--class", "#32768", "--visible"});   // WM_CHAR Enter
     EXPECT_EQ(bench.Robot({"wait-gone", "--class", "#32768", "--visible", "--timeout", "10000"}).exitCode, 0);
   }
+  // Waits for the file dialog titled `title`, types `path` as its file name and confirms it.
+  void AnswerFileDialog(const std::string& title, const std::string& path, int timeoutMs = 30000) {
+    ASSERT_EQ(bench.Robot({"wait", "--class", "#32770", "--caption", title, "--visible", "--timeout",
+                           std::to_string(timeoutMs)})
+                  .exitCode,
+              0)
+        << bench.Log();
+    EXPECT_EQ(bench.Robot({"msgbox-settext", WineBench::WinPath(path), "--caption", title}).exitCode, 0);
+    EXPECT_EQ(bench.Robot({"msgbox-press", "--id", "1", "--caption", title}).exitCode, 0);
+  }
   // The texts of the manager's message box, which is then confirmed.
   std::string ConfirmMessage() {
     const auto text = bench.Robot({"msgbox-text", "--caption", "ZIR Manager", "--timeout", "30000"});
@@ -65,13 +75,9 @@ TEST_F(ExportE2E, TheScriptIsSavedWhereTheSaveDialogSays) {
   PlayVideo();
   if (HasFailure()) return;
   PickFromTheEnd(6);
-  const std::string title = "Сохранить скрипт в файл";
-  ASSERT_EQ(bench.Robot({"wait", "--class", "#32770", "--caption", title, "--visible", "--timeout", "30000"}).exitCode,
-            0)
-      << bench.Log();
   const std::string target = tmp + "/film.avs";
-  EXPECT_EQ(bench.Robot({"msgbox-settext", WineBench::WinPath(target), "--caption", title}).exitCode, 0);
-  EXPECT_EQ(bench.Robot({"msgbox-press", "--id", "1", "--caption", title}).exitCode, 0);
+  AnswerFileDialog("Сохранить скрипт в файл", target);
+  if (HasFatalFailure()) return;
   const std::string message = ConfirmMessage();
   EXPECT_NE(message.find("Скрипт \"" + WineBench::WinPath(target) + "\" успешно создан."), std::string::npos)
       << message;
@@ -123,20 +129,14 @@ TEST_F(ExportE2E, WithNothingPlayingTheChosenVideoIsOpenedExportedAndItsPlayerCl
   Settings("");
   Manager();
   PickFromTheEnd(6);
-  const std::string open = "Открыть видео файл";
-  ASSERT_EQ(bench.Robot({"wait", "--class", "#32770", "--caption", open, "--visible", "--timeout", "30000"}).exitCode, 0)
-      << bench.Log();
-  EXPECT_EQ(bench.Robot({"msgbox-settext", WineBench::WinPath(video), "--caption", open}).exitCode, 0);
-  EXPECT_EQ(bench.Robot({"msgbox-press", "--id", "1", "--caption", open}).exitCode, 0);
+  AnswerFileDialog("Открыть видео файл", video);
+  if (HasFatalFailure()) return;
   // The export runs once the opened video plays smoothed, after its player is closed.
-  const std::string save = "Сохранить скрипт в файл";
-  ASSERT_EQ(bench.Robot({"wait", "--class", "#32770", "--caption", save, "--visible", "--timeout", "60000"}).exitCode, 0)
-      << bench.Log();
+  const std::string target = tmp + "/opened.avs";
+  AnswerFileDialog("Сохранить скрипт в файл", target, 60000);
+  if (HasFatalFailure()) return;
   EXPECT_TRUE(bench.WaitLog("===== Воспроизведение", 1000)) << bench.Log();
   EXPECT_EQ(bench.Robot({"wait-gone", "--caption", "ffdemu - clip.mkv", "--timeout", "10000"}).exitCode, 0);
-  const std::string target = tmp + "/opened.avs";
-  EXPECT_EQ(bench.Robot({"msgbox-settext", WineBench::WinPath(target), "--caption", save}).exitCode, 0);
-  EXPECT_EQ(bench.Robot({"msgbox-press", "--id", "1", "--caption", save}).exitCode, 0);
   const std::string message = ConfirmMessage();
   EXPECT_NE(message.find("Скрипт \"" + WineBench::WinPath(target) + "\" успешно создан."), std::string::npos)
       << message;
