@@ -100,6 +100,12 @@ bool ParseEmuOptions(const std::vector<std::string>& args, EmuOptions& o, std::s
       o.decoder.misbehave.grabNever = true;
     } else if (opt == "--engine-pipe") {
       o.enginePipe = true;
+    } else if (opt == "/play" || opt == "/minimized") {
+      // Media Player Classic's own switches, so that a copy can stand in for the player the manager
+      // starts to open a video: it plays at once, and the window stays as it is.
+      v.playing = true;
+    } else if (!opt.empty() && opt[0] != '-' && opt[0] != '/') {
+      v.file = opt;  // the player's file argument
     } else if (!value(s)) {
       ok = false;
     } else if (opt == "--file") {

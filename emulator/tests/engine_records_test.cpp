@@ -66,5 +66,15 @@ TEST(EmuEngineRecords, BlackBarsOnTheCommandLine) {
   EXPECT_FALSE(ParseEmuOptions({"--black-bars", "a:b"}, o, error));
 }
 
+// A copy standing in for Media Player Classic gets the player's command line.
+TEST(EmuOptions, ThePlayersCommandLinePlaysTheGivenFile) {
+  EmuOptions o;
+  std::string error;
+  ASSERT_TRUE(ParseEmuOptions({"--paused", "/play", "/minimized", "C:\\Video\\clip.mkv"}, o, error)) << error;
+  EXPECT_EQ(o.decoder.video.file, "C:\\Video\\clip.mkv");
+  EXPECT_TRUE(o.decoder.video.playing);
+  EXPECT_FALSE(ParseEmuOptions({"/other"}, o, error));
+}
+
 }  // namespace
 }  // namespace zir::emu

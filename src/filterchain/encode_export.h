@@ -19,6 +19,9 @@ class EncodeExport {
   virtual bool Pending() = 0;
   // Exports with the remembered mode and clears the request.
   virtual void Export() = 0;
+  // The mode of an export that waits for a video the manager opens itself; no request is made, so a video
+  // that never comes leaves nothing behind for the next one.
+  virtual void Prepare(int mode) = 0;
 };
 
 class NullEncodeExport : public EncodeExport {
@@ -26,6 +29,7 @@ class NullEncodeExport : public EncodeExport {
   void Request(int) override {}
   bool Pending() override { return false; }
   void Export() override {}
+  void Prepare(int) override {}
 };
 
 }  // namespace zir

@@ -45,6 +45,16 @@ class NullSaveFileDialog : public SaveFileDialog {
   bool Choose(const SaveDialogRequest&, std::string&) override { return false; }
 };
 
+// The main window's open dialog, asked for the video to export from when nothing plays.
+using OpenDialogRequest = SaveDialogRequest;
+
+class OpenFileDialog {
+ public:
+  virtual ~OpenFileDialog() = default;
+  // True with the chosen existing file; false when the user cancelled.
+  virtual bool Choose(const OpenDialogRequest& request, std::string& file) = 0;
+};
+
 struct EncodeExportParts {
   const Folders& folders;
   FileSystem& fs;
@@ -69,6 +79,10 @@ class EncodeScriptExport : public EncodeExport {
   void Request(int mode) override;
   bool Pending() override { return pending_; }
   void Export() override;
+  void Prepare(int mode) override {
+    mode_ = mode;
+    pending_ = false;
+  }
 
  private:
   std::string T(const std::string& ru) const { return p_.tr.Tr(ru); }

@@ -64,6 +64,10 @@ void ManagerApp::Compose() {
   encode_ = std::make_unique<EncodeScriptExport>(
       EncodeExportParts{state_.folders, fs_, reg_, log_, reporter_, boxes_, tr, *encodeHost_, *saveDialog_});
   trayAdapter_->BindExport(*encode_);
+  openDialog_ = std::make_unique<Win32OpenDialog>(windows_.Form1());
+  videoOpener_ = std::make_unique<ExportVideoOpener>(
+      ExportVideoOpenerParts{state_.folders, fs_, log_, boxes_, tr, *openDialog_, *commands_, *encode_});
+  trayAdapter_->BindVideoOpener(*videoOpener_);
 
   display_ = std::make_unique<Win32Display>(windows_.Form1(), pump_, clock_);
   playerForMonitors_ = std::make_unique<PlayerForMonitors>(*players_);

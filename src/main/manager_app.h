@@ -122,6 +122,8 @@ class ManagerApp : public AppletCloseListener, public ManagerWindows, public Idl
   std::unique_ptr<Win32SaveDialog> saveDialog_;
   std::unique_ptr<EncodeExportOverManager> encodeHost_;
   std::unique_ptr<EncodeScriptExport> encode_;
+  std::unique_ptr<Win32OpenDialog> openDialog_;
+  std::unique_ptr<ExportVideoOpener> videoOpener_;
   // The performance index.
   Win32LoadReadings loadReadings_;
   std::unique_ptr<PlaybackForSampler> samplerPlayback_;

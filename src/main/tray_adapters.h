@@ -19,6 +19,7 @@
 #include "playerlink/ffdshow_link.h"
 #include "ui/tray.h"
 #include "ui/win32/hot_key_window.h"
+#include "watcher/export_video_opener.h"
 #include "watcher_host.h"
 
 namespace zir {
@@ -49,6 +50,7 @@ class TrayAdapter : public TrayCommands, public NullTrayWindows {
   void BindSettings(SettingsFiles& settings) { settings_ = &settings; }
   // The manual crop window behind "Задать вручную..." under the frame crop.
   void BindCropWindow(Win32ManualCropWindow& window) { cropWindow_ = &window; }
+  void BindVideoOpener(ExportVideoOpener& opener) { opener_ = &opener; }
 
   // TrayCommands
   void Exit() override {
@@ -108,6 +110,9 @@ class TrayAdapter : public TrayCommands, public NullTrayWindows {
   void ShowCropWindow() override {
     if (cropWindow_) cropWindow_->Show();
   }
+  void OpenVideoForExport(int mode) override {
+    if (opener_ && watcher_ && watcher_->Watcher()) opener_->Open(mode, *watcher_->Watcher());
+  }
 
  private:
   FfdshowLink& link_;
@@ -132,6 +137,7 @@ class TrayAdapter : public TrayCommands, public NullTrayWindows {
     if (hotKeyWindow_) hotKeyWindow_->Show();
   }
   Win32ProfileWindows* profiles_ = nullptr;
+  ExportVideoOpener* opener_ = nullptr;
 };
 
 }  // namespace zir

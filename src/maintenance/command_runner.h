@@ -14,10 +14,13 @@ class CommandRunner {
   virtual bool RunManagerCommand(const std::string& args) = 0;
   // <program folder>VersionInfo.cmd, with the program folder as its working folder.
   virtual void RunVersionInfo(const std::string& programFolder) = 0;
-  // The player window of a video the manager opened still exists.
-  virtual bool OpenedPlayerExists(uint64_t window) = 0;
-  // Asks that player to close, ends its process when it does not.
-  virtual void CloseOpenedPlayer(uint64_t window) = 0;
+  // A player started to open a video: `file` with `args`, not waited for. Its process id, 0 when it did not
+  // start (the reason is logged).
+  virtual uint64_t StartPlayer(const std::string& file, const std::string& args) = 0;
+  // The player of a video the manager opened (its process id) still runs.
+  virtual bool OpenedPlayerExists(uint64_t player) = 0;
+  // Asks that player's windows to close, ends its process when it does not.
+  virtual void CloseOpenedPlayer(uint64_t player) = 0;
   // The user's hook ExtCmd\<key> (.ws, .cmd or .bat) with the new value, after the tray menu changed that
   // setting; returns when the hook has ended.
   virtual void RunHook(const std::string& key, const std::string& value) = 0;
@@ -33,6 +36,7 @@ class NullCommandRunner : public CommandRunner {
  public:
   bool RunManagerCommand(const std::string&) override { return false; }
   void RunVersionInfo(const std::string&) override {}
+  uint64_t StartPlayer(const std::string&, const std::string&) override { return 0; }
   bool OpenedPlayerExists(uint64_t) override { return false; }
   void CloseOpenedPlayer(uint64_t) override {}
   void RunHook(const std::string&, const std::string&) override {}

@@ -403,14 +403,19 @@ void Tray::ToggleManagerSwitch(const char* key, bool& on) {
 
 void Tray::Toast(const std::string& ru, const std::string& state) { p_.osd.Show(T(ru) + state, OsdKind::Plain); }
 
-// The export takes the smoothing of the playing video; without one there is nothing to export from.
+// The export takes the smoothing of the playing video. With no video at all the manager opens one itself
+// and exports once it plays smoothed; a video that plays without smoothing has nothing to export from,
+// and a second player beside it would only compete for the decoder.
 void Tray::ExportScript(const std::string& caption) {
-  if (!commands_.SmoothingActive()) {
+  const int mode = caption == T("AVS-скрипт для видео") ? 1 : 2;
+  if (commands_.SmoothingActive()) {
+    windows_.ExportScript(mode);
+  } else if (!commands_.DecoderConnected()) {
+    windows_.OpenVideoForExport(mode);
+  } else {
     p_.boxes.Show(T("Сформировать AVS-скрипт можно только во время воспроизведения видео с эффектом плавности."),
                   kExclamationBox);
-    return;
   }
-  windows_.ExportScript(caption == T("AVS-скрипт для видео") ? 1 : 2);
 }
 
 void Tray::ToggleOsd() {

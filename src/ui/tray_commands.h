@@ -79,6 +79,8 @@ class TrayWindows {
   // The encode export of the playing video: mode 1 saves the script as a file, 2 installs it as an
   // XviD4PSP 5 filtering preset.
   virtual void ExportScript(int mode) = 0;
+  // Nothing plays: asks for a video, plays it with the shipped player and exports once it plays smoothed.
+  virtual void OpenVideoForExport(int mode) = 0;
   virtual void ToggleJitterTest() = 0;
   virtual void ShowLastScript() = 0;
   // The GPU devices besides the first, for the zir_libflowgpu rows.
@@ -104,6 +106,7 @@ class NullTrayWindows : public TrayWindows {
   bool Autostart() override { return false; }
   void SetAutostart(bool) override {}
   void ExportScript(int) override {}
+  void OpenVideoForExport(int) override {}
   void ToggleJitterTest() override {}
   void ShowLastScript() override {}
   std::vector<std::string> GpuDevices() override { return {}; }

@@ -26,6 +26,7 @@ class ExportE2E : public PlaybackE2E {
       for (const char* key : kUninstallKeys) bench.RegDelete(key);
       bench.RegDelete("HKCU\\Software\\Winnydows");
       bench.Run({"rm", "-rf", bench.DriveC() + "/XviD4PSP 5"});
+      bench.Run({"rm", "-rf", bench.Dist() + "/MPC-HC"});
     }
     PlaybackE2E::TearDown();
   }
@@ -47,6 +48,16 @@ class ExportE2E : public PlaybackE2E {
     bench.Robot({"post", "0x102", "0x0D", "0", "--class", "#32768", "--visible"});   // WM_CHAR Enter
     EXPECT_EQ(bench.Robot({"wait-gone", "--class", "#32768", "--visible", "--timeout", "10000"}).exitCode, 0);
   }
+  // Waits for the file dialog titled `title`, types `path` as its file name and confirms it.
+  void AnswerFileDialog(const std::string& title, const std::string& path, int timeoutMs = 30000) {
+    ASSERT_EQ(bench.Robot({"wait", "--class", "#32770", "--caption", title, "--visible", "--timeout",
+                           std::to_string(timeoutMs)})
+                  .exitCode,
+              0)
+        << bench.Log();
+    EXPECT_EQ(bench.Robot({"msgbox-settext", WineBench::WinPath(path), "--caption", title}).exitCode, 0);
+    EXPECT_EQ(bench.Robot({"msgbox-press", "--id", "1", "--caption", title}).exitCode, 0);
+  }
   // The texts of the manager's message box, which is then confirmed.
   std::string ConfirmMessage() {
     const auto text = bench.Robot({"msgbox-text", "--caption", "ZIR Manager", "--timeout", "30000"});
@@ -64,13 +75,9 @@ TEST_F(ExportE2E, TheScriptIsSavedWhereTheSaveDialogSays) {
   PlayVideo();
   if (HasFailure()) return;
   PickFromTheEnd(6);
-  const std::string title = "Сохранить скрипт в файл";
-  ASSERT_EQ(bench.Robot({"wait", "--class", "#32770", "--caption", title, "--visible", "--timeout", "30000"}).exitCode,
-            0)
-      << bench.Log();
   const std::string target = tmp + "/film.avs";
-  EXPECT_EQ(bench.Robot({"msgbox-settext", WineBench::WinPath(target), "--caption", title}).exitCode, 0);
-  EXPECT_EQ(bench.Robot({"msgbox-press", "--id", "1", "--caption", title}).exitCode, 0);
+  AnswerFileDialog("Сохранить скрипт в файл", target);
+  if (HasFatalFailure()) return;
   const std::string message = ConfirmMessage();
   EXPECT_NE(message.find("Скрипт \"" + WineBench::WinPath(target) + "\" успешно создан."), std::string::npos)
       << message;
@@ -109,6 +116,42 @@ TEST_F(ExportE2E, WithoutXviD4PSPTheFailureIsLoggedAndNoPresetIsSelected) {
   // The tests run silent: the report is the log line.
   EXPECT_TRUE(bench.WaitLog("Не найдена папка установки XviD4PSP5. Фильтр не создан.", 30000)) << bench.Log();
   EXPECT_EQ(bench.RegQuery(kXviDKey, "Filtering"), "Resize");
+}
+
+// Nothing plays: the manager asks for a video, plays it with the player of its own folder (here a copy of
+// the decoder emulator, which understands the player's command line), exports once it plays smoothed and
+// closes that player.
+TEST_F(ExportE2E, WithNothingPlayingTheChosenVideoIsOpenedExportedAndItsPlayerClosed) {
+  bench.Run({"mkdir", "-p", bench.Dist() + "/MPC-HC"});
+  bench.Run({"cp", bench.TestBin() + "/ffdemu.exe", bench.Dist() + "/MPC-HC/mpc-hc.exe"});
+  const std::string video = tmp + "/clip.mkv";
+  WineBench::WriteFile(video, "not really a video");
+  Settings("");
+  Manager();
+  PickFromTheEnd(6);
+  AnswerFileDialog("Открыть видео файл", video);
+  if (HasFatalFailure()) return;
+  // The export runs once the opened video plays smoothed, after its player is closed.
+  const std::string target = tmp + "/opened.avs";
+  AnswerFileDialog("Сохранить скрипт в файл", target, 60000);
+  if (HasFatalFailure()) return;
+  EXPECT_TRUE(bench.WaitLog("===== Воспроизведение", 1000)) << bench.Log();
+  EXPECT_EQ(bench.Robot({"wait-gone", "--caption", "ffdemu - clip.mkv", "--timeout", "10000"}).exitCode, 0);
+  const std::string message = ConfirmMessage();
+  EXPECT_NE(message.find("Скрипт \"" + WineBench::WinPath(target) + "\" успешно создан."), std::string::npos)
+      << message;
+  const std::string script = Root("AVS/encode.avs");
+  EXPECT_NE(script.find("DirectShowSource("), std::string::npos) << script;
+  EXPECT_NE(script.find("clip.mkv"), std::string::npos) << script;
+  EXPECT_EQ(WineBench::ReadFile(target), script);
+}
+
+TEST_F(ExportE2E, WithNothingPlayingAndNoPlayerTheUserIsTold) {
+  Settings("");
+  Manager();
+  PickFromTheEnd(5);
+  const std::string message = ConfirmMessage();
+  EXPECT_NE(message.find("В составе ZIR отсутствует Media Player Classic!"), std::string::npos) << message;
 }
 
 }  // namespace

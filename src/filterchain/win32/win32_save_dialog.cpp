@@ -8,7 +8,11 @@
 
 namespace zir {
 
-bool Win32SaveDialog::Choose(const SaveDialogRequest& request, std::string& file) {
+namespace {
+
+enum class DialogKind { Save, Open };
+
+bool ShowFileDialog(HWND owner, DialogKind kind, const SaveDialogRequest& request, std::string& file) {
   // "name|masks|..." becomes the dialog's list of NUL-separated strings ending in two NULs.
   std::wstring filter = Wide(request.filter);
   for (wchar_t& c : filter)
@@ -21,20 +25,37 @@ bool Win32SaveDialog::Choose(const SaveDialogRequest& request, std::string& file
 
   OPENFILENAMEW ofn{};
   ofn.lStructSize = sizeof(ofn);
-  ofn.hwndOwner = owner_;
+  ofn.hwndOwner = owner;
   ofn.lpstrFilter = filter.c_str();
   ofn.nFilterIndex = 1;
   ofn.lpstrFile = name.data();
   ofn.nMaxFile = static_cast<DWORD>(name.size());
   ofn.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
   ofn.lpstrTitle = title.c_str();
-  // A name typed without an extension still makes a script AviSynth opens; an existing file is only
-  // replaced when the user says so.
-  ofn.lpstrDefExt = L"avs";
-  ofn.Flags = OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
-  if (!GetSaveFileNameW(&ofn)) return false;
+  ofn.Flags = OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
+  if (kind == DialogKind::Save) {
+    // A name typed without an extension still makes a script AviSynth opens; an existing file is only
+    // replaced when the user says so.
+    ofn.lpstrDefExt = L"avs";
+    ofn.Flags |= OFN_OVERWRITEPROMPT;
+    if (!GetSaveFileNameW(&ofn)) return false;
+  } else {
+    // The player is given only a file that is there.
+    ofn.Flags |= OFN_FILEMUSTEXIST;
+    if (!GetOpenFileNameW(&ofn)) return false;
+  }
   file = Narrow(name.data());
   return true;
+}
+
+}  // namespace
+
+bool Win32SaveDialog::Choose(const SaveDialogRequest& request, std::string& file) {
+  return ShowFileDialog(owner_, DialogKind::Save, request, file);
+}
+
+bool Win32OpenDialog::Choose(const OpenDialogRequest& request, std::string& file) {
+  return ShowFileDialog(owner_, DialogKind::Open, request, file);
 }
 
 }  // namespace zir

@@ -1,4 +1,4 @@
-// The main window's save dialog, as the common file dialog shows it.
+// The main window's save and open dialogs, as the common file dialog shows them.
 #pragma once
 #include <windows.h>
 
@@ -10,6 +10,15 @@ class Win32SaveDialog : public SaveFileDialog {
  public:
   explicit Win32SaveDialog(HWND owner) : owner_(owner) {}
   bool Choose(const SaveDialogRequest& request, std::string& file) override;
+
+ private:
+  HWND owner_;
+};
+
+class Win32OpenDialog : public OpenFileDialog {
+ public:
+  explicit Win32OpenDialog(HWND owner) : owner_(owner) {}
+  bool Choose(const OpenDialogRequest& request, std::string& file) override;
 
  private:
   HWND owner_;

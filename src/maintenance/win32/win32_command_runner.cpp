@@ -9,7 +9,6 @@
 namespace zir {
 
 namespace {
-HWND H(uint64_t w) { return reinterpret_cast<HWND>(static_cast<uintptr_t>(w)); }
 constexpr int kVersionInfoWaitMs = 30000;
 constexpr int kPlayerCloseWaitMs = 5000;
 constexpr int kToolStepMs = 50;
@@ -129,19 +128,31 @@ void Win32CommandRunner::OpenInEditor(const std::string& path) {
   Run(editor, Quoted(path), p_.state.folders.program, false, kNoWait, SW_SHOWNORMAL);
 }
 
-bool Win32CommandRunner::OpenedPlayerExists(uint64_t window) { return window != 0 && IsWindow(H(window)); }
+uint64_t Win32CommandRunner::StartPlayer(const std::string& file, const std::string& args) {
+  opened_ = Start(file, args, ParentDir(file), false, SW_SHOWNORMAL);
+  return opened_ ? opened_->Id() : 0;
+}
 
-void Win32CommandRunner::CloseOpenedPlayer(uint64_t window) {
-  if (!OpenedPlayerExists(window)) return;
-  DWORD pid = 0;
-  GetWindowThreadProcessId(H(window), &pid);
-  PostMessageW(H(window), WM_CLOSE, 0, 0);
-  for (int waited = 0; waited < kPlayerCloseWaitMs && IsWindow(H(window)); waited += 100) p_.pump.PumpedWait(100);
-  if (!IsWindow(H(window)) || pid == 0) return;
-  if (HANDLE p = OpenProcess(PROCESS_TERMINATE, FALSE, pid)) {
-    TerminateProcess(p, 0);
-    CloseHandle(p);
-  }
+bool Win32CommandRunner::OpenedPlayerExists(uint64_t player) {
+  return player != 0 && opened_ && opened_->Id() == player && opened_->Running();
+}
+
+namespace {
+// Asks every visible top-level window of the process to close, as the user would.
+BOOL CALLBACK CloseWindowOf(HWND w, LPARAM pid) {
+  DWORD owner = 0;
+  GetWindowThreadProcessId(w, &owner);
+  if (owner == static_cast<DWORD>(pid) && IsWindowVisible(w)) PostMessageW(w, WM_CLOSE, 0, 0);
+  return TRUE;
+}
+}  // namespace
+
+void Win32CommandRunner::CloseOpenedPlayer(uint64_t player) {
+  if (!OpenedPlayerExists(player)) return;
+  EnumWindows(CloseWindowOf, static_cast<LPARAM>(player));
+  for (int waited = 0; waited < kPlayerCloseWaitMs && opened_->Running(); waited += 100) p_.pump.PumpedWait(100);
+  if (opened_->Running()) opened_->End();
+  opened_.reset();
 }
 
 }  // namespace zir

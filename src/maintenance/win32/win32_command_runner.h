@@ -39,8 +39,9 @@ class Win32CommandRunner : public CommandRunner {
 
   bool RunManagerCommand(const std::string& args) override;
   void RunVersionInfo(const std::string& programFolder) override;
-  bool OpenedPlayerExists(uint64_t window) override;
-  void CloseOpenedPlayer(uint64_t window) override;
+  uint64_t StartPlayer(const std::string& file, const std::string& args) override;
+  bool OpenedPlayerExists(uint64_t player) override;
+  void CloseOpenedPlayer(uint64_t player) override;
   void RunHook(const std::string& key, const std::string& value) override;
   void OpenInEditor(const std::string& path) override;
   // The crop settings' scripts: <program folder>Settings\<name> with the output file as last argument.
@@ -64,6 +65,9 @@ class Win32CommandRunner : public CommandRunner {
   CommandRunnerParts p_;
   BusyAnimation* busy_ = NullPort<NullBusyAnimation>();
   WatchControl* watch_ = NullPort<NullWatchControl>();
+  // The player started to open a video: its handle is kept, so that a later process given the same id
+  // is never taken for it.
+  std::unique_ptr<StartedProcess> opened_;
 };
 
 }  // namespace zir

@@ -51,6 +51,7 @@ struct Recorder : NullTrayCommands, NullTrayWindows {
   void DeleteProfile() override { calls.push_back("delete"); }
   bool SmoothingActive() override { return smoothing; }
   void ExportScript(int mode) override { calls.push_back("export " + std::to_string(mode)); }
+  void OpenVideoForExport(int mode) override { calls.push_back("open video " + std::to_string(mode)); }
   bool smoothing = false;
   void ShowCropWindow() override { calls.push_back("crop window"); }
 };
@@ -195,10 +196,12 @@ TEST_F(TrayTest, ProfilesOpenTheirWindowAndTheLastOneIsNotDeleted) {
   EXPECT_NE(rec.calls.back(), "delete");
 }
 
-TEST_F(TrayTest, TheExportItemsAskForTheirModeOnlyWhileSmoothing) {
+TEST_F(TrayTest, TheExportItemsExportWhileSmoothingAndOpenAVideoWhenNothingPlays) {
   fs.WriteFile("C:\\P\\ZIRMgr.config",
                Utf8ToAnsi("ExportAVS;AVS-скрипт для видео\r\nExportXviD;AVS-фильтр для XviD4PSP5\r\n", 1251));
   tray.Build();
+  // A video without smoothing: nothing to export from, and no second player.
+  rec.decoder = true;
   icon.pick = "AVS-скрипт для видео";
   tray.OnRightClick();
   ASSERT_EQ(boxes.texts.size(), 1u);
@@ -208,7 +211,11 @@ TEST_F(TrayTest, TheExportItemsAskForTheirModeOnlyWhileSmoothing) {
   tray.OnRightClick();
   icon.pick = "AVS-фильтр для XviD4PSP5";
   tray.OnRightClick();
-  EXPECT_EQ(rec.calls, (std::vector<std::string>{"export 1", "export 2"}));
+  rec.smoothing = rec.decoder = false;
+  tray.OnRightClick();
+  icon.pick = "AVS-скрипт для видео";
+  tray.OnRightClick();
+  EXPECT_EQ(rec.calls, (std::vector<std::string>{"export 1", "export 2", "open video 2", "open video 1"}));
   EXPECT_EQ(boxes.texts.size(), 1u);
 }
 
