@@ -110,6 +110,9 @@ class TrayAdapter : public TrayCommands, public NullTrayWindows {
   void ShowCropWindow() override {
     if (cropWindow_) cropWindow_->Show();
   }
+  void ShowHotKeyWindow() override {
+    if (hotKeyWindow_) hotKeyWindow_->Show();
+  }
   void OpenVideoForExport(int mode) override {
     if (opener_ && watcher_ && watcher_->Watcher()) opener_->Open(mode, *watcher_->Watcher());
   }
@@ -131,11 +134,6 @@ class TrayAdapter : public TrayCommands, public NullTrayWindows {
   HotKeyWindow* hotKeyWindow_ = nullptr;
   SettingsFiles* settings_ = nullptr;
   Win32ManualCropWindow* cropWindow_ = nullptr;
-
- public:
-  void ShowHotKeyWindow() override {
-    if (hotKeyWindow_) hotKeyWindow_->Show();
-  }
   Win32ProfileWindows* profiles_ = nullptr;
   ExportVideoOpener* opener_ = nullptr;
 };

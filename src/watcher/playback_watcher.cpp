@@ -367,7 +367,13 @@ void PlaybackWatcher::TakeEngineReports() {
   // The dots of a crop still being measured animate the tray.
   const std::string& dots = session_.autoCrop;
   if (r.frames.empty() || dots.empty() || dots[0] != '.') return;
-  SetTray(tray::kConfiguring + static_cast<int>(dots.size() / 2 % 3), T(kPlayingText));
+  // The engine reports many times a second; each change of the tray icon costs the shell a redraw, so the
+  // animation moves at most every kCropFrameMs (the picture that ends it is set at once, elsewhere).
+  const int64_t now = clock_.MonotonicMs();
+  if (now - cropFrameMs_ >= kCropFrameMs) {
+    cropFrameMs_ = now;
+    SetTray(tray::kConfiguring + static_cast<int>(dots.size() / 2 % 3), T(kPlayingText));
+  }
   if (dots.size() < 7) Osd(StatusText(), OsdKind::Running);
 }
 

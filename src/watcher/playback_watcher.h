@@ -218,6 +218,9 @@ class PlaybackWatcher : public DecoderEvents {
   WrapperScript wrapper_;
   GpuFallback gpu_;
   int trayState_ = tray::kWaiting;
+  // When the crop-measuring animation last moved the tray icon.
+  static constexpr int64_t kCropFrameMs = 400;
+  int64_t cropFrameMs_ = INT64_MIN / 2;
   std::string trayText_;
 
   int delayAccumulated_ = 0;

@@ -899,14 +899,18 @@ TEST_F(CropWatcherTest, BlackBarsAreAcceptedOnceAndTheVideoIsSetUpAgain) {
   ASSERT_EQ(W().State(), WatchState::Playing) << LogText();
   EXPECT_EQ(W().Session().media.CropParams, "0:0:0:0");
   commands.playArgs.clear();
-  // Nine reports are too few to judge; the dots show the measuring.
+  // Nine reports are too few to judge; the dots show the measuring. Reports that come faster than the
+  // animation's pace leave the icon as it is.
+  int moves = 0, last = view.state;
   for (int32_t f = 0; f < 9; ++f) {
     Bars(f, 140);
     W().Timer3Timer();
+    if (view.state != last) ++moves, last = view.state;
   }
+  EXPECT_EQ(moves, 1);
   EXPECT_TRUE(engine.sent.empty());
   EXPECT_EQ(W().Session().autoCrop, ".........");
-  EXPECT_EQ(view.state, tray::kConfiguring + 9 / 2 % 3);
+  EXPECT_EQ(view.state, tray::kConfiguring);
   Bars(9, 140);
   W().Timer3Timer();
   ASSERT_EQ(engine.sent, std::vector<std::string>{std::string("\x01\x03\x00", 3)});
