@@ -34,8 +34,6 @@ class ReClock {
   // ReClock renders the audio of the playing video.
   virtual bool Active() = 0;
   virtual double SlowdownPercent() = 0;
-  // How much faster than its own rate ReClock plays the video (its rate over the video's); 1.0 without it.
-  virtual double SpeedFactor() { return 1.0; }
   virtual double SpeedupPercent() = 0;
   // The rate the video really plays at: `fres`, or ReClock's rate against the monitor's refresh.
   virtual double ResultingRate(double fres, double monFreqD3D) = 0;
