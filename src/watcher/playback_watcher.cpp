@@ -421,8 +421,8 @@ void PlaybackWatcher::PlaybackTooSlow() {
   const std::string what = DescribeLightSetting(*next, in, s);
   log_.Line("AutoLighten: " + T("Не хватает производительности") + ", " + T("видео настраивается легче") + ": " + what);
   Osd(T("Не хватает производительности") + "\r\n" + T("видео настраивается легче") + ": " + what, OsdKind::Plain);
-  // The same path as a profile picked from the menu: the video is set up again on Timer1's next tick.
-  StopWatching();
+  // Timer3 sets it up again once the sample is over, by the same path as a profile picked from the menu.
+  setUpLighter_ = true;
 }
 
 void PlaybackWatcher::AnnounceConfiguring() {
@@ -635,6 +635,13 @@ void PlaybackWatcher::Timer3Timer() {
     lastLoadSampleMs_ = clock_.MonotonicMs();
     ports_.load->TakeSample();
   }
+  // The ZIR index found the video too slow for its set-up: it is set up again lighter, and what the old
+  // script reports no longer counts.
+  if (setUpLighter_) {
+    setUpLighter_ = false;
+    StopWatching();
+    return;
+  }
   ReadBack();
 }
 
@@ -703,6 +710,7 @@ bool PlaybackWatcher::ReadBack() {
 void PlaybackWatcher::ReturnToWaiting() {
   const bool alive = link_.Alive();
   if (suspended_ && alive) return;
+  setUpLighter_ = false;
   ports_.rateMonitor->CloseRecord();
   log_.Line("RefreshZIR");
   ports_.ffdshow->RemoteSetup();

@@ -232,6 +232,7 @@ class PlaybackWatcher : public DecoderEvents {
   int pauseDelaySec_ = 30;
   int64_t lastTickLocalMs_ = 0;
   int64_t lastLoadSampleMs_ = 0;
+  bool setUpLighter_ = false;  // AutoLighten took a step: Timer3 sets the video up again
   bool openRequest_ = false;
   uint64_t openWindow_ = 0;
   int openWaitedMs_ = 0;

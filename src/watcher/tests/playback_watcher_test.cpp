@@ -548,11 +548,13 @@ TEST_F(WatcherTest, ASlowVideoIsSetUpLighterStepByStepOnlyWithTheSwitchOn) {
   Run(1500);
   EXPECT_EQ(W().Session().media.ResWidth, 1280);
   EXPECT_EQ(W().Session().media.num, 5);
-  // A video that ends takes its steps with it.
+  // Switched on again (the menu sets the video up again), the steps taken for this video hold again.
   settings.Manager().WriteString("main", "AutoLighten", "1");
-  W().PlaybackTooSlow();
+  W().StopWatching();
   Run(1500);
   EXPECT_EQ(W().Session().media.ResWidth, 960);
+  EXPECT_EQ(W().Session().media.num, 1);
+  // A video that ends takes its steps with it.
   W().DecoderGone();
   EXPECT_EQ(W().Session().lighterSteps, 0);
 }
