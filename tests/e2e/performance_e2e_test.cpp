@@ -41,6 +41,8 @@ TEST_F(PerformanceE2E, HalfSpeedWarnsAboutTheIndexAndAPauseLeavesThePeriodInTheL
   // The decoder falls to half the rate; the vote warns after six slow samples of ten.
   Emu(j, "deliver 0.5");
   ASSERT_TRUE(bench.WaitFor([&] { return WasShown(j, "ZIR-индекс=0."); }, 40000)) << ShownTexts(j) << bench.Log();
+  // AutoLighten is off by default: the warning alone, the video is not set up again.
+  EXPECT_EQ(bench.Log().find("AutoLighten"), std::string::npos) << bench.Log();
 
   // The pause ends the measuring period: its figures go into the log.
   Emu(j, "pause");
