@@ -38,6 +38,7 @@ class Events : public zir::LoadEvents {
   void Sampled() override {}
   void PausedChanged(bool) override {}
   void RestartScript(const std::string&) override {}
+  void PlaybackTooSlow() override {}
 };
 
 class Hardware : public zir::NullHardwareInfo {

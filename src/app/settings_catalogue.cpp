@@ -42,6 +42,8 @@ const SettingSpec kCatalogue[setting::Count] = {
     {"ShowOSD", F::Manager, T::Bool, "1", 0, kNone, R::Clamp, true},
     {"FFDMsgFromReg", F::Manager, T::Bool, "1", 0, kNone, R::Clamp, true},
     {"ffdRemoteMsg", F::Manager, T::Int, "32786", 0, kNone, R::Clamp, true},
+    // Opt-in: a video the machine cannot keep up with is set up again lighter than its profile.
+    {"AutoLighten", F::Manager, T::Bool, "0", 0, kNone, R::Clamp, true},
 
     {"OSDDelaySec", F::Cascade, T::Int, "4", 0, kNone},
     {"forceRAWinDecoder", F::Cascade, T::Int, "1", 0, kNone},

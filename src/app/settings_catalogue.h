@@ -35,7 +35,7 @@ enum Id : int {
   MonNum, ZIRIndexWarningValue, CPULoadWarningValue, ReloadAVSFactor, EFrameDoubling, CBMode, DefInterface,
   CNTMeasureIndexCPU, IndexCPUControl, DeInterlace, MgrOnTop, FPSD3DCycleCount, CustomZuvadavovadType,
   BlackListApps, StopSmoothIfFramerateMoreThan, ScaleFactor, CheckForUpdates, MultiPlayersSupport, Silent,
-  ShowOSD, FFDMsgFromReg, ffdRemoteMsg,
+  ShowOSD, FFDMsgFromReg, ffdRemoteMsg, AutoLighten,
   // the cascade
   OSDDelaySec, forceRAWinDecoder, OSDTop, OSDLeft, deltaFPS, ExWaitSec, OSDFontScale, DelayOnPlayStart,
   VarChkDimAndFps, ChkDeltaFPS, DisableSmoothnessOnPauseDelay, zir_libflowgpu, ExThreads, ExBuffAheadAdd,

@@ -42,6 +42,9 @@ class PlaybackForSampler : public PlaybackFigures, public LoadEvents {
   void Sampled() override { graphs_->Refresh(); }
   void PausedChanged(bool paused) override;
   void RestartScript(const std::string& message) override;
+  void PlaybackTooSlow() override {
+    if (PlaybackWatcher* w = Watcher()) w->PlaybackTooSlow();
+  }
 
  private:
   FfdshowLink& link_;

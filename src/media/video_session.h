@@ -20,6 +20,16 @@ struct VideoSession {
   std::string autoCrop;
   bool autoCropRequest = false;
   uint64_t configuredWindow = 0;
+  // Steps lighter than its profile the video is set up with after the ZIR index warned (AutoLighten), and
+  // the video they were taken for: another video starts from its profile again.
+  int lighterSteps = 0;
+  bool lightestReached = false;  // nothing lighter is declared: said once
+  std::string lighterVideo;
+  void ForgetLighterSetUp() {
+    lighterSteps = 0;
+    lightestReached = false;
+    lighterVideo.clear();
+  }
 
   // Without a crop result the whole frame is used: one view, nothing cropped.
   void UseWholeFrame();

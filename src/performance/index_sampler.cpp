@@ -187,9 +187,12 @@ void IndexSampler::Warn(double ratePercent) {
       // A script that keeps its own pace shows the decoder's slowness is not the script's fault.
       bool scriptKeepsUp = true;
       for (int i = 0; i < 3; ++i) scriptKeepsUp = scriptKeepsUp && std::fabs(ring_.Back(i).scriptIndex / 100.0 - 1) <= 0.1 + 1e-9;
-      if (!scriptKeepsUp)
-        p_.events.ShowWarning(T("Внимание") + "\n" + T("ZIR-индекс") + "=" + FormatDecimal(currentIndex_, 2) + "x");
       vote_.Reset();
+      if (!scriptKeepsUp) {
+        p_.events.ShowWarning(T("Внимание") + "\n" + T("ZIR-индекс") + "=" + FormatDecimal(currentIndex_, 2) + "x");
+        // Last: what hears it may set the video up again, and the vote has already started afresh.
+        p_.events.PlaybackTooSlow();
+      }
       break;
     }
     case VoteAnswer::Clear:

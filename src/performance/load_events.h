@@ -44,6 +44,8 @@ class LoadEvents {
   virtual void PausedChanged(bool paused) = 0;
   // The memory guard: the player reloads the interpolation script, and the user is told why.
   virtual void RestartScript(const std::string& message) = 0;
+  // The ZIR index warning was shown: the interpolation script does not keep up with the video.
+  virtual void PlaybackTooSlow() = 0;
 };
 
 }  // namespace zir

@@ -287,14 +287,18 @@ std::string CurrentProfile::Choose(const ProfileChoiceInput& in, const ProfileCh
 RateConversion CurrentProfile::ApplyConversion(const std::string& profileName, const ProfileChoiceInput& in,
                                                const ProfileChoiceSettings& s) {
   Open(profileName);
-  std::string exMulti = file_ ? file_->ReadString("main", "ExMulti", "1") : "1";
-  return zir::ApplyConversion(exMulti, in, s);
+  return zir::ApplyConversion(OwnExMulti(), in, s);
 }
 
 OutputSize CurrentProfile::ApplyOutputSize(const ProfileChoiceInput& in, const ProfileChoiceSettings& s) {
   Open(name_);
-  std::string exDwnResize = file_ ? file_->ReadString("main", "ExDwnResize", "NO_PARAM") : "NO_PARAM";
-  return zir::ApplyOutputSize(exDwnResize, in, s);
+  return zir::ApplyOutputSize(OwnExDwnResize(), in, s);
+}
+
+std::string CurrentProfile::OwnExMulti() { return file_ ? file_->ReadString("main", "ExMulti", "1") : "1"; }
+
+std::string CurrentProfile::OwnExDwnResize() {
+  return file_ ? file_->ReadString("main", "ExDwnResize", "NO_PARAM") : "NO_PARAM";
 }
 
 ProfileChoiceResult CurrentProfile::Prepare(const ProfileChoiceInput& in, const ProfileChoiceSettings& s) {

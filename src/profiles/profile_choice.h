@@ -100,6 +100,9 @@ class CurrentProfile {
   OutputSize ApplyOutputSize(const ProfileChoiceInput& in, const ProfileChoiceSettings& s);
   // Choose, apply ExMulti, apply ExDwnResize.
   ProfileChoiceResult Prepare(const ProfileChoiceInput& in, const ProfileChoiceSettings& s);
+  // The open profile's own ExMulti and ExDwnResize (their defaults without a profile).
+  std::string OwnExMulti();
+  std::string OwnExDwnResize();
 
   // The open profile file (null before the first call).
   IniFile* File() { return file_.get(); }

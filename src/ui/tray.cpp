@@ -35,6 +35,7 @@ const FixedSwitch kFixedSwitches[] = {
     {"Аварийное удвоение", "EFrameDoubling"},       {"Пропустить каждый второй кадр", "DropEven"},
     {"Проверять обновления", "CheckForUpdates"},    {"Фильтровать профили по частоте", "FPSPriority"},
     {"Ближайший больший по величине потока", "UPFindMethodProf"},
+    {"Облегчать настройку при нехватке производительности", "AutoLighten"},
 };
 
 MenuNode SeparatorNode() {

@@ -104,6 +104,7 @@ void PlaybackWatcher::DecoderGone() {
   // it is dropped rather than published half-done.
   paused_ = seeking_ = failed_ = false;
   if (!session_.autoCrop.empty() && session_.autoCrop[0] == '.') session_.autoCrop.clear();
+  session_.ForgetLighterSetUp();
 }
 
 void PlaybackWatcher::RefusedPlayerGone() {
@@ -407,8 +408,50 @@ ProfileChoiceInput PlaybackWatcher::ChoiceInput() {
 
 void PlaybackWatcher::ChooseProfile() {
   const ProfileChoiceInput in = ChoiceInput();
-  ApplyProfileChoice(profile_.Prepare(in, ReadProfileChoiceSettings(settings_, cfg_.global)), session_);
+  const ProfileChoiceSettings s = ReadProfileChoiceSettings(settings_, cfg_.global);
+  ProfileChoiceResult choice = profile_.Prepare(in, s);
+  // The lighter set-up belongs to the video it was taken for, and holds only while the switch is on.
+  const std::string video = std::to_string(link_.CurrentWindow()) + "|" + session_.media.fileName;
+  if (session_.lighterVideo != video) {
+    session_.ForgetLighterSetUp();
+    session_.lighterVideo = video;
+  }
+  if (session_.lighterSteps > 0 && ReadBool(settings_, setting::AutoLighten)) {
+    int taken = 0;
+    const LightSetting light = Lighter(LightChoicesOfProgram(), OwnLightSetting(), session_.lighterSteps, in, s, taken);
+    ApplyLightSetting(light, in, s, choice);
+  }
+  ApplyProfileChoice(choice, session_);
   ports_.light->Compute(session_);
+}
+
+LightChoices PlaybackWatcher::LightChoicesOfProgram() {
+  return ReadLightChoices(fs_, cfg_.folders.program + "ProfileCfgAll\\MVAll");
+}
+
+LightSetting PlaybackWatcher::OwnLightSetting() { return LightSetting{profile_.OwnExDwnResize(), profile_.OwnExMulti()}; }
+
+void PlaybackWatcher::PlaybackTooSlow() {
+  if (!ReadBool(settings_, setting::AutoLighten) || machine_.State() != WatchState::Playing || suspended_) return;
+  const ProfileChoiceInput in = ChoiceInputOf(session_, ports_.reclock->Active());
+  const ProfileChoiceSettings s = ReadProfileChoiceSettings(settings_, cfg_.global);
+  const LightChoices choices = LightChoicesOfProgram();
+  int taken = 0;
+  const LightSetting now = Lighter(choices, OwnLightSetting(), session_.lighterSteps, in, s, taken);
+  const std::optional<LightSetting> next = NextLighter(choices, now, in, s);
+  if (!next) {
+    // Said once a video: the warning itself keeps coming while the machine cannot keep up.
+    if (!session_.lightestReached)
+      log_.Line("AutoLighten: " + T("облегчать настройку видео больше некуда") + ": " + DescribeLightSetting(now, in, s));
+    session_.lightestReached = true;
+    return;
+  }
+  session_.lighterSteps = taken + 1;
+  const std::string what = DescribeLightSetting(*next, in, s);
+  log_.Line("AutoLighten: " + T("Не хватает производительности") + ", " + T("видео настраивается легче") + ": " + what);
+  Osd(T("Не хватает производительности") + "\r\n" + T("видео настраивается легче") + ": " + what, OsdKind::Plain);
+  // Timer3 sets it up again once the sample is over, by the same path as a profile picked from the menu.
+  setUpLighter_ = true;
 }
 
 void PlaybackWatcher::AnnounceConfiguring() {
@@ -684,6 +727,13 @@ void PlaybackWatcher::Timer3Timer() {
     lastLoadSampleMs_ = now;
     ports_.load->TakeSample();
   }
+  // The ZIR index found the video too slow for its set-up: it is set up again lighter, and what the old
+  // script reports no longer counts.
+  if (setUpLighter_) {
+    setUpLighter_ = false;
+    StopWatching();
+    return;
+  }
   // 7. A long pause, or another player that plays, gives the decoder its plain source back.
   if (paused_) {
     const bool longPause = pauseDelaySec_ > 0 && pauseDelaySec_ < ports_.load->RunningPeriodSeconds();
@@ -842,6 +892,7 @@ bool PlaybackWatcher::ReadBack() {
 void PlaybackWatcher::ReturnToWaiting() {
   const bool alive = link_.Alive();
   if (suspended_ && alive) return;
+  setUpLighter_ = false;
   ports_.rateMonitor->CloseRecord();
   log_.Line("RefreshZIR");
   ports_.ffdshow->RemoteSetup();

@@ -35,6 +35,7 @@
 #include "platform/timer.h"
 #include "playerlink/decoder_events.h"
 #include "playerlink/engine_pipe.h"
+#include "profiles/lighten.h"
 #include "profiles/profile_choice.h"
 #include "profiles/profile_windows.h"
 #include "ui/playback_view.h"
@@ -104,6 +105,9 @@ class PlaybackWatcher : public DecoderEvents {
   void EnterStopped();
   void ForgetFrameSample() { frameSample_ = -1; }
 
+  // The ZIR index warned: with AutoLighten on, the playing video is set up again one step lighter than
+  // before (for the rest of this video; the profile file stays as it is).
+  void PlaybackTooSlow();
   // Set by the performance sampler when the measured rate drops to 0.1 or below and rises again.
   void SetPaused(bool on) { paused_ = on; }
   // Power messages.
@@ -175,6 +179,8 @@ class PlaybackWatcher : public DecoderEvents {
   void ReapplyCrop();
   void ChooseProfile();
   ProfileChoiceInput ChoiceInput();
+  LightChoices LightChoicesOfProgram();
+  LightSetting OwnLightSetting();
   void AnnounceConfiguring();
   bool Publish();
   bool RunPlayCommand();
@@ -240,6 +246,7 @@ class PlaybackWatcher : public DecoderEvents {
   int64_t seekMs_ = 0;
   int64_t lastTickLocalMs_ = 0;
   int64_t lastLoadSampleMs_ = 0;
+  bool setUpLighter_ = false;  // AutoLighten took a step: Timer3 sets the video up again
   bool openRequest_ = false;
   uint64_t openWindow_ = 0;
   int openWaitedMs_ = 0;

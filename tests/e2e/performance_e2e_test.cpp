@@ -28,6 +28,8 @@ TEST_F(PerformanceE2E, HalfSpeedWarnsAboutTheIndexAndAPauseLeavesThePeriodInTheL
   // The decoder falls to half the rate; the vote warns after six slow samples of ten.
   Emu(j, "deliver 0.5");
   ASSERT_TRUE(bench.WaitFor([&] { return WasShown(j, "ZIR-индекс=0."); }, 40000)) << ShownTexts(j) << bench.Log();
+  // AutoLighten is off by default: the warning alone, the video is not set up again.
+  EXPECT_EQ(bench.Log().find("AutoLighten"), std::string::npos) << bench.Log();
 
   // The pause ends the measuring period: its figures go into the log.
   Emu(j, "pause");
@@ -68,6 +70,43 @@ TEST_F(PerformanceE2E, APlayerWhoseMemoryGrowsGetsItsScriptRestartedOnce) {
   sleep(10);
   const std::string log = bench.Log();
   EXPECT_EQ(Count(log, "Обнаружен рост памяти, используемой плеером"), 1u) << log;
+  CloseManager(pid);
+}
+
+// With AutoLighten the half-speed video is set up again with a smaller frame (the profiles stay as they
+// are); the default (off) is covered above: the warning alone, no new set-up.
+TEST_F(PerformanceE2E, WithAutoLightenASlowVideoIsSetUpAgainLighter) {
+  Settings("", "Index&CPUControl=1\r\nAutoLighten=1\r\n");
+  const pid_t pid = Manager();
+  const std::string profilesBefore = bench.Run({"sh", "-c", "cd '" + bench.SettingsRoot() + "Profiles' && cat *"}).out;
+  const std::string j = Emulator("heavy", {"--file", "C:\\Videos\\heavy.mkv", "--size", "1280x720", "--rate", "24"});
+  ASSERT_TRUE(bench.WaitLog("===== Воспроизведение\r\n", 40000)) << bench.Log();
+  auto mainScripts = [&] {
+    size_t n = 0;
+    for (const auto& e : Journal(j))
+      if (e.kind == "copydata" && e.Get("name") == "puttext" && e.Get("text").find("ffdshow.avs") != std::string::npos) ++n;
+    return n;
+  };
+  const size_t before = mainScripts();
+  ASSERT_GE(before, 1u);
+
+  Emu(j, "deliver 0.5");
+  ASSERT_TRUE(bench.WaitLog("AutoLighten: Не хватает производительности, видео настраивается легче: 960x544", 60000))
+      << bench.Log();
+  // Set up again: a new main script for the decoder and the smaller frame for the script generator.
+  ASSERT_TRUE(bench.WaitFor([&] { return mainScripts() > before; }, 40000)) << bench.Log();
+  ASSERT_TRUE(bench.WaitFor(
+      [&] {
+        const std::string media = WineBench::ReadFile(bench.SettingsRoot() + "Settings/MediaInfo.ini");
+        // The half speed goes on, so the next step (half the frame) may follow soon after.
+        return media.find("ResWidth=960\r\nResHeight=544") != std::string::npos ||
+               media.find("ResWidth=640\r\nResHeight=360") != std::string::npos;
+      },
+      20000))
+      << WineBench::ReadFile(bench.SettingsRoot() + "Settings/MediaInfo.ini");
+  EXPECT_TRUE(WasShown(j, "видео настраивается легче: 960x544")) << ShownTexts(j);
+  const std::string after = bench.Run({"sh", "-c", "cd '" + bench.SettingsRoot() + "Profiles' && cat *"}).out;
+  EXPECT_EQ(after, profilesBefore);  // the user's profiles are never written
   CloseManager(pid);
 }
 

@@ -39,9 +39,10 @@ class FakeEvents : public LoadEvents {
   void Sampled() override { ++samples; }
   void PausedChanged(bool p) override { paused.push_back(p); }
   void RestartScript(const std::string& message) override { restarts.push_back(message); }
+  void PlaybackTooSlow() override { ++tooSlow; }
   std::vector<std::string> warnings, restarts;
   std::vector<bool> paused;
-  int hides = 0, samples = 0;
+  int hides = 0, samples = 0, tooSlow = 0;
 };
 
 class FixedHardware : public NullHardwareInfo {
@@ -94,6 +95,7 @@ TEST_F(IndexSamplerTest, HalfSpeedWarnsAboutTheIndexOnTheSixthSlowSample) {
   Second(12, 30);
   ASSERT_EQ(events.warnings.size(), 1u);
   EXPECT_EQ(events.warnings[0], "Внимание\nZIR-индекс=0.5x");
+  EXPECT_EQ(events.tooSlow, 1);
   EXPECT_DOUBLE_EQ(sampler->LatestIndex(), 0.5);
   EXPECT_DOUBLE_EQ(sampler->LatestScriptIndex(), 0.5);
 }
@@ -103,6 +105,7 @@ TEST_F(IndexSamplerTest, WithoutControlNothingIsShownButTheHistoryIsKept) {
   Second(24);
   for (int i = 0; i < 12; ++i) Second(12, 30);
   EXPECT_TRUE(events.warnings.empty());
+  EXPECT_EQ(events.tooSlow, 0);
   EXPECT_EQ(sampler->History().Position(), 13);
   EXPECT_EQ(sampler->History().Latest().index, 50);
   EXPECT_EQ(sampler->History().Latest().kind, SampleKind::Playback);
@@ -113,6 +116,7 @@ TEST_F(IndexSamplerTest, ASlowDecoderIsNotReportedWhileTheScriptKeepsItsPace) {
   Second(24);
   for (int i = 0; i < 8; ++i) Second(12, 60);  // the script keeps its 60 fps
   EXPECT_TRUE(events.warnings.empty());
+  EXPECT_EQ(events.tooSlow, 0);  // a lighter script would not help
 }
 
 TEST_F(IndexSamplerTest, APauseClosesThePeriodWithItsLogBlock) {

@@ -4,20 +4,10 @@
 
 #include "app/settings.h"
 #include "platform/memory_filesystem.h"
+#include "profiles/tests/choice_input.h"
 
 namespace zir {
 namespace {
-
-ProfileChoiceInput Video(int w, int h, double fps) {
-  ProfileChoiceInput in;
-  in.CBHWidth = w;
-  in.CBHHeight = h;
-  in.frameRate = fps;
-  in.MonWidth = 1920;
-  in.MonHeight = 1080;
-  in.MonFreqD3D = 60;
-  return in;
-}
 
 ProfileChoiceSettings Choice(int upFind, int fpsPriority) {
   ProfileChoiceSettings s;

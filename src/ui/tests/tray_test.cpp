@@ -219,6 +219,26 @@ TEST_F(TrayTest, TheExportItemsExportWhileSmoothingAndOpenAVideoWhenNothingPlays
   EXPECT_EQ(boxes.texts.size(), 1u);
 }
 
+TEST_F(TrayTest, TheLighteningSwitchLivesInTheManagerFileAndSetsTheVideoUpAgain) {
+  fs.AddFile("C:\\P\\ZIRMgr.config",
+             Utf8ToAnsi("AutoLighten;Облегчать настройку при нехватке производительности;false\r\nExit;Выход\r\n", 1251));
+  tray.Build();
+  const std::string caption = "Облегчать настройку при нехватке производительности";
+  icon.pick = "";
+  tray.OnRightClick();
+  const MenuNode* item = FindCaption(icon.last, caption);
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(item->kind, MenuNode::Check);
+  EXPECT_FALSE(item->checked);  // off unless the user asks for it
+  icon.pick = caption;
+  tray.OnRightClick();
+  EXPECT_EQ(settings.Manager().ReadString("main", "AutoLighten", ""), "1");
+  EXPECT_EQ(rec.calls.back(), "reapply");
+  icon.pick = "";
+  tray.OnRightClick();
+  EXPECT_TRUE(FindCaption(icon.last, caption)->checked);
+}
+
 TEST_F(TrayTest, AMissingMenuFileIsReportedAndEndsTheProgram) {
   fs.DeleteFile("C:\\P\\ZIRMgr.config");
   tray.Build();

@@ -641,6 +641,78 @@ TEST_F(WatcherTest, AChangedSampleAspectSetsTheVideoUpAgain) {
   EXPECT_NE(LogText().find("RefreshZIR"), std::string::npos);
 }
 
+TEST_F(WatcherTest, ASlowVideoIsSetUpLighterStepByStepOnlyWithTheSwitchOn) {
+  fs.AddDir(cfg.folders.program + "ProfileCfgAll");
+  fs.WriteFile(cfg.folders.program + "ProfileCfgAll\\MVAll",
+               "ExMulti;x\r\n-1;x;default\r\n-2:1;x\r\n-5:2;x\r\nExDwnResize;x\r\n-NO_PARAM;x;default\r\n-75;x\r\n");
+  const std::string profile = File("Profiles\\1280x720@23.976");
+  link.Add(Video());
+  Run(1000);
+  ASSERT_EQ(W().State(), WatchState::Playing);
+  auto mains = [&] {
+    size_t n = 0;
+    for (const std::string& s : link.scripts) n += s.find("AVS\\ffdshow.avs") != std::string::npos;
+    return n;
+  };
+  // Off (the default): the warning changes nothing.
+  W().PlaybackTooSlow();
+  Run(1500);
+  EXPECT_EQ(mains(), 1u);
+  EXPECT_EQ(LogText().find("AutoLighten"), std::string::npos);
+
+  settings.Manager().WriteString("main", "AutoLighten", "1");
+  W().PlaybackTooSlow();  // a smaller frame first
+  Run(1500);
+  ASSERT_EQ(W().State(), WatchState::Playing) << LogText();
+  EXPECT_EQ(mains(), 2u);
+  EXPECT_EQ(W().Session().media.ResWidth, 960);
+  EXPECT_EQ(W().Session().media.ResHeight, 544);
+  EXPECT_EQ(W().Session().media.num, 5);
+  EXPECT_NE(File("Settings\\MediaInfo.ini").find("ResWidth=960\r\nResHeight=544"), std::string::npos);
+  EXPECT_NE(LogText().find("AutoLighten: Не хватает производительности, видео настраивается легче: 960x544 (ExDwnResize=75), "
+                           "5:2 (ExMulti=5:2:0)"),
+            std::string::npos)
+      << LogText();
+  bool said = false;
+  for (const auto& shown : view.osd) said = said || shown.first.rfind("Не хватает производительности\r\nвидео настраивается легче: 960x544", 0) == 0;
+  EXPECT_TRUE(said);
+
+  W().PlaybackTooSlow();  // then a lower ratio, the smaller frame kept
+  Run(1500);
+  EXPECT_EQ(mains(), 3u);
+  EXPECT_EQ(W().Session().media.ResWidth, 960);
+  EXPECT_EQ(W().Session().media.num, 2);
+  EXPECT_EQ(W().Session().media.den, 1);
+
+  W().PlaybackTooSlow();  // 1:1 is the lightest
+  Run(1500);
+  W().PlaybackTooSlow();  // nothing left: said once, no more set-ups
+  W().PlaybackTooSlow();
+  Run(1500);
+  EXPECT_EQ(mains(), 4u);
+  const std::string log = LogText();
+  const size_t none = log.find("облегчать настройку видео больше некуда");
+  EXPECT_NE(none, std::string::npos) << log;
+  EXPECT_EQ(log.find("облегчать настройку видео больше некуда", none + 1), std::string::npos) << log;
+  EXPECT_EQ(File("Profiles\\1280x720@23.976"), profile);  // the user's profile is never written
+
+  // Switched off, the same video is set up with its profile's own values again.
+  settings.Manager().WriteString("main", "AutoLighten", "0");
+  W().StopWatching();
+  Run(1500);
+  EXPECT_EQ(W().Session().media.ResWidth, 1280);
+  EXPECT_EQ(W().Session().media.num, 5);
+  // Switched on again (the menu sets the video up again), the steps taken for this video hold again.
+  settings.Manager().WriteString("main", "AutoLighten", "1");
+  W().StopWatching();
+  Run(1500);
+  EXPECT_EQ(W().Session().media.ResWidth, 960);
+  EXPECT_EQ(W().Session().media.num, 1);
+  // A video that ends takes its steps with it.
+  W().DecoderGone();
+  EXPECT_EQ(W().Session().lighterSteps, 0);
+}
+
 TEST_F(WatcherTest, GpuFallbackSwitchesTheLibraryOffUntilTheVideoEnds) {
   Ini("zir_libflowgpu=1\r\n");
   Player& p = link.Add(Video());
