@@ -148,19 +148,28 @@ zir_fuzz_one() {
 # --- Wine bench: one Xvfb and one fresh prefix per run, both ended on exit ---------------------------
 
 ZIR_XVFB_PID=""
-zir_bench_up() {
-  local n
+ZIR_SHARD_PIDS=()
+ZIR_SHARD_PREFIXES=()
+
+# Starts an Xvfb on a free display; sets ZIR_NEW_DISPLAY and ZIR_NEW_XVFB_PID.
+zir_xvfb_start() {
+  local n i
   for n in $(seq 91 140); do
     [ -e "/tmp/.X${n}-lock" ] || [ -e "/tmp/.X11-unix/X${n}" ] || break
   done
   Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
-  ZIR_XVFB_PID=$!
-  local i
+  ZIR_NEW_XVFB_PID=$!
   for i in $(seq 1 100); do
     [ -e "/tmp/.X11-unix/X${n}" ] && break
     sleep 0.05
   done
-  export DISPLAY=":$n"
+  ZIR_NEW_DISPLAY=":$n"
+}
+
+zir_bench_up() {
+  zir_xvfb_start
+  ZIR_XVFB_PID=$ZIR_NEW_XVFB_PID
+  export DISPLAY="$ZIR_NEW_DISPLAY"
   export WINEPREFIX="$ZIR_BUILD/wineprefix"
   export WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
   export LC_ALL=ru_RU.UTF-8
@@ -174,6 +183,10 @@ zir_bench_up() {
 }
 
 zir_bench_down() {
+  local p
+  for p in "${ZIR_SHARD_PREFIXES[@]}"; do WINEPREFIX="$p" wineserver -k 2>/dev/null || true; done
+  for p in "${ZIR_SHARD_PIDS[@]}"; do kill "$p" 2>/dev/null || true; wait "$p" 2>/dev/null || true; done
+  ZIR_SHARD_PIDS=() ZIR_SHARD_PREFIXES=()
   if [ -n "${WINEPREFIX:-}" ]; then wineserver -k 2>/dev/null || true; fi
   if [ -n "$ZIR_XVFB_PID" ]; then kill "$ZIR_XVFB_PID" 2>/dev/null || true; wait "$ZIR_XVFB_PID" 2>/dev/null || true; fi
   ZIR_XVFB_PID=""
@@ -182,8 +195,58 @@ zir_bench_down() {
 zir_test() {
   zir_bench_up
   export ZIR_DIST
-  # Unit tests may run side by side; the end-to-end tests share one prefix and take a lock.
-  ctest --test-dir "$ZIR_BUILD/native" --output-on-failure -j 2 "$@"
+  local shards="${ZIR_E2E_SHARDS:-2}"
+  if [ $# -gt 0 ] || [ "$shards" -le 1 ]; then
+    # Unit tests may run side by side; the end-to-end tests share one prefix and take a lock.
+    ctest --test-dir "$ZIR_BUILD/native" --output-on-failure -j 2 "$@"
+    return
+  fi
+  zir_test_sharded "$shards"
+}
+
+# The whole suite: the unit tests side by side, then the end-to-end tests in SHARDS groups at once. The
+# end-to-end tests mostly wait on Wine, so groups overlap well; each group has its own display, its own
+# copy of the fresh prefix and its own program folder (tests put hooks and commands there), and inside a
+# group they take turns as before.
+zir_test_sharded() {
+  local shards=$1 rc=0 k i
+  ctest --test-dir "$ZIR_BUILD/native" --output-on-failure -j 2 -LE e2e || rc=1
+  local names=()
+  mapfile -t names < <(ctest --test-dir "$ZIR_BUILD/native" -N -L e2e | sed -n 's/^ *Test *#[0-9]*: //p')
+  wineserver -w 2>/dev/null || true  # the fresh prefix is settled before it is copied
+  local base_prefix="$WINEPREFIX" base_display="$DISPLAY" pids=() logs=()
+  for k in $(seq 0 $((shards - 1))); do
+    local regex=""
+    for i in "${!names[@]}"; do
+      if [ $((i % shards)) -eq "$k" ]; then regex+="${regex:+|}${names[$i]}"; fi
+    done
+    [ -n "$regex" ] || continue
+    local prefix="$base_prefix" display="$base_display" dist="$ZIR_DIST"
+    if [ "$k" -gt 0 ]; then
+      prefix="$base_prefix-$k"
+      dist="$ZIR_DIST-shard$k"
+      rm -rf "$prefix" "$dist"
+      cp -a "$base_prefix" "$prefix"
+      cp -a "$ZIR_DIST" "$dist"
+      zir_xvfb_start
+      ZIR_SHARD_PIDS+=("$ZIR_NEW_XVFB_PID")
+      ZIR_SHARD_PREFIXES+=("$prefix")
+      display="$ZIR_NEW_DISPLAY"
+    fi
+    local log="$ZIR_BUILD/e2e-group$k.log"
+    logs+=("$log")
+    zir_log "end-to-end group $((k + 1)) of $shards: display $display, prefix $prefix"
+    WINEPREFIX="$prefix" DISPLAY="$display" ZIR_DIST="$dist" \
+      ctest --test-dir "$ZIR_BUILD/native" --output-on-failure -L e2e -R "^($regex)\$" >"$log" 2>&1 &
+    pids+=($!)
+  done
+  for i in "${!pids[@]}"; do
+    wait "${pids[$i]}" || rc=1
+    echo "===== end-to-end group $((i + 1)) of ${#pids[@]} ====="
+    cat "${logs[$i]}"
+  done
+  for k in $(seq 1 $((shards - 1))); do rm -rf "$ZIR_DIST-shard$k"; done
+  return "$rc"
 }
 
 # The demo's report and its screenshot of the desktop are kept together in $ZIR_BUILD/demo/.
