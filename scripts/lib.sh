@@ -224,9 +224,16 @@ zir_test_sharded() {
     local prefix="$base_prefix" display="$base_display" dist="$ZIR_DIST"
     if [ "$k" -gt 0 ]; then
       prefix="$base_prefix-$k"
-      dist="$ZIR_DIST-shard$k"
-      rm -rf "$prefix" "$dist"
+      # The program folder keeps its name and its neighbours (testbin, bench, the installer): a copy of the
+      # folder beside links to the rest.
+      local parent="$(dirname "$ZIR_DIST")" group="$(dirname "$ZIR_DIST")-group$k" item
+      dist="$group/$(basename "$ZIR_DIST")"
+      rm -rf "$prefix" "$group"
       cp -a "$base_prefix" "$prefix"
+      mkdir -p "$group"
+      for item in "$parent"/*; do
+        [ "$item" = "$ZIR_DIST" ] || ln -s "$item" "$group/$(basename "$item")"
+      done
       cp -a "$ZIR_DIST" "$dist"
       zir_xvfb_start
       ZIR_SHARD_PIDS+=("$ZIR_NEW_XVFB_PID")
@@ -245,7 +252,7 @@ zir_test_sharded() {
     echo "===== end-to-end group $((i + 1)) of ${#pids[@]} ====="
     cat "${logs[$i]}"
   done
-  for k in $(seq 1 $((shards - 1))); do rm -rf "$ZIR_DIST-shard$k"; done
+  for k in $(seq 1 $((shards - 1))); do rm -rf "$(dirname "$ZIR_DIST")-group$k"; done
   return "$rc"
 }
 

@@ -69,7 +69,11 @@ class TrayAdapter : public TrayCommands, public NullTrayWindows {
   bool PlaybackPosition(std::string& file, int64_t& positionSec, int64_t& durationSec) override;
   void ApplyPlayerPriority() override;
   void OpenInEditor(const std::string& path) override { commands_.OpenInEditor(path); }
-  void WriteDiagnostics() override {}
+  // The report of the last processed video, as the watcher wrote it when the video was set up, in the editor.
+  void WriteDiagnostics() override {
+    const std::string report = state_.folders.Logs() + "debuginfo.txt";
+    if (fs_.FileExists(report)) commands_.OpenInEditor(report);
+  }
   // TrayWindows
   void ShowAbout() override { windows_.ShowAbout(); }
   std::vector<std::string> ProfileNames() override;

@@ -172,6 +172,7 @@ void ResetProfilesWindow::Close() {
   KillTimer(window_, kQuickTestTimer);
   ShowWindow(window_, SW_HIDE);
   // The next opening starts with the progress and without the last result.
+  SetText(mark_, "");
   SendMessageW(progress_, PBM_SETPOS, 0, 0);
   ShowWindow(progress_, SW_SHOW);
   for (HWND c : {quick_, mark_, vivizod_}) ShowWindow(c, SW_HIDE);
@@ -188,15 +189,16 @@ void ResetProfilesWindow::QuickTest() {
   SendMessageW(progress_, PBM_SETPOS, 3, 0);
   UpdateWindow(window_);
   mark = std::max(mark, p_.machine.QuickTest());
-  SetText(mark_, ": " + std::to_string(mark));
-  ShowWindow(progress_, SW_HIDE);
-  for (HWND c : {quick_, mark_, vivizod_}) ShowWindow(c, SW_SHOW);
   const bool gpu = ParseIntLenient(p_.settings.Cascade("zir_libflowgpu", "0")) != 0;
   suggested_ = SetChoice{std::clamp(p_.machine.ClassOfMark(mark), 1, kPerformanceClasses) - 1, gpu ? 1 : 0};
   SendMessageW(classes_, CB_SETCURSEL, suggested_.classIndex, 0);
   SendMessageW(accels_, CB_SETCURSEL, suggested_.accel, 0);
   SelectionChanged();
   p_.settings.Manager().WriteInt("main", "CPU_mark", mark);
+  // The mark comes last: once it shows, the suggestion beside it is the one it gave.
+  SetText(mark_, ": " + std::to_string(mark));
+  ShowWindow(progress_, SW_HIDE);
+  for (HWND c : {quick_, mark_, vivizod_}) ShowWindow(c, SW_SHOW);
   InvalidateRect(window_, nullptr, TRUE);
 }
 
