@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <regex>
 
 #include "playback_fixture.h"
 
@@ -127,12 +128,21 @@ TEST_F(WatcherE2E, AVideoIsFoundAfterTheDelayMeasuredByGrabAndSetUp) {
   const size_t colon = log.find(": ", log.find("x86", at));
   const long playMs = std::atol(log.c_str() + colon + 2);
   const long total = static_cast<long>(mains[0].ms - start[0].ms);
+  // The first video's monitor has its refresh measured once, within the measurement's own limit: that
+  // time is the measurement's (logged with it), not the set-up's.
+  long refreshMs = 0;
+  std::smatch m;
+  if (std::regex_search(log, m, std::regex(R"(Direct3D (\d+) ms, \d+ x VBlank (\d+) ms)")))
+    refreshMs = std::stol(m[1]) + std::stol(m[2]);
+  else if (std::regex_search(log, m, std::regex(R"(\((\d+) ms\), \d+ Hz)")))
+    refreshMs = std::stol(m[1]);
   std::cout << "[ watcher ] end of delay to main wrapper: " << total << " ms, play command " << playMs
-            << " ms, manager's own " << total - playMs << " ms\n";
-  RecordProperty("setup_ms", static_cast<int>(total - playMs));
+            << " ms, refresh measurement " << refreshMs << " ms, manager's own " << total - playMs - refreshMs
+            << " ms\n";
+  RecordProperty("setup_ms", static_cast<int>(total - playMs - refreshMs));
   // What this proves is that the set-up adds no wait of its own (the shortest, the file deletion's, is 3 s);
   // its wall-clock time (about half a second idle) grows past 1 s on a loaded machine.
-  EXPECT_LT(total - playMs, 2500);
+  EXPECT_LT(total - playMs - refreshMs, 2500);
 
   // Closing the player: back to waiting with the separator line.
   Emu(j, "close");

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/win32/dialog_window.h"
 #include "platform/win32/win32_text.h"
 
 namespace zir {
@@ -42,21 +43,8 @@ bool Win32ManualCropWindow::Shown() const { return hwnd_ && IsWindowVisible(hwnd
 bool Win32ManualCropWindow::Create() {
   INITCOMMONCONTROLSEX cc{sizeof cc, ICC_UPDOWN_CLASS | ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&cc);
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof wc;
-  if (!GetClassInfoExW(instance_, kClass, &wc)) {
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = Proc;
-    wc.hInstance = instance_;
-    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    wc.lpszClassName = kClass;
-    if (!RegisterClassExW(&wc)) return false;
-  }
-  NONCLIENTMETRICSW metrics{};
-  metrics.cbSize = sizeof metrics;
-  if (!font_ && SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0))
-    font_ = CreateFontIndirectW(&metrics.lfMessageFont);
+  if (!EnsureDialogClass(kClass, Proc)) return false;
+  if (!font_) font_ = CreateDialogFont();
   const DWORD ex = kExStyle | (ini_.ReadBool("main", "MgrOnTop", true) ? WS_EX_TOPMOST : 0);
   hwnd_ = CreateWindowExW(ex, kClass, L"", kStyle, CW_USEDEFAULT, CW_USEDEFAULT, S(300), S(200), nullptr, nullptr,
                           instance_, this);

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "common/text.h"
+#include "platform/win32/dialog_window.h"
 #include "platform/win32/win32_text.h"
 
 namespace zir {
@@ -47,17 +48,7 @@ bool ResetProfilesWindow::Create() {
   HINSTANCE instance = GetModuleHandleW(nullptr);
   INITCOMMONCONTROLSEX icc{sizeof icc, ICC_PROGRESS_CLASS};
   InitCommonControlsEx(&icc);
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof wc;
-  if (!GetClassInfoExW(instance, kClass, &wc)) {
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = Proc;
-    wc.hInstance = instance;
-    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    wc.lpszClassName = kClass;
-    if (!RegisterClassExW(&wc)) return false;
-  }
+  if (!EnsureDialogClass(kClass, Proc)) return false;
   HDC screen = GetDC(nullptr);
   dpi_ = std::max(96, GetDeviceCaps(screen, LOGPIXELSY));
   ReleaseDC(nullptr, screen);
