@@ -433,7 +433,7 @@ LightSetting PlaybackWatcher::OwnLightSetting() { return LightSetting{profile_.O
 
 void PlaybackWatcher::PlaybackTooSlow() {
   if (!ReadBool(settings_, setting::AutoLighten) || machine_.State() != WatchState::Playing || suspended_) return;
-  const ProfileChoiceInput in = ChoiceInputOf(session_, ports_.reclock->Active());
+  const ProfileChoiceInput in = ChoiceInput();
   const ProfileChoiceSettings s = ReadProfileChoiceSettings(settings_, cfg_.global);
   const LightChoices choices = LightChoicesOfProgram();
   int taken = 0;

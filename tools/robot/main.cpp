@@ -140,8 +140,8 @@ class Robot {
         {"msgbox-settext", [&] { return MsgBoxSetText(); }},
         {"menu-items", [&] { return MenuItems(); }},
         {"menu-pick", [&] { return MenuPick(); }},
-        {"settext", [&] { return SetText(); }},
-        {"dlg-settext", [&] { return DlgSetText(); }},
+        {"settext", [&] { return SetText(nullptr); }},
+        {"dlg-settext", [&] { return SetText("#32770"); }},
         {"dlg-select", [&] { return DlgSelect(); }},
         {"close", [&] { return PostTo(WM_CLOSE, 0, 0); }},
         {"command", [&] { return PostWithId(WM_COMMAND); }},
@@ -315,38 +315,17 @@ class Robot {
     return 0;
   }
 
-  int SetText() {
+  // "settext" reaches a control of any window, "dlg-settext" one of a dialog ("#32770" unless --class says).
+  int SetText(const char* windowClass) {
     long long id = 0;
     if (a_.positional.size() < 2 || !ToNumber(a_.positional[0], id)) {
       Err("give the control id and the text");
       return 2;
     }
-    const auto w = Target();
-    if (!w) return 1;
-    HWND control = GetDlgItem(w->hwnd, static_cast<int>(id));
-    if (!control) {
-      Err("no control " + a_.positional[0]);
-      return 1;
-    }
-    const std::wstring text = Wide(a_.positional[1]);
-    DWORD_PTR r = 0;
-    if (!SendMessageTimeoutW(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()), SMTO_NORMAL, 5000, &r)) {
-      Err("the window did not answer");
-      return 1;
-    }
-    return 0;
-  }
-
-  int DlgSetText() {
-    long long id = 0;
-    if (a_.positional.size() < 2 || !ToNumber(a_.positional[0], id)) {
-      Err("give ID TEXT");
-      return 2;
-    }
-    const auto w = Target("#32770");
+    const auto w = Target(windowClass);
     if (!w) return 1;
     if (!SetDialogItemText(w->hwnd, static_cast<int>(id), a_.positional[1])) {
-      Err("no such control");
+      Err("no control " + a_.positional[0] + ", or the window did not answer");
       return 1;
     }
     return 0;
