@@ -13,11 +13,10 @@ void EngineLink::Lost(const char* why) {
 }
 
 void EngineLink::Poll() {
-  if (channel_.IsOpen()) {
-    // Timer2 polls all along; a live pipe needs nothing, the switches went with its connection.
-    if (connected_ && channel_.Healthy()) return;
-    if (!channel_.Healthy()) Lost("the engine's pipe is gone");
-  }
+  // Timer2 polls all along; a connected pipe needs nothing here (its switches went with the connection,
+  // and the reads of every Timer3 tick and each write find a broken pipe).
+  if (connected_ && channel_.IsOpen()) return;
+  if (channel_.IsOpen() && !channel_.Healthy()) Lost("the engine's pipe is gone");
   if (!channel_.IsOpen() && channel_.Open(kEnginePipeName)) {
     everOpened_ = true;
     pump_.PumpedWait(10);

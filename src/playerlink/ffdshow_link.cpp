@@ -29,7 +29,16 @@ uint32_t FfdshowLink::MessageNumber() {
 }
 
 bool FfdshowLink::Alive() {
-  if (current_ != 0 && port_.ClassName(current_) == kRemoteWindowClass) return true;
+  if (current_ != 0) {
+    const int64_t now = clock_.MonotonicMs();
+    if (current_ == aliveWindow_ && now >= aliveAtMs_ && now - aliveAtMs_ < kAliveTrustMs) return true;
+    if (port_.ClassName(current_) == kRemoteWindowClass) {
+      aliveWindow_ = current_;
+      aliveAtMs_ = now;
+      return true;
+    }
+  }
+  aliveWindow_ = 0;
   events_->DecoderGone();
   CurrentPlayer& p = players_.Current();
   if (!x64Mode_ && p.x64Mark != 0) {
@@ -53,6 +62,7 @@ void FfdshowLink::NoAnswer(WindowId w) {
     p.lengthMs = std::min(p.lengthMs * 2, kLongestPauseMs);  // failed again after its pause: a longer one
   }
   p.untilMs = now + p.lengthMs;
+  if (w == aliveWindow_) aliveWindow_ = 0;
   if (w == current_) current_ = 0;
 }
 
@@ -66,17 +76,27 @@ bool FfdshowLink::GivenUp(WindowId w) {
   return clock_.MonotonicMs() < it->second.untilMs;
 }
 
+// A send that failed: a window closed meanwhile is simply gone; one that is still there is hung.
+void FfdshowLink::Failed(WindowId w) {
+  if (w == aliveWindow_) aliveWindow_ = 0;
+  if (port_.ClassName(w) == kRemoteWindowClass) {
+    NoAnswer(w);
+  } else if (w == current_) {
+    current_ = 0;
+  }
+}
+
 bool FfdshowLink::SendTo(WindowId w, int code, int64_t arg, int64_t& result) {
   result = 0;
   if (port_.Send(w, MessageNumber(), static_cast<uint64_t>(code), arg, result)) return true;
-  NoAnswer(w);
+  Failed(w);
   return false;
 }
 
 bool FfdshowLink::CopyTo(WindowId w, uint64_t record, const std::string& bytes) {
   int64_t result = 0;
   if (port_.SendCopyData(w, record, bytes, result)) return true;
-  NoAnswer(w);
+  Failed(w);
   return false;
 }
 
@@ -144,8 +164,8 @@ std::string FfdshowLink::GetSourceFileName() {
   reply_.clear();
   oversized_ = false;
   int64_t r = 0;
-  if (!port_.Send(current_, kMsgSourceFileName, port_.OwnWindow(), kMsgSourceFileName, r) || oversized_)
-    NoAnswer(current_);
+  if (!port_.Send(current_, kMsgSourceFileName, port_.OwnWindow(), kMsgSourceFileName, r)) Failed(current_);
+  else if (oversized_) NoAnswer(current_);
   return reply_;
 }
 

@@ -32,6 +32,10 @@ class FfdshowLink : public DecoderParams {
               const Translator& tr);
 
   static constexpr int64_t kFirstPauseMs = 30000;
+  // One timer tick asks several times whether the decoder is alive; an answer this fresh stands (each
+  // question about another process's window is a round trip, and a window closed meanwhile fails the
+  // next send, which forgets it).
+  static constexpr int64_t kAliveTrustMs = 40;
   static constexpr int64_t kLongestPauseMs = 8 * 60000;
   // A text reply longer than this is no text ffdshow sends (a path or a parameter text): it is refused.
   static constexpr size_t kLongestReplyBytes = 64 * 1024;
@@ -102,6 +106,7 @@ class FfdshowLink : public DecoderParams {
   int Score(WindowId w);
   std::vector<WindowId> RemoteWindows();
   void NoAnswer(WindowId w);
+  void Failed(WindowId w);
   void DescribeCurrentPlayer();
 
   RemotePort& port_;
@@ -114,6 +119,8 @@ class FfdshowLink : public DecoderParams {
   uint32_t message_ = 0;
   uint32_t registered_ = 0;
   WindowId current_ = 0;
+  WindowId aliveWindow_ = 0;  // the window last found alive, and when
+  int64_t aliveAtMs_ = 0;
   int bestScore_ = 0;
   bool x64Mode_ = false;
   bool multiPlayers_ = true;

@@ -72,8 +72,9 @@ void Tray::TrayState(int state, const std::string& text) {
   text_ = shown;
   icon_ = state;
   p_.icon.Show(icon_, TrayHint(text_));
-  // The ten playback keys are the user's only while smoothing runs.
-  if (state == tray::kPlaying) {
+  // The ten playback keys are the user's only while smoothing runs: the playback text says so, whichever
+  // picture shows it (the crop detection animates the icon under the same text).
+  if (Smoothing()) {
     if (!playbackKeys_) hotKeys_.RegisterPlaybackKeys(HotKeyIni());
     playbackKeys_ = true;
   } else if (playbackKeys_) {
@@ -81,6 +82,8 @@ void Tray::TrayState(int state, const std::string& text) {
     playbackKeys_ = false;
   }
 }
+
+bool Tray::Smoothing() const { return text_ == T("Воспроизведение"); }
 
 void Tray::RefreshTrayText() {
   if (state_ < 0) return;
@@ -521,7 +524,7 @@ void Tray::Register() {
   hotKeys_.LoadAndRegisterAll(HotKeyIni());
   playbackKeys_ = true;
   // A state shown before the registration keeps the playback keys to smoothing.
-  if (state_ >= 0 && state_ != tray::kPlaying) {
+  if (state_ >= 0 && !Smoothing()) {
     hotKeys_.UnregisterPlaybackKeys();
     playbackKeys_ = false;
   }

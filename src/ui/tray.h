@@ -100,6 +100,7 @@ class Tray : public PlaybackView, public TrayMenu, public HotKeys, public HotKey
   void RunDefaultItem();
   std::string SettingsText(const std::string& key);
   IniFile& HotKeyIni();
+  bool Smoothing() const;  // the tray shows the playback text
 
   TrayParts p_;
   TrayCommands& commands_;

@@ -705,6 +705,11 @@ void PlaybackWatcher::Timer3Timer() {
   // 6. The frame counter: seeks, and the frames of the load sample.
   const int64_t now = clock_.MonotonicMs();
   const int64_t value = link_.GetParam(ffparam::kFrameCounter);
+  // A decoder that went away during this tick answered nothing: that is the end of the video, not a seek.
+  if (!link_.Alive()) {
+    ReturnToWaiting();
+    return;
+  }
   const bool valid = value >= 0 && value <= kLargestFrameCounter;
   if (valid && frameSample_ >= 0) {
     const int64_t elapsed = now - frameSampleMs_;
@@ -981,7 +986,8 @@ void PlaybackWatcher::RefreshTrayStatus() {
     SetTray(tray::kPlayerPaused, T(kPlayerPausedText));
   } else if (paused_) {
     SetTray(tray::kPaused, T("Пауза"));
-  } else {
+  } else if (session_.autoCrop.empty() || session_.autoCrop[0] != '.') {
+    // While the crop detection runs its animation holds the icon (under the same playback text).
     SetTray(tray::kPlaying, T(kPlayingText));
   }
 }

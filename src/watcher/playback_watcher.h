@@ -225,7 +225,7 @@ class PlaybackWatcher : public DecoderEvents {
   GpuFallback gpu_;
   int trayState_ = tray::kWaiting;
   // When the crop-measuring animation last moved the tray icon.
-  static constexpr int64_t kCropFrameMs = 400;
+  static constexpr int64_t kCropFrameMs = 500;  // the pace of the other busy animations
   int64_t cropFrameMs_ = INT64_MIN / 2;
   std::string trayText_;
 

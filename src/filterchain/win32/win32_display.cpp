@@ -68,8 +68,9 @@ bool Win32Display::DoublesInterlaced() {
 
 uint64_t Win32Display::MonitorOfWindow(uint64_t window) {
   HWND w = reinterpret_cast<HWND>(static_cast<uintptr_t>(window));
-  HMONITOR m = window != 0 && IsWindow(w) ? MonitorFromWindow(w, MONITOR_DEFAULTTOPRIMARY)
-                                          : MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
+  // Timer2 asks this on every tick: no IsWindow round trip first, a window that is gone gives no monitor.
+  HMONITOR m = window != 0 ? MonitorFromWindow(w, MONITOR_DEFAULTTOPRIMARY) : nullptr;
+  if (!m) m = MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
   return reinterpret_cast<uintptr_t>(m);
 }
 

@@ -14,7 +14,7 @@ class FakePipe : public PipeChannel {
   bool serverUp = true, refuseWrites = false;
   std::string waiting;
   std::vector<std::string> written;
-  int opens = 0;
+  int opens = 0, asks = 0;
 
   bool Open(const std::string&) override {
     if (!serverUp) return false;
@@ -23,7 +23,10 @@ class FakePipe : public PipeChannel {
     return true;
   }
   bool IsOpen() const override { return open_; }
-  bool Healthy() override { return open_ && serverUp; }
+  bool Healthy() override {
+    ++asks;
+    return open_ && serverUp;
+  }
   bool ReadAvailable(std::string& out) override {
     if (!serverUp) return false;
     out += waiting;
@@ -118,6 +121,10 @@ TEST_F(LinkFixture, ReconnectsAfterTheServerVanishesAndResendsTheKeptSwitch) {
   ASSERT_TRUE(link.Connected());
   ASSERT_EQ(pipe.written.size(), 1u);
   EXPECT_EQ(pipe.written[0], PipeRecord(pipecmd::kHardwareLight, {1}));
+  // Timer2 polls all along: a connected pipe is not asked again (each question is a round trip).
+  const int asks = pipe.asks;
+  link.Poll();
+  EXPECT_EQ(pipe.asks, asks);
   pipe.waiting = FrameReport(5).substr(0, 10);  // the server dies mid-record
   EXPECT_TRUE(link.ReadReports().frames.empty());
   pipe.serverUp = false;
@@ -139,7 +146,8 @@ TEST_F(LinkFixture, ARestartedEngineGetsTheLivePreviewOfTheManualCropAgain) {
   ASSERT_EQ(pipe.written.size(), 1u);
   EXPECT_EQ(pipe.written[0], PipeRecord(pipecmd::kManualCrop, {8 | (8 << 16), 140 | (140 << 16)}));
   pipe.serverUp = false;
-  link.Poll();
+  link.ReadReports();  // Timer3's read finds the pipe broken
+  EXPECT_FALSE(link.Connected());
   pipe.serverUp = true;
   link.KeepManualCrop({});  // the live mode ended meanwhile: the new engine shows the picture as it is
   link.Poll();

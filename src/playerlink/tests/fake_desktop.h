@@ -76,7 +76,7 @@ class FakeDesktop : public RemotePort, public ProcessPort, public emu::ReplySink
   const std::vector<std::string>& JournalLines() const { return journal_.Lines(); }
   std::function<void(const void*, size_t)> replyTo;  // the link's OnCopyData
   uint32_t messageNumber = kRegistered;
-  int requests = 0;
+  int requests = 0, classChecks = 0;
 
   // RemotePort
   std::vector<WindowId> TopLevelWindows() override {
@@ -85,6 +85,7 @@ class FakeDesktop : public RemotePort, public ProcessPort, public emu::ReplySink
     return out;
   }
   std::string ClassName(WindowId w) override {
+    ++classChecks;
     Window* x = Find(w);
     return x ? x->info.className : "";
   }

@@ -141,6 +141,7 @@ TEST_F(LinkTest, DeadWindowGetsNoRequestsAndForgetsARefusedSixtyFourBitPlayer) {
   EXPECT_EQ(events.found, 1);
   EXPECT_EQ(events.accepted, 0);  // a refused player's AviSynth is not checked
   desk.Close(w);
+  logClock.Advance(FfdshowLink::kAliveTrustMs);  // the search's own check is no longer fresh
   const int before = desk.requests;
   EXPECT_EQ(link.GetParam(7), 0);
   link.SetParam(1251, 1);
@@ -149,6 +150,22 @@ TEST_F(LinkTest, DeadWindowGetsNoRequestsAndForgetsARefusedSixtyFourBitPlayer) {
   EXPECT_EQ(events.gone, 3);
   EXPECT_EQ(events.refusedGone, 1);  // only the first check finds the 64-bit mark
   EXPECT_EQ(players.Current().x64Mark, 0);
+}
+
+TEST_F(LinkTest, AWindowClosedRightAfterItsCheckFailsOneSendAndIsGoneNotHung) {
+  const WindowId w = Player(1, "a.exe", true);
+  ASSERT_EQ(link.PlayerSearch(), SearchResult::Found);
+  ASSERT_TRUE(link.Alive());
+  const int checks = desk.classChecks;
+  link.GetParam(7);
+  link.GetParam(7);
+  EXPECT_EQ(desk.classChecks, checks);  // a fresh answer stands for the tick: no new questions
+  desk.Close(w);
+  EXPECT_EQ(link.GetParam(7), 0);  // still trusted: the send fails
+  EXPECT_EQ(link.CurrentWindow(), 0u);
+  EXPECT_FALSE(link.Alive());
+  EXPECT_EQ(Count(LogText(), "Окно ffdshow не отвечает"), 0u);
+  // It is not passed by: a new decoder in the same handle would be taken at once.
 }
 
 TEST_F(LinkTest, HungWindowCountsAsDeadAndIsLoggedOnce) {

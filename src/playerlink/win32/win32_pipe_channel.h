@@ -1,5 +1,5 @@
-// The client end of a named pipe under Windows: opened as an existing file, switched to message reads
-// and PIPE_NOWAIT so a stalled server never blocks the GUI thread.
+// The client end of a named pipe under Windows: opened as an existing file, switched to byte reads and
+// PIPE_NOWAIT so a stalled server never blocks the GUI thread.
 #pragma once
 #include <windows.h>
 
@@ -19,6 +19,7 @@ class Win32PipeChannel : public PipeChannel {
 
  private:
   HANDLE handle_ = INVALID_HANDLE_VALUE;
+  bool byteReads_ = true;
 };
 
 }  // namespace zir

@@ -30,7 +30,9 @@ std::vector<WindowId> Win32RemotePort::TopLevelWindows() {
   return out;
 }
 
-std::string Win32RemotePort::ClassName(WindowId w) { return IsWindow(H(w)) ? ClassOf(H(w)) : std::string(); }
+// No IsWindow first: GetClassName fails for a window that is gone, and each question about another
+// process's window is a round trip (this runs for every window on every tick).
+std::string Win32RemotePort::ClassName(WindowId w) { return ClassOf(H(w)); }
 
 WindowInfo Win32RemotePort::Describe(WindowId w) {
   WindowInfo info;

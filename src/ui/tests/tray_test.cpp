@@ -123,7 +123,12 @@ TEST_F(TrayTest, PlaybackHotKeysAreRegisteredOnlyWhileSmoothing) {
   EXPECT_EQ(reg.held.size(), 3u);
   tray.TrayState(tray::kPlaying, "Воспроизведение");
   EXPECT_EQ(reg.held.size(), 13u);
+  // The crop detection animates the icon under the playback text: the keys stay.
+  tray.TrayState(tray::kConfiguring + 1, "Воспроизведение");
+  EXPECT_EQ(reg.held.size(), 13u);
   tray.TrayState(tray::kPaused, "Пауза");
+  EXPECT_EQ(reg.held.size(), 3u);
+  tray.TrayState(tray::kConfiguring, "Настройка плавного воспроизведения");
   EXPECT_EQ(reg.held.size(), 3u);
 }
 

@@ -55,7 +55,11 @@ class EmuLink : public DecoderLink, public emu::ReplySink {
   }
 
   bool Alive() override { return current != 0 && Exists(current); }
-  int64_t GetParam(int id) override { return Alive() ? Current().OnRemote(emu::code::kGet, id) : 0; }
+  int64_t GetParam(int id) override {
+    // The player closes between the tick's liveness check and this request: the request gets no answer.
+    if (closeOnFrameRead && id == ffparam::kFrameCounter && Alive()) players[current - 1]->closed = true;
+    return Alive() ? Current().OnRemote(emu::code::kGet, id) : 0;
+  }
   void SetParam(int id, int64_t v) override {
     if (!Alive()) return;
     Current().OnRemote(emu::code::kSelect, id);
@@ -146,6 +150,7 @@ class EmuLink : public DecoderLink, public emu::ReplySink {
   bool is64 = false;
   int memoryReminder = 0;
   int searches = 0, reopens = 0;
+  bool closeOnFrameRead = false;
   std::string reply;
   std::vector<std::string> scripts;
 
@@ -579,6 +584,16 @@ TEST_F(WatcherTest, ClosingThePlayerReturnsToWaitingWithTheSeparatorLine) {
   EXPECT_EQ(W().Machine().History(), want);
 }
 
+TEST_F(WatcherTest, APlayerClosedDuringATickIsGoneNotSeekingBack) {
+  link.Add(Video());
+  Run(3000);
+  ASSERT_EQ(W().State(), WatchState::Playing);
+  link.closeOnFrameRead = true;
+  W().Timer3Timer();
+  EXPECT_EQ(LogText().find("перемотка назад"), std::string::npos) << LogText();
+  EXPECT_EQ(W().State(), WatchState::Waiting);
+}
+
 TEST_F(WatcherTest, ASecondPlayingPlayerTakesOverFromAPausedOne) {
   link.Add(Video(false));
   Run(2000);
@@ -982,6 +997,9 @@ TEST_F(CropWatcherTest, BlackBarsAreAcceptedOnceAndTheVideoIsSetUpAgain) {
   EXPECT_EQ(moves, 1);
   EXPECT_TRUE(engine.sent.empty());
   EXPECT_EQ(W().Session().autoCrop, ".........");
+  EXPECT_EQ(view.state, tray::kConfiguring);
+  // Timer2's status refresh leaves the animation's icon alone while the detection runs.
+  W().Timer2Timer();
   EXPECT_EQ(view.state, tray::kConfiguring);
   Bars(9, 140);
   W().Timer3Timer();
