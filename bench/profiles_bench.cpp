@@ -106,6 +106,12 @@ class DiskFileSystem : public FileSystem {
     return {static_cast<int64_t>(stdfs::file_size(m, ec)),
             static_cast<int64_t>(stdfs::last_write_time(m, ec).time_since_epoch().count())};
   }
+  int64_t FolderStamp(const std::string& dir) override {
+    std::error_code ec;
+    stdfs::path m = Map(dir);
+    if (!stdfs::is_directory(m, ec)) return -1;
+    return static_cast<int64_t>(stdfs::last_write_time(m, ec).time_since_epoch().count());
+  }
   bool IsReadOnly(const std::string&) override { return false; }
 
  private:

@@ -50,6 +50,9 @@ class FileSystem {
   virtual std::vector<std::string> ListFiles(const std::string& dir) = 0;
   virtual std::vector<std::string> ListDirs(const std::string& dir) = 0;
   virtual FileStamp Stamp(const std::string& path) = 0;
+  // Moves (at least) whenever a file is created in or removed from the folder; -1 when there is no such
+  // folder. Coarse on some file systems: a caller that must not miss a file looks again now and then.
+  virtual int64_t FolderStamp(const std::string& dir) = 0;
   // The file carries the read-only attribute: the user asked that it be kept as it is.
   virtual bool IsReadOnly(const std::string& path) = 0;
   // Why the last write or replace failed, as the system words it ("" when it gives no reason).

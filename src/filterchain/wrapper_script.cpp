@@ -52,6 +52,17 @@ std::optional<std::string> TakeResultFile(FileSystem& fs, const std::string& pat
   return bytes;
 }
 
+bool ResultFolderWatch::LookNow(const std::string& folder, int64_t nowMs) {
+  const int64_t stamp = fs_.FolderStamp(folder);
+  const bool recent = nowMs >= lookedMs_ && nowMs - lookedMs_ < kFullLookMs;
+  if (looked_ && folder == folder_ && stamp == stamp_ && recent) return false;
+  looked_ = true;
+  folder_ = folder;
+  stamp_ = stamp;
+  lookedMs_ = nowMs;
+  return true;
+}
+
 AvsErrorKind ClassifyAvsError(const std::string& text) {
   if (text.find(kGpuOutOfMemoryMark) != std::string::npos) return AvsErrorKind::GpuOutOfMemory;
   if (StartsWith(text, "Frame size ")) return AvsErrorKind::FrameSizeNote;

@@ -56,6 +56,24 @@ constexpr const char kSarFile[] = "Logs\\SAR.txt";
 // Reads a result file whole and deletes it, so each report is seen once. Nothing when it does not exist.
 std::optional<std::string> TakeResultFile(FileSystem& fs, const std::string& path);
 
+// Whether the scripts may have left a result file in their folder since the last look. Asking for a file
+// that is not there costs a search of its folder, and the playing video asks many times a second; the
+// folder's stamp moves when a file comes or goes, and a full look each second covers file systems whose
+// folder stamps are coarse.
+class ResultFolderWatch {
+ public:
+  static constexpr int64_t kFullLookMs = 1000;
+  explicit ResultFolderWatch(FileSystem& fs) : fs_(fs) {}
+  bool LookNow(const std::string& folder, int64_t nowMs);
+
+ private:
+  FileSystem& fs_;
+  std::string folder_;
+  int64_t stamp_ = 0;
+  int64_t lookedMs_ = 0;
+  bool looked_ = false;
+};
+
 enum class AvsErrorKind {
   GpuOutOfMemory,  // the GPU path ran out of video memory: GPU acceleration goes off until the video ends
   FrameSizeNote,   // "Frame size ...": only logged

@@ -19,6 +19,8 @@ bool MemoryFileSystem::Writable(const std::string& key) {
   return !readOnly_.count(parent);
 }
 
+void MemoryFileSystem::Touch(const std::string& path) { folderStamps_[Key(ParentDir(path))] = ++counter_; }
+
 bool MemoryFileSystem::DirExists(const std::string& path) { return dirs_.count(Key(path)) > 0; }
 bool MemoryFileSystem::FileExists(const std::string& path) { return files_.count(Key(path)) > 0; }
 
@@ -57,6 +59,7 @@ bool MemoryFileSystem::WriteFile(const std::string& path, const std::string& byt
   if (e.name.empty()) e.name = FileNameOf(path);
   e.bytes = bytes;
   e.version = ++counter_;
+  Touch(path);
   return true;
 }
 
@@ -73,6 +76,7 @@ bool MemoryFileSystem::DeleteFile(const std::string& path) {
   if (!files_.count(k)) return false;
   if (!Writable(k)) return false;
   files_.erase(k);
+  Touch(path);
   return true;
 }
 
@@ -84,6 +88,7 @@ bool MemoryFileSystem::DeleteTree(const std::string& path) {
   for (auto it = files_.begin(); it != files_.end();) {
     if (StartsWith(it->first, prefix)) {
       if (readOnly_.count(it->first)) { ok = false; ++it; continue; }
+      Touch(it->first);
       it = files_.erase(it);
     } else {
       ++it;
@@ -128,6 +133,13 @@ FileStamp MemoryFileSystem::Stamp(const std::string& path) {
   return {static_cast<int64_t>(it->second.bytes.size()), it->second.version};
 }
 
+int64_t MemoryFileSystem::FolderStamp(const std::string& dir) {
+  const std::string k = Key(dir);
+  if (!dirs_.count(k)) return -1;
+  auto it = folderStamps_.find(k);
+  return it == folderStamps_.end() ? 0 : it->second;
+}
+
 void MemoryFileSystem::AddDir(const std::string& path) {
   std::string p = path;
   while (p.size() > 1 && p.back() == '\\') p.pop_back();
@@ -143,6 +155,7 @@ void MemoryFileSystem::AddFile(const std::string& path, const std::string& bytes
   e.name = FileNameOf(path);
   e.bytes = bytes;
   e.version = ++counter_;
+  Touch(path);
 }
 
 bool MemoryFileSystem::IsReadOnly(const std::string& path) {

@@ -23,6 +23,7 @@ class MemoryFileSystem : public FileSystem {
   std::vector<std::string> ListFiles(const std::string& dir) override;
   std::vector<std::string> ListDirs(const std::string& dir) override;
   FileStamp Stamp(const std::string& path) override;
+  int64_t FolderStamp(const std::string& dir) override;
   bool IsReadOnly(const std::string& path) override;
   std::string LastErrorText() override { return lastError_; }
 
@@ -35,9 +36,11 @@ class MemoryFileSystem : public FileSystem {
  private:
   static std::string Key(const std::string& path);  // normalised: lower case, no trailing backslash
   bool Writable(const std::string& key);
+  void Touch(const std::string& path);  // a file in the folder of `path` came, changed or went
   struct Entry { std::string name; std::string bytes; int64_t version = 0; };
   std::map<std::string, Entry> files_;
   std::map<std::string, std::string> dirs_;  // key -> display path
+  std::map<std::string, int64_t> folderStamps_;  // key -> the counter at the last change of a file in it
   std::set<std::string> readOnly_;
   std::string lastError_;
   int64_t counter_ = 0;

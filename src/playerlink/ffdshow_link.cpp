@@ -31,8 +31,14 @@ uint32_t FfdshowLink::MessageNumber() {
 bool FfdshowLink::Alive() {
   if (current_ != 0) {
     const int64_t now = clock_.MonotonicMs();
-    if (current_ == aliveWindow_ && now >= aliveAtMs_ && now - aliveAtMs_ < kAliveTrustMs) return true;
-    if (port_.ClassName(current_) == kRemoteWindowClass) {
+    if (current_ == aliveWindow_) {
+      if (now >= aliveAtMs_ && now - aliveAtMs_ < kAliveTrustMs) return true;
+      // Its class was checked when it became current: while the handle lives it is the same window.
+      if (port_.Exists(current_)) {
+        aliveAtMs_ = now;
+        return true;
+      }
+    } else if (port_.ClassName(current_) == kRemoteWindowClass) {
       aliveWindow_ = current_;
       aliveAtMs_ = now;
       return true;

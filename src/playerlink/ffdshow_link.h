@@ -97,7 +97,7 @@ class FfdshowLink : public DecoderParams {
 
   PlayerTracker& Players() { return players_; }
   // A window of the desktop (a player's video window) still exists.
-  bool WindowExists(WindowId w) { return w != 0 && !port_.ClassName(w).empty(); }
+  bool WindowExists(WindowId w) { return w != 0 && port_.Exists(w); }
 
  private:
   bool SendTo(WindowId w, int code, int64_t arg, int64_t& result);

@@ -26,6 +26,9 @@ class RemotePort {
   // All top-level windows, topmost first.
   virtual std::vector<WindowId> TopLevelWindows() = 0;
   virtual std::string ClassName(WindowId w) = 0;  // "" when the window is gone
+  // Whether the window still exists: the cheaper question once its class is known (one round trip to
+  // another process's window where the class name takes two).
+  virtual bool Exists(WindowId w) = 0;
   virtual WindowInfo Describe(WindowId w) = 0;
   virtual uint32_t RegisterMessage(const std::string& name) = 0;
   // A message to a window of another process. False when the window is gone or gave no answer in time.

@@ -832,7 +832,8 @@ bool PlaybackWatcher::ReapplyRate() {
   return true;
 }
 
-bool PlaybackWatcher::ReadBack() {
+// The reports the "play" command and the wrapper leave in the Logs folder. True when the tick ends here.
+bool PlaybackWatcher::TakeScriptReports() {
   const std::string& root = cfg_.folders.settingsRoot;
   // The "play" command's own failure.
   if (auto wsf = TakeResultFile(fs_, root + kWsfErrorFile); wsf && !wsf->empty()) {
@@ -871,6 +872,12 @@ bool PlaybackWatcher::ReadBack() {
         break;
     }
   }
+  return false;
+}
+
+bool PlaybackWatcher::ReadBack() {
+  const std::string& root = cfg_.folders.settingsRoot;
+  if (results_.LookNow(root + "Logs", clock_.MonotonicMs()) && TakeScriptReports()) return true;
   // The sample aspect, once per decoder window.
   const std::string sarPath = root + kSarFile;
   MediaInfo& m = session_.media;

@@ -193,6 +193,7 @@ class PlaybackWatcher : public DecoderEvents {
   std::string PlayArguments() const;
   void NoDecoderWindow();
   bool ReadBack();  // true when it returned the watcher to waiting
+  bool TakeScriptReports();
   // Timer3's watch: the rate monitor's tick (true when it set the video up again), a seek.
   bool WatchRate();
   bool ReapplyRate();
@@ -223,6 +224,7 @@ class PlaybackWatcher : public DecoderEvents {
   VideoMeasurer measurer_;
   WrapperScript wrapper_;
   GpuFallback gpu_;
+  ResultFolderWatch results_{fs_};
   int trayState_ = tray::kWaiting;
   // When the crop-measuring animation last moved the tray icon.
   static constexpr int64_t kCropFrameMs = 500;  // the pace of the other busy animations

@@ -115,6 +115,23 @@ TEST(ResultFiles, TakenOnceAndClassified) {
   EXPECT_EQ(TakeResultFile(fs, "C:\\r\\Logs\\WSFError.txt"), std::optional<std::string>(""));
 }
 
+TEST(ResultFiles, TheFolderIsLookedIntoWhenAFileCameOrWentAndOnceASecond) {
+  MemoryFileSystem fs;
+  fs.AddDir("C:\\r\\Logs");
+  ResultFolderWatch watch(fs);
+  EXPECT_TRUE(watch.LookNow("C:\\r\\Logs", 0));  // the first look
+  EXPECT_FALSE(watch.LookNow("C:\\r\\Logs", 90));
+  fs.WriteFile("C:\\r\\Logs\\AVSError.txt", "Script error");
+  EXPECT_TRUE(watch.LookNow("C:\\r\\Logs", 180));
+  EXPECT_FALSE(watch.LookNow("C:\\r\\Logs", 270));
+  fs.DeleteFile("C:\\r\\Logs\\AVSError.txt");
+  EXPECT_TRUE(watch.LookNow("C:\\r\\Logs", 360));
+  EXPECT_FALSE(watch.LookNow("C:\\r\\Logs", 1359));
+  EXPECT_TRUE(watch.LookNow("C:\\r\\Logs", 1360));  // a coarse folder stamp may have hidden a file
+  EXPECT_TRUE(watch.LookNow("C:\\r\\Other", 1400));
+  EXPECT_TRUE(watch.LookNow("C:\\r\\Other", 1000));  // the clock went back
+}
+
 TEST(GpuFallbackUndo, RestoresOnlyARememberedPositiveValueOnce) {
   GpuFallback g;
   EXPECT_FALSE(g.TakeUndo().has_value());

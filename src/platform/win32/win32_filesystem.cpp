@@ -150,6 +150,15 @@ bool Win32FileSystem::CopyFile(const std::string& from, const std::string& to, b
 std::vector<std::string> Win32FileSystem::ListFiles(const std::string& dir) { return List(dir, false); }
 std::vector<std::string> Win32FileSystem::ListDirs(const std::string& dir) { return List(dir, true); }
 
+int64_t Win32FileSystem::FolderStamp(const std::string& dir) {
+  // A folder's last-write time moves when an entry is created, removed or renamed in it.
+  WIN32_FILE_ATTRIBUTE_DATA d;
+  if (!GetFileAttributesExW(Wide(dir).c_str(), GetFileExInfoStandard, &d)) return -1;
+  if (!(d.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return -1;
+  return static_cast<int64_t>((static_cast<uint64_t>(d.ftLastWriteTime.dwHighDateTime) << 32) |
+                              d.ftLastWriteTime.dwLowDateTime);
+}
+
 FileStamp Win32FileSystem::Stamp(const std::string& path) {
   WIN32_FILE_ATTRIBUTE_DATA d;
   if (!GetFileAttributesExW(Wide(path).c_str(), GetFileExInfoStandard, &d)) return {};

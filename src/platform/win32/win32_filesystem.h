@@ -20,6 +20,7 @@ class Win32FileSystem : public FileSystem {
   std::vector<std::string> ListFiles(const std::string& dir) override;
   std::vector<std::string> ListDirs(const std::string& dir) override;
   FileStamp Stamp(const std::string& path) override;
+  int64_t FolderStamp(const std::string& dir) override;
   bool IsReadOnly(const std::string& path) override;
   std::string LastErrorText() override { return lastError_; }
 

@@ -76,7 +76,7 @@ class FakeDesktop : public RemotePort, public ProcessPort, public emu::ReplySink
   const std::vector<std::string>& JournalLines() const { return journal_.Lines(); }
   std::function<void(const void*, size_t)> replyTo;  // the link's OnCopyData
   uint32_t messageNumber = kRegistered;
-  int requests = 0, classChecks = 0;
+  int requests = 0, classChecks = 0, existChecks = 0;
 
   // RemotePort
   std::vector<WindowId> TopLevelWindows() override {
@@ -88,6 +88,10 @@ class FakeDesktop : public RemotePort, public ProcessPort, public emu::ReplySink
     ++classChecks;
     Window* x = Find(w);
     return x ? x->info.className : "";
+  }
+  bool Exists(WindowId w) override {
+    ++existChecks;
+    return Find(w) != nullptr;
   }
   WindowInfo Describe(WindowId w) override {
     Window* x = Find(w);

@@ -156,10 +156,15 @@ TEST_F(LinkTest, AWindowClosedRightAfterItsCheckFailsOneSendAndIsGoneNotHung) {
   const WindowId w = Player(1, "a.exe", true);
   ASSERT_EQ(link.PlayerSearch(), SearchResult::Found);
   ASSERT_TRUE(link.Alive());
-  const int checks = desk.classChecks;
+  const int checks = desk.classChecks + desk.existChecks;
   link.GetParam(7);
   link.GetParam(7);
-  EXPECT_EQ(desk.classChecks, checks);  // a fresh answer stands for the tick: no new questions
+  EXPECT_EQ(desk.classChecks + desk.existChecks, checks);  // a fresh answer stands for the tick
+  // Later the class known since the search is not asked again, only whether the window still lives.
+  logClock.Advance(FfdshowLink::kAliveTrustMs);
+  const int classes = desk.classChecks;
+  EXPECT_TRUE(link.Alive());
+  EXPECT_EQ(desk.classChecks, classes);
   desk.Close(w);
   EXPECT_EQ(link.GetParam(7), 0);  // still trusted: the send fails
   EXPECT_EQ(link.CurrentWindow(), 0u);

@@ -34,6 +34,8 @@ std::vector<WindowId> Win32RemotePort::TopLevelWindows() {
 // process's window is a round trip (this runs for every window on every tick).
 std::string Win32RemotePort::ClassName(WindowId w) { return ClassOf(H(w)); }
 
+bool Win32RemotePort::Exists(WindowId w) { return IsWindow(H(w)) != 0; }
+
 WindowInfo Win32RemotePort::Describe(WindowId w) {
   WindowInfo info;
   HWND h = H(w);

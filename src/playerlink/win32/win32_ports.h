@@ -14,6 +14,7 @@ class Win32RemotePort : public RemotePort {
   void SetOwnWindow(HWND w) { own_ = w; }
   std::vector<WindowId> TopLevelWindows() override;
   std::string ClassName(WindowId w) override;
+  bool Exists(WindowId w) override;
   WindowInfo Describe(WindowId w) override;
   uint32_t RegisterMessage(const std::string& name) override;
   bool Send(WindowId w, uint32_t msg, uint64_t wParam, int64_t lParam, int64_t& result) override;
