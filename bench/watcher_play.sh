@@ -6,6 +6,11 @@
 # EMU_ARGS adds the decoder's arguments: with "--engine-pipe --black-bars 100:100:100:100" the engine's
 # pipe is polled and the crop detection runs all along (a crop that large is never accepted).
 # PERF_WINDOW=1 plays with the index's warnings on and the performance-analysis window open.
+# The CPU of the manager and of floor.exe is read from the kernel twice: the tick counts of /proc/PID/stat
+# and the run time of every thread in /proc/PID/task/*/schedstat (nanoseconds).
+# SERVER_TRACE=1 restarts the wineserver with its request trace (slow: ignore the CPU figures then) and
+# prints how many requests of each kind the manager and floor.exe made over the second half of the span:
+# under Wine most of a watcher's CPU is these round trips.
 set -euo pipefail
 runs="${RUNS:-5}"
 play="${SECONDS_PLAY:-60}"
@@ -38,6 +43,13 @@ sed 's/Silent=0/Silent=1/' "$ZIR_DIST/Resources/Settings/ZIRMgr.ini" > "$root/Se
 if [ "${PERF_WINDOW:-0}" = 1 ]; then
   printf 'Index&CPUControl=1\r\nF5Left=40\r\nF5Top=40\r\n' >> "$root/Settings/ZIRMgr.ini"
   export ZIR_TEST_HOOKS=1  # the test channel opens the window
+fi
+
+if [ "${SERVER_TRACE:-0}" = 1 ]; then
+  wineserver -k 2>/dev/null || true
+  sleep 1
+  (wineserver -f -d1 2> "$work/server.log" &)
+  sleep 1
 fi
 
 done_line=$(printf 'Start: подготовка к работе завершена' | iconv -f utf-8 -t cp1251)
@@ -87,6 +99,16 @@ proc_cpu_ms() {  # CPU ms of the Linux processes whose name is $1, in this bench
   done
   echo $((total * 1000 / tick))
 }
+# The same in nanoseconds of run time, summed over the process's threads: the tick counts above move in
+# 10 ms steps, which over a few hundred milliseconds is a coarse ratio.
+proc_run_ns() {
+  local total=0 p
+  for p in $(pgrep -x "$1"); do
+    tr '\0' '\n' < "/proc/$p/environ" 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX" || continue
+    total=$((total + $(cat /proc/"$p"/task/*/schedstat 2>/dev/null | awk '{s += $1} END {printf "%d", s}')))
+  done
+  echo "$total"
+}
 sleep 2  # the video has settled: Timer2 and Timer3 run
 if [ "${PERF_WINDOW:-0}" = 1 ]; then
   wine "$testbin/zirrobot.exe" emu perfwindow --class ZIRMgrForm1 >/dev/null 2>&1
@@ -98,9 +120,13 @@ floor_pid=$!
 sleep 1  # floor.exe has started; both are counted over the same span
 before=$(proc_cpu_ms ZIRMgr.exe)
 floor_before=$(proc_cpu_ms floor.exe)
+run_before=$(proc_run_ns ZIRMgr.exe)
+floor_run_before=$(proc_run_ns floor.exe)
 crop_before=$(grep -ac "crop detected" "$root/Logs/Log.txt" || true)
 sleep $((play - 3))
 after=$(proc_cpu_ms ZIRMgr.exe)
+run_after=$(proc_run_ns ZIRMgr.exe)
+floor_run_after=$(proc_run_ns floor.exe)
 crop_after=$(grep -ac "crop detected" "$root/Logs/Log.txt" || true)
 floor_after=$(proc_cpu_ms floor.exe)
 wait $floor_pid || true
@@ -110,5 +136,32 @@ LC_ALL=C awk -v a="$before" -v b="$after" -v fa="$floor_before" -v fb="$floor_af
   m = b - a; f = fb - fa
   printf "over %d s, kernel counts: manager %.0f ms, floor %.0f ms; ratio: %s (target <= 1.5)\n", s, m, f,
     (f > 0 ? sprintf("%.2f", m / f) : "n/a") }'
+LC_ALL=C awk -v a="$run_before" -v b="$run_after" -v fa="$floor_run_before" -v fb="$floor_run_after" 'BEGIN {
+  m = (b - a) / 1e6; f = (fb - fa) / 1e6
+  printf "run time (schedstat): manager %.1f ms, floor %.1f ms; ratio: %s (target <= 1.5)\n", m, f,
+    (f > 0 ? sprintf("%.2f", m / f) : "n/a") }'
 echo "crop reports taken while measured: $((crop_after - crop_before)); engine pipe: $(grep -ac "PipePoll: connected" "$root/Logs/Log.txt" || true) connection(s)"
 wine "$testbin/zirrobot.exe" emu close >/dev/null 2>&1 || true
+if [ "${SERVER_TRACE:-0}" = 1 ]; then
+  # Each process reads its own AppDefaults key first: that names its main thread.
+  python3 - "$work/server.log" <<'PY'
+import collections, re, sys
+lines = open(sys.argv[1], 'rb').read().decode('latin1').splitlines()
+def thread(image):
+    for l in lines:
+        if 'get_key_value( hkey=' in l and l.endswith('\\' + image + '" )'):
+            return l[:4]
+manager, floor = thread('ZIRMgr.exe'), thread('floor.exe')
+rows = [i for i, l in enumerate(lines) if l.startswith(floor + ':')]
+first, last = rows[0] + (rows[-1] - rows[0]) // 2, rows[-1]  # floor.exe's own start-up left out
+request = re.compile(r'^([0-9a-f]{4}): (\w+)\( ')
+counts = {manager: collections.Counter(), floor: collections.Counter()}
+for l in lines[first:last]:
+    m = request.match(l)
+    if m and m.group(1) in counts:
+        counts[m.group(1)][m.group(2)] += 1
+for name, t in (('manager', manager), ('floor', floor)):
+    c = counts[t]
+    print(f'server requests, {name}: {sum(c.values())}: ' + ', '.join(f'{k} {v}' for k, v in c.most_common(12)))
+PY
+fi

@@ -47,6 +47,8 @@ double Seconds(const LARGE_INTEGER& a, const LARGE_INTEGER& b, const LARGE_INTEG
 }  // namespace
 
 std::vector<MonitorEntry> Win32Display::EnumerateMonitors() {
+  lastWindow_ = nullptr;  // the monitors (and their handles) may have changed
+  lastMonitor_ = nullptr;
   std::vector<MonitorEntry> out;
   Enumeration e{main_, &out};
   EnumDisplayMonitors(nullptr, nullptr, OneMonitor, reinterpret_cast<LPARAM>(&e));
@@ -68,9 +70,22 @@ bool Win32Display::DoublesInterlaced() {
 
 uint64_t Win32Display::MonitorOfWindow(uint64_t window) {
   HWND w = reinterpret_cast<HWND>(static_cast<uintptr_t>(window));
-  // Timer2 asks this on every tick: no IsWindow round trip first, a window that is gone gives no monitor.
+  // Timer2 asks this on every tick: where the window has not moved one question does (a window that is
+  // gone gives no rectangle and no monitor).
+  RECT r{};
+  if (window != 0 && GetWindowRect(w, &r)) {
+    if (w == lastWindow_ && lastMonitor_ && EqualRect(&r, &lastRect_)) return reinterpret_cast<uintptr_t>(lastMonitor_);
+  } else {
+    lastWindow_ = nullptr;
+  }
   HMONITOR m = window != 0 ? MonitorFromWindow(w, MONITOR_DEFAULTTOPRIMARY) : nullptr;
-  if (!m) m = MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
+  if (m) {
+    lastWindow_ = w;
+    lastRect_ = r;
+    lastMonitor_ = m;
+  } else {
+    m = MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
+  }
   return reinterpret_cast<uintptr_t>(m);
 }
 

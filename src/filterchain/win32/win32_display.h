@@ -25,6 +25,11 @@ class Win32Display : public DisplaySystem {
   HWND main_;
   MessagePump& pump_;
   Clock& clock_;
+  // The last window asked about, where it stood and on which monitor: Timer2 asks on every tick, and a
+  // window that has not moved is on the monitor it was on (a new enumeration forgets this).
+  HWND lastWindow_ = nullptr;
+  RECT lastRect_{};
+  HMONITOR lastMonitor_ = nullptr;
 };
 
 }  // namespace zir
