@@ -1,0 +1,17 @@
+#include "fuzz_target.h"
+#include "maintenance/update_checker.h"
+
+namespace zir {
+
+// Holds for any input (the update server's whole reply): the verdict is one of the known states, and a
+// newer version it names is a version text.
+ZIR_FUZZ_TARGET(update_reply) {
+  const std::string reply(input);
+  ReplyComplete(reply);
+  const InstalledVersions installed{"3.1.6", true, "2.0"};
+  const UpdateVerdict v = EvaluateUpdateReply(reply, installed);
+  ZIR_FUZZ_CHECK(v.state <= update::kFailed);
+  if (v.state == update::kNewer && v.managerVersion != "---") ZIR_FUZZ_CHECK(IsVersionText(v.managerVersion));
+}
+
+}  // namespace zir
