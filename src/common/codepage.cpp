@@ -130,6 +130,10 @@ bool IsValidUtf8(std::string_view s) {
   return true;
 }
 
+std::string RepairedUtf8(std::string_view s) {
+  return IsValidUtf8(s) ? std::string(s) : Utf16ToUtf8(Utf8ToUtf16(s));
+}
+
 std::string Utf8ToUtf16Le(std::string_view utf8) {
   std::string bytes;
   const std::u16string units = Utf8ToUtf16(utf8);
@@ -223,7 +227,7 @@ std::string TextFileBody(std::string_view bytes, TextEncoding* encoding) {
 std::string TextFileToUtf8(std::string_view bytes) {
   TextEncoding e = TextEncoding::Ansi;
   std::string body = TextFileBody(bytes, &e);
-  return e == TextEncoding::Ansi ? AnsiToUtf8(body) : body;
+  return e == TextEncoding::Ansi ? AnsiToUtf8(body) : RepairedUtf8(body);
 }
 
 std::string TextFileBytes(std::string_view body, TextEncoding encoding) {

@@ -9,6 +9,8 @@ namespace zir {
 std::u16string Utf8ToUtf16(std::string_view utf8);   // invalid sequences become U+FFFD
 std::string Utf16ToUtf8(std::u16string_view utf16);   // lone surrogates become U+FFFD
 bool IsValidUtf8(std::string_view s);
+// The text as valid UTF-8: each invalid sequence (in a file that only claims to be UTF-8) becomes U+FFFD.
+std::string RepairedUtf8(std::string_view s);
 // UTF-16 little-endian as bytes (what ffdshow and WM_COPYDATA records carry), without a terminator.
 std::string Utf8ToUtf16Le(std::string_view utf8);
 // Decodes byte pairs; an odd last byte is ignored. With stopAtZero the text ends at the first zero unit.

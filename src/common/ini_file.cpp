@@ -21,7 +21,9 @@ bool IsCommentLine(const std::string& trimmed) { return !trimmed.empty() && trim
 // Lines are kept in the file's working form: the bytes of an ANSI file as they are (so that a line nobody
 // changes is written back byte for byte, whatever it holds), UTF-8 for a file with a byte-order mark.
 std::string IniText::ToUtf8(const std::string& text) const {
-  return encoding_ == TextEncoding::Ansi ? AnsiToUtf8(text) : text;
+  // A file marked UTF-8 may still hold bytes that are not: they read as U+FFFD (and are written back as
+  // they were, the lines keep their bytes).
+  return encoding_ == TextEncoding::Ansi ? AnsiToUtf8(text) : RepairedUtf8(text);
 }
 
 std::string IniText::FromUtf8(const std::string& utf8) const {

@@ -29,6 +29,8 @@ TEST(Codepage, Utf16AndBrokenInput) {
   EXPECT_EQ(Utf16ToUtf8(std::u16string(1, char16_t(0xD800))), "\xEF\xBF\xBD");
   EXPECT_FALSE(IsValidUtf8("\xFF"));
   EXPECT_TRUE(IsValidUtf8("Привет"));
+  EXPECT_EQ(RepairedUtf8("Пр\xFFи"), "Пр\xEF\xBF\xBDи");
+  EXPECT_EQ(RepairedUtf8("Привет"), "Привет");
 }
 
 }  // namespace
