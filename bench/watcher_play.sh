@@ -90,11 +90,17 @@ echo "== ${play} s of playback: manager beside floor.exe playing"
 # Wine reports little or nothing of other processes' CPU times (see procstat); the kernel's count of the
 # manager's Linux process is used instead, and floor.exe reports its own.
 tick=$(getconf CLK_TCK)
-proc_cpu_ms() {  # CPU ms of the Linux processes whose name is $1, in this bench's prefix only
-  local total=0 p
+bench_pids() {  # the Linux processes named $1 in this bench's prefix only
+  local p
   for p in $(pgrep -x "$1"); do
     # Other benches and end-to-end runs on the machine have their own copies in their own prefixes.
-    tr '\0' '\n' < "/proc/$p/environ" 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX" || continue
+    tr '\0' '\n' < "/proc/$p/environ" 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX" && echo "$p"
+  done
+  return 0
+}
+proc_cpu_ms() {  # CPU ms of those processes, from the kernel's tick counts
+  local total=0 p
+  for p in $(bench_pids "$1"); do
     total=$((total + $(awk '{print $14 + $15}' "/proc/$p/stat" 2>/dev/null || echo 0)))
   done
   echo $((total * 1000 / tick))
@@ -103,8 +109,7 @@ proc_cpu_ms() {  # CPU ms of the Linux processes whose name is $1, in this bench
 # 10 ms steps, which over a few hundred milliseconds is a coarse ratio.
 proc_run_ns() {
   local total=0 p
-  for p in $(pgrep -x "$1"); do
-    tr '\0' '\n' < "/proc/$p/environ" 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX" || continue
+  for p in $(bench_pids "$1"); do
     total=$((total + $(cat /proc/"$p"/task/*/schedstat 2>/dev/null | awk '{s += $1} END {printf "%d", s}')))
   done
   echo "$total"

@@ -11,6 +11,10 @@ namespace zir {
 // A crop measurement of one frame as the engine reports it: top and bottom, then the two horizontal values.
 struct CropReport {
   int32_t frame = 0, top = 0, bottom = 0, horizontal1 = 0, horizontal2 = 0;
+  bool operator==(const CropReport& o) const {
+    return frame == o.frame && top == o.top && bottom == o.bottom && horizontal1 == o.horizontal1 &&
+           horizontal2 == o.horizontal2;
+  }
 };
 
 // left:top:right:bottom

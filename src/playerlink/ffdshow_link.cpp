@@ -84,12 +84,12 @@ bool FfdshowLink::GivenUp(WindowId w) {
 
 // A send that failed: a window closed meanwhile is simply gone; one that is still there is hung.
 void FfdshowLink::Failed(WindowId w) {
-  if (w == aliveWindow_) aliveWindow_ = 0;
   if (port_.ClassName(w) == kRemoteWindowClass) {
     NoAnswer(w);
-  } else if (w == current_) {
-    current_ = 0;
+    return;
   }
+  if (w == aliveWindow_) aliveWindow_ = 0;
+  if (w == current_) current_ = 0;
 }
 
 bool FfdshowLink::SendTo(WindowId w, int code, int64_t arg, int64_t& result) {

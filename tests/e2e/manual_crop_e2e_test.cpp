@@ -8,18 +8,12 @@ namespace {
 
 constexpr const char* kCropWindowClass = "ZIRManualCrop";
 
-class ManualCropE2E : public PlaybackE2E {
+class ManualCropE2E : public WindowsE2E {
  protected:
   void SetUp() override {
-    PlaybackE2E::SetUp();
+    WindowsE2E::SetUp();
     if (IsSkipped()) return;
-    bench.RegAdd("HKCU\\Software\\Wine\\X11 Driver", "Managed", "REG_SZ", "N");
-    setenv("ZIR_TEST_HOOKS", "1", 1);
     UseShippedCommand();
-  }
-  void TearDown() override {
-    unsetenv("ZIR_TEST_HOOKS");
-    PlaybackE2E::TearDown();
   }
   // The shipped profile of the emulator's 1280x720 at 23.976, doubling the rate whatever the monitor.
   void Profile() {
@@ -28,9 +22,6 @@ class ManualCropE2E : public PlaybackE2E {
     WineBench::WriteFile(dir + "1280x720@23.976",
                          ReplaceAll(WineBench::ReadFile(bench.Dist() + "/Resources/Profiles/1280x720@23.976"),
                                     "ExMulti=MON", "ExMulti=2:1"));
-  }
-  std::string ManagerCommand(const std::string& command) {
-    return Trim(bench.Robot({"emu", command, "--class", "ZIRMgrForm1"}).out);
   }
   std::string Script() { return WineBench::ReadFile(bench.SettingsRoot() + "AVS/ffdShow.avs"); }
   std::string MediaInfo() { return WineBench::ReadFile(bench.SettingsRoot() + "Settings/MediaInfo.ini"); }

@@ -4,19 +4,6 @@
 
 namespace zir {
 
-namespace {
-bool SameReports(const PipeReports& a, const PipeReports& b) {
-  if (a.frames != b.frames || a.skippedBytes != b.skippedBytes || a.crops.size() != b.crops.size()) return false;
-  for (size_t i = 0; i < a.crops.size(); ++i) {
-    const CropReport &x = a.crops[i], &y = b.crops[i];
-    if (x.frame != y.frame || x.top != y.top || x.bottom != y.bottom || x.horizontal1 != y.horizontal1 ||
-        x.horizontal2 != y.horizontal2)
-      return false;
-  }
-  return true;
-}
-}  // namespace
-
 // Holds for any input (the bytes the engine writes into the pipe; the first byte sets how the reads split
 // them): the records come out the same whole or in pieces, frame numbers keep three bytes, less than one
 // record waits, and the crop tally takes exactly the measurements that fit its 16-bit fields.
@@ -30,7 +17,8 @@ ZIR_FUZZ_TARGET(pipe_records) {
   PipeReports split;
   for (size_t at = 0; at < input.size(); at += step) pieces.Feed(input.substr(at, step), split);
 
-  ZIR_FUZZ_CHECK(SameReports(once, split));
+  ZIR_FUZZ_CHECK(once.frames == split.frames && once.crops == split.crops &&
+                 once.skippedBytes == split.skippedBytes);
   ZIR_FUZZ_CHECK(whole.Pending() == pieces.Pending());
   ZIR_FUZZ_CHECK(whole.Pending() < 23);
   ZIR_FUZZ_CHECK(once.skippedBytes <= input.size());
