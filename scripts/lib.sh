@@ -1,6 +1,6 @@
 # Shared functions of ./zir. Sourced, not run.
 
-ZIR_PACKAGES=(cmake ninja-build g++ libgtest-dev libgmock-dev
+ZIR_PACKAGES=(cmake ninja-build ccache g++ libgtest-dev libgmock-dev
   g++-mingw-w64-i686 mingw-w64-i686-dev
   wine wine32:i386 xvfb xauth imagemagick
   libgl1-mesa-dri:i386 libglx-mesa0:i386 libgl1:i386)  # Direct3D 9 under Wine (the refresh measurement)
