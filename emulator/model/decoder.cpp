@@ -49,7 +49,7 @@ const char* CodeName(int64_t c) {
   }
 }
 
-bool ReadOnlyParam(int id) { return id == param::kFrame || id == param::kDuration; }
+bool ReadOnlyParam(int id) { return id == param::kFrameCounter || id == param::kDuration; }
 
 
 }  // namespace
@@ -72,7 +72,7 @@ Decoder::Decoder(const DecoderConfig& config, Clock& clock, FileSystem& fs, Repl
 }
 
 int64_t Decoder::GetParam(int id) {
-  if (id == param::kFrame) return transport_->Frame();
+  if (id == param::kFrameCounter) return transport_->Frame();
   if (id == param::kDuration) return static_cast<int64_t>(std::floor(transport_->DurationSec()));
   const auto it = ints_.find(id);
   return it == ints_.end() ? 0 : it->second;

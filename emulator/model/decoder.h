@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "common/decoder_vocabulary.h"
 #include "emulator/model/avs_filter.h"
 #include "emulator/model/journal.h"
 #include "emulator/model/playback.h"
@@ -17,23 +18,14 @@
 
 namespace zir::emu {
 
-// Request codes of the remote message (wParam).
-namespace code {
-constexpr int kSelect = 0, kSet = 1, kGet = 3, kState = 6, kPosition = 8, kSeek = 13, kGrab = 18,
-              kOsdX = 19, kOsdY = 20, kFps = 24, kOsdShow = 27, kOsdFrames = 28, kOsdClear = 29;
-}
-// Copy-data records (dwData) and the source-file-name message.
-constexpr uint32_t kCopyPutText = 9, kCopyGetText = 13, kCopyShowText = 19;
-constexpr uint32_t kMsgSourceFileName = 22;
-
-// Parameter identifiers with a meaning inside the emulator.
-namespace param {
-constexpr int kDecoderKind = 7, kFrame = 14, kDuration = 38;
-constexpr int kAvsOn = 1251, kAvsOrder = 1252, kAvsScript = 1254;
-constexpr int kOsdOn = 1501, kOsdSave = 1546, kOsdSaveFile = 1547, kOsdFormat = 3530;
-constexpr int kGrabFolder = 2004, kGrabPrefix = 2005, kGrabArm = 2008, kGrabNow = 2013;
-}
-constexpr int kVideoDecoderKind = 513;
+// The emulator speaks the manager's own decoder vocabulary: each request code, copy-data record and
+// parameter has one number and one name on both sides of the window message.
+namespace code = ::zir::ffcode;
+namespace param = ::zir::ffparam;
+using ::zir::kCopyGetText;
+using ::zir::kCopyPutText;
+using ::zir::kCopyShowText;
+using ::zir::kMsgSourceFileName;
 
 struct VideoSpec {
   std::string file = "C:\\Video\\sample.mkv";
@@ -68,7 +60,7 @@ struct DecoderConfig {
   Misbehaviour misbehave;
   TextMode textMode = TextMode::Utf16;
   unsigned ansiCodePage = 0;  // 0: the process's code page
-  int decoderKind = kVideoDecoderKind;
+  int decoderKind = param::kVideoDecoder;
   int avsOrder = 3;
 };
 

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <sstream>
 
+#include "common/decoder_vocabulary.h"
+
 namespace zir::emu {
 
 std::string FormatShortDecimal(double fps) {
@@ -20,13 +22,13 @@ std::string FormatOsdDump(const std::string& format, const OsdValues& v) {
   std::istringstream items(format);
   std::string item;
   while (items >> item) {
-    if (item == std::to_string(kOsdItemInputSize)) {
+    if (item == std::to_string(ffparam::kOsdItemInputSize)) {
       header += "Input size";
       data += std::to_string(v.width) + "x" + std::to_string(v.height);
-    } else if (item == std::to_string(kOsdItemInputFps)) {
+    } else if (item == std::to_string(ffparam::kOsdItemInputFps)) {
       header += "Input FPS";
       data += FormatShortDecimal(v.fps);
-    } else if (item == std::to_string(kOsdItemInputSar)) {
+    } else if (item == std::to_string(ffparam::kOsdItemInputSar)) {
       header += "Input SAR";
       data += "SAR: " + std::to_string(v.sarNum) + "/" + std::to_string(v.sarDen);
     } else {

@@ -4,11 +4,6 @@
 
 namespace zir::emu {
 
-// OSD items the emulator can render (ffdshow's numbering of the OSD presets).
-constexpr int kOsdItemInputSize = 1521;   // "1280x720"
-constexpr int kOsdItemInputFps = 1541;    // "23.976"
-constexpr int kOsdItemInputSar = 1551;    // "SAR: 64/45"
-
 struct OsdValues {
   int width = 0;
   int height = 0;
@@ -20,8 +15,9 @@ struct OsdValues {
 
 // The file: a header line naming the items, then one data line. Both lines begin with ";" (an empty
 // first column) and end with CR LF. The data line holds the items that `format` names (blank-separated
-// item numbers, in that order) each followed by ";", then the output frame rate. Unknown items give an
-// empty column. Rates are written with "." and at most three decimals, without trailing zeros.
+// item numbers, in that order) each followed by ";", then the output frame rate. The emulator renders the
+// input size, rate and sample aspect (ffparam::kOsdItemInput...); other items give an empty column.
+// Rates are written with "." and at most three decimals, without trailing zeros.
 //   ;Input size;Input FPS;Input SAR;Output FPS
 //   ;1280x720;23.976;SAR: 64/45;23.976
 std::string FormatOsdDump(const std::string& format, const OsdValues& v);

@@ -3,14 +3,15 @@
 #pragma once
 #include <cstdint>
 
+#include "common/decoder_vocabulary.h"
 #include "platform/registry.h"
 
 namespace zir::emu {
 
 constexpr const char* kFfdshowKey = "Software\\GNU\\ffdshow\\";
-constexpr const char* kRemoteClass = "ffdshow_remote_class";
+// The window's class and message name are the manager's (kRemoteWindowClass, kRemoteMessageName); the
+// caption only the emulator gives.
 constexpr const char* kRemoteCaption = "ffdshow_remote_window";
-constexpr const char* kRemoteMessageName = "ffdshow_remote_message";
 // WM_APP + 18: ffdshow's own default for `remoteMessageUser`.
 constexpr uint32_t kDefaultUserMessage = 32786;
 

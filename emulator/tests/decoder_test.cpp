@@ -91,7 +91,7 @@ TEST_F(EmuDecoder, AnswersTheParametersTheManagerScoresAndReads) {
   EXPECT_EQ(D().OnRemote(code::kGet, param::kDuration), 5400);
   EXPECT_EQ(D().OnRemote(code::kGet, 4242), 0);  // unknown parameters read 0
   clock.Advance(2000);
-  EXPECT_EQ(D().OnRemote(code::kGet, param::kFrame), 50);
+  EXPECT_EQ(D().OnRemote(code::kGet, param::kFrameCounter), 50);
   EXPECT_EQ(D().OnRemote(code::kPosition, 0), 2);
 }
 
@@ -112,8 +112,8 @@ TEST_F(EmuDecoder, SelectThenSetStoresAndJournalsTheValue) {
 
 TEST_F(EmuDecoder, SetWithoutSelectionOrOnTheFrameCounterChangesNothing) {
   EXPECT_EQ(D().OnRemote(code::kSet, 5), 0);
-  SetParam(param::kFrame, 99999);
-  EXPECT_EQ(D().OnRemote(code::kGet, param::kFrame), 0);
+  SetParam(param::kFrameCounter, 99999);
+  EXPECT_EQ(D().OnRemote(code::kGet, param::kFrameCounter), 0);
   const auto e = Entries("remote");
   EXPECT_EQ(e[0].Get("result"), "no-param");
   EXPECT_EQ(e[2].Get("result"), "read-only");
@@ -123,18 +123,18 @@ TEST_F(EmuDecoder, PausedPlayerReportsStateOneAndAFrozenCounter) {
   config.video.playing = false;
   clock.Advance(1000);
   EXPECT_EQ(D().OnRemote(code::kState, 0), 1);
-  EXPECT_EQ(D().OnRemote(code::kGet, param::kFrame), 0);
+  EXPECT_EQ(D().OnRemote(code::kGet, param::kFrameCounter), 0);
   D().Control("resume");
   clock.Advance(1000);
   EXPECT_EQ(D().OnRemote(code::kState, 0), 2);
-  EXPECT_EQ(D().OnRemote(code::kGet, param::kFrame), 25);
+  EXPECT_EQ(D().OnRemote(code::kGet, param::kFrameCounter), 25);
 }
 
 TEST_F(EmuDecoder, SeekCodeMovesPositionAndJumpsTheCounter) {
   clock.Advance(3000);
   D().OnRemote(code::kSeek, 99);
   EXPECT_EQ(D().OnRemote(code::kPosition, 0), 99);
-  EXPECT_EQ(D().OnRemote(code::kGet, param::kFrame), 2475);
+  EXPECT_EQ(D().OnRemote(code::kGet, param::kFrameCounter), 2475);
 }
 
 TEST_F(EmuDecoder, TextParametersRoundTripInUtf16AndReplyToTheAsker) {
@@ -365,7 +365,7 @@ TEST_F(EmuDecoder, NewFileRestartsTheTransportAndAsksForANewRemoteWindow) {
   clock.Advance(5000);
   const ControlResult r = D().Control("file D:\\Другой фильм.mkv");
   EXPECT_EQ(r.action, ShellAction::RemoteReopen);
-  EXPECT_EQ(D().OnRemote(code::kGet, param::kFrame), 0);
+  EXPECT_EQ(D().OnRemote(code::kGet, param::kFrameCounter), 0);
   D().OnSourceFileName(1, 22);
   EXPECT_EQ(Utf16ToUtf8(sink.sent.back().text), "D:\\Другой фильм.mkv");
 }

@@ -13,7 +13,7 @@ RemoteWindow::RemoteWindow(HINSTANCE instance, Decoder& decoder, CopyDataReplies
   wc.cbSize = sizeof wc;
   wc.lpfnWndProc = &RemoteWindow::Proc;
   wc.hInstance = instance_;
-  const std::wstring name = Wide(kRemoteClass);
+  const std::wstring name = Wide(kRemoteWindowClass);
   wc.lpszClassName = name.c_str();
   RegisterClassExW(&wc);
 }
@@ -23,7 +23,7 @@ RemoteWindow::~RemoteWindow() { Destroy(); }
 bool RemoteWindow::Create(UINT messageNumber, bool userMessage) {
   Destroy();
   message_ = messageNumber;
-  hwnd_ = CreateWindowExW(WS_EX_TOOLWINDOW, Wide(kRemoteClass).c_str(), Wide(kRemoteCaption).c_str(), WS_POPUP,
+  hwnd_ = CreateWindowExW(WS_EX_TOOLWINDOW, Wide(kRemoteWindowClass).c_str(), Wide(kRemoteCaption).c_str(), WS_POPUP,
                           0, 0, 0, 0, nullptr, nullptr, instance_, this);
   replies_.SetFrom(hwnd_);
   journal_.Write("event", {{"what", "remote-window"},

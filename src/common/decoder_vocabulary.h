@@ -38,6 +38,28 @@ constexpr int kSubtitles = 801;      // the subtitle filter switch
 constexpr int kDuration = 38;        // the video's length in seconds
 constexpr int kGrabOrder = 2002, kAfterAvsOrder1 = 3528, kAfterAvsOrder2 = 815;
 constexpr int kVideoDecoder = 513;    // kDecoderKind of a video decoder
+
+// The on-screen display. Measuring has it dump the video's values into a file: while kOsdOn is 1, each
+// rising edge of kOsdSave writes the items kOsdFormat lists (their ids, blank-separated) into kOsdSaveFile.
+// kOsdFontSize is the display's text size, which the messages set as well.
+constexpr int kOsdOn = 1501;
+constexpr int kOsdFontSize = 1503;
+constexpr int kOsdSave = 1546;
+constexpr int kOsdSaveFile = 1547;
+constexpr int kOsdFormat = 3530;
+// Display options the dump is made with. The decoder gives them their meaning; the manager writes the
+// values measuring needs and puts the first two back afterwards.
+constexpr int kOsdOption1533 = 1533, kOsdOption1534 = 1534, kOsdOption3491 = 3491, kOsdOption3531 = 3531;
+// The items of the dump: "1280x720", "23.976", "SAR: 64/45".
+constexpr int kOsdItemInputSize = 1521, kOsdItemInputFps = 1541, kOsdItemInputSar = 1551;
+
+// The frame grab (request code ffcode::kGrab): while kGrabNow and kGrabArm are on, the next frame goes as
+// a bitmap into kGrabFolder, in a file whose name starts with kGrabPrefix.
+constexpr int kGrabNow = 2013, kGrabArm = 2008;
+constexpr int kGrabFolder = 2004, kGrabPrefix = 2005;
+// Grab options the decoder gives their meaning; the manager writes the values a grab needs.
+constexpr int kGrabOption2001 = 2001, kGrabOption2006 = 2006, kGrabOption2007 = 2007, kGrabOption2009 = 2009,
+              kGrabOption2012 = 2012;
 }  // namespace ffparam
 
 // The script that gives the decoder its plain source back.

@@ -5,15 +5,46 @@
 namespace zir {
 
 namespace {
-constexpr const char kGrabPrefix[] = "grZIR";
+constexpr const char kGrabFilePrefix[] = "grZIR";
 constexpr const char kOsdFile[] = "OSDZIR.csv";
-constexpr const char kOsdFormat[] = "1521 1541 1551";
 // Every half second of the grab loop the stall test runs and, while the grab has not come, it is asked
 // for again. Counted on the clock: a pass of the loop takes a whole system tick (about 15.6 ms on
 // Windows), not the millisecond it asks to sleep.
 constexpr int kResendIntervalMs = 500;
 constexpr int kMaxResends = 11;
+
+// The grab goes into the manager's temp folder under its own prefix; the user's grab settings come back
+// when the watch begins.
+std::vector<DecoderSetting> GrabSettings(const std::string& tempDir) {
+  using namespace ffparam;
+  constexpr Afterwards back = Afterwards::Restored;
+  return {{kGrabNow, 1, back},        {kGrabOption2001, 0, back}, {kGrabArm, 1, back},
+          {kGrabOption2009, 0, back}, {kGrabFolder, tempDir, back}, {kGrabPrefix, kGrabFilePrefix, back},
+          {kGrabOption2006, 0, back}, {kGrabOption2012, 0, back}, {kGrabOption2007, 1, back}};
+}
+
+// The display dumps the input size, rate and sample aspect into `file`. The display is switched off while
+// it is set up and on at the end; afterwards it is off again with no format, and its two user options are
+// as they were.
+std::vector<DecoderSetting> OsdDumpSettings(const std::string& file) {
+  using namespace ffparam;
+  const std::string format = std::to_string(kOsdItemInputSize) + " " + std::to_string(kOsdItemInputFps) + " " +
+                             std::to_string(kOsdItemInputSar);
+  return {{kOsdFontSize, 1},
+          {kOsdOn, 0, Afterwards::Cleared},
+          {kOsdFormat, format, Afterwards::Cleared},
+          {kOsdOption1533, 99, Afterwards::Restored},
+          {kOsdOption1534, 0, Afterwards::Restored},
+          {kOsdOption3491, 3},
+          {kOsdOption3531, 0},
+          {kOsdSave, 0},
+          {kOsdSaveFile, file},
+          {kOsdOn, 1}};
+}
 }  // namespace
+
+VideoMeasurer::VideoMeasurer(MeasureLink& link, FileSystem& fs, Clock& clock, Log& log, std::string tempDir)
+    : link_(link), fs_(fs), clock_(clock), log_(log), temp_(std::move(tempDir)), grab_(GrabSettings(temp_)) {}
 
 bool VideoMeasurer::Rejected(const char* method, int64_t width, int64_t height, double fps, MediaInfo& m) {
   const std::string why = ImplausibleMeasurement(width, height, fps);
@@ -26,12 +57,12 @@ bool VideoMeasurer::Rejected(const char* method, int64_t width, int64_t height, 
 
 void VideoMeasurer::DeleteGrabs() {
   for (const std::string& name : fs_.ListFiles(temp_))
-    if (StartsWithNoCase(name, kGrabPrefix)) fs_.DeleteFile(temp_ + name);
+    if (StartsWithNoCase(name, kGrabFilePrefix)) fs_.DeleteFile(temp_ + name);
 }
 
 std::string VideoMeasurer::FirstGrabBitmap() {
   for (const std::string& name : fs_.ListFiles(temp_))
-    if (StartsWithNoCase(name, kGrabPrefix) && EqualsNoCase(ExtensionOf(name), ".bmp")) return temp_ + name;
+    if (StartsWithNoCase(name, kGrabFilePrefix) && EqualsNoCase(ExtensionOf(name), ".bmp")) return temp_ + name;
   return "";
 }
 
@@ -51,28 +82,7 @@ MeasureResult VideoMeasurer::Grab(MediaInfo& m, MessagePump& pump, PlaybackStall
   m.Xish = m.Yish = 0;
   if (!link_.Alive()) return MeasureResult::Failed;
 
-  // Saved once: a second grab before the restore must not save the manager's own grab values.
-  if (!grab_.saved) {
-    grab_.p2013 = static_cast<int32_t>(link_.GetParam(2013));
-    grab_.p2001 = static_cast<int32_t>(link_.GetParam(2001));
-    grab_.p2008 = static_cast<int32_t>(link_.GetParam(2008));
-    grab_.p2009 = static_cast<int32_t>(link_.GetParam(2009));
-    grab_.p2004 = link_.GetParamText(2004);
-    grab_.p2005 = link_.GetParamText(2005);
-    grab_.p2006 = static_cast<int32_t>(link_.GetParam(2006));
-    grab_.p2012 = static_cast<int32_t>(link_.GetParam(2012));
-    grab_.p2007 = static_cast<int32_t>(link_.GetParam(2007));
-    grab_.saved = true;
-  }
-  link_.SetParam(2013, 1);
-  link_.SetParam(2001, 0);
-  link_.SetParam(2008, 1);
-  link_.SetParam(2009, 0);
-  link_.PutParamText(2004, temp_);
-  link_.PutParamText(2005, kGrabPrefix);
-  link_.SetParam(2006, 0);
-  link_.SetParam(2012, 0);
-  link_.SetParam(2007, 1);
+  grab_.Apply(link_);
   link_.Grab();
 
   const int64_t start = clock_.MonotonicMs();
@@ -130,20 +140,6 @@ MeasureResult VideoMeasurer::Grab(MediaInfo& m, MessagePump& pump, PlaybackStall
   return MeasureResult::Ok;
 }
 
-void VideoMeasurer::RestoreGrabSettings() {
-  if (!grab_.saved) return;
-  link_.SetParam(2013, grab_.p2013);
-  link_.SetParam(2001, grab_.p2001);
-  link_.SetParam(2008, grab_.p2008);
-  link_.SetParam(2009, grab_.p2009);
-  link_.PutParamText(2004, grab_.p2004);
-  link_.PutParamText(2005, grab_.p2005);
-  link_.SetParam(2006, grab_.p2006);
-  link_.SetParam(2012, grab_.p2012);
-  link_.SetParam(2007, grab_.p2007);
-  grab_.saved = false;
-}
-
 MeasureResult VideoMeasurer::FromOsd(MediaInfo& m, MessagePump& pump, PlaybackStall& stall) {
   log_.Line("GetDimensionAndFPS_fromOSD start");
   m.Xish = m.Yish = 0;
@@ -152,55 +148,35 @@ MeasureResult VideoMeasurer::FromOsd(MediaInfo& m, MessagePump& pump, PlaybackSt
   const std::string file = temp_ + kOsdFile;
   if (fs_.FileExists(file)) fs_.DeleteFile(file);
 
-  link_.SetParam(1503, 1);
-  const int64_t kept1533 = link_.GetParam(1533), kept1534 = link_.GetParam(1534);
-  link_.SetParam(1501, 0);
-  link_.SetParam(1533, 99);
-  link_.SetParam(1534, 0);
-  link_.SetParam(3491, 3);
-  link_.SetParam(3531, 0);
-  link_.SetParam(1546, 0);
-  link_.PutParamText(3530, kOsdFormat);
-  link_.PutParamText(1547, file);
-  link_.SetParam(1501, 1);
   // Whatever ends the dump, the player's display goes back to what it showed.
-  auto switchOff = [&] {
-    if (!link_.Alive()) return;
-    link_.SetParam(1501, 0);
-    link_.PutParamText(3530, "");
-    link_.SetParam(1533, kept1533);
-    link_.SetParam(1534, kept1534);
-  };
+  ScopedDecoderSettings dump(link_, OsdDumpSettings(file));
 
   const int64_t deadline = clock_.MonotonicMs() + limits_.osdLoopMs;
   for (int iteration = 0;;) {
     if (!link_.Alive()) return MeasureResult::DecoderGone;
-    // Each rising edge of 1546 makes the decoder write its display values into the file.
-    if (link_.GetParam(1546) == 0) link_.SetParam(1546, 1);
+    // Each rising edge of the save switch makes the decoder write its display values into the file.
+    if (link_.GetParam(ffparam::kOsdSave) == 0) link_.SetParam(ffparam::kOsdSave, 1);
     ++iteration;
     pump.PumpedWait(10);
-    if (link_.GetParam(1546) == 1) link_.SetParam(1546, 0);
+    if (link_.GetParam(ffparam::kOsdSave) == 1) link_.SetParam(ffparam::kOsdSave, 0);
     pump.PumpedWait(10);
     const FileStamp s = fs_.Stamp(file);
-    if (iteration == 25 && stall.Stalled()) {
-      switchOff();
-      return MeasureResult::Paused;
-    }
+    if (iteration == 25 && stall.Stalled()) return MeasureResult::Paused;
     if (s.size > 0) break;
     if (clock_.MonotonicMs() >= deadline) {
       log_.Line("GetDimensionAndFPS_fromOSD: no display dump in " + file);
-      switchOff();
       return MeasureResult::Failed;
     }
   }
-  link_.SetParam(1501, 0);
+  // No more dumps while the file is read.
+  link_.SetParam(ffparam::kOsdOn, 0);
   if (!link_.Alive()) return MeasureResult::DecoderGone;
 
   std::string bytes;
   fs_.ReadFile(file, bytes);
   const OsdMeasurement o = ParseOsdDump(bytes);
   if (Rejected("GetDimensionAndFPS_fromOSD", o.width, o.height, o.fps, m)) {
-    switchOff();
+    dump.Restore();
     fs_.DeleteFile(file);
     return MeasureResult::Failed;
   }
@@ -213,7 +189,7 @@ MeasureResult VideoMeasurer::FromOsd(MediaInfo& m, MessagePump& pump, PlaybackSt
   m.previousFps = m.initialFps = o.outputFps;
   m.softTelecine = 1.0;
 
-  switchOff();
+  dump.Restore();
   fs_.DeleteFile(file);
   log_.Line("GetDimensionAndFPS_fromOSD result: " + std::to_string(m.Xish) + "x" + std::to_string(m.Yish) + " " +
             FormatMediaDouble(m.FPS) + " " + m.sarText);

@@ -10,6 +10,7 @@
 
 #include "app/log.h"
 #include "common/decoder_vocabulary.h"
+#include "media/decoder_settings.h"
 #include "media/measure_rules.h"
 #include "media/media_info.h"
 #include "platform/clock.h"
@@ -57,16 +58,15 @@ struct MeasureLimits {
 
 class VideoMeasurer {
  public:
-  VideoMeasurer(MeasureLink& link, FileSystem& fs, Clock& clock, Log& log, std::string tempDir)
-      : link_(link), fs_(fs), clock_(clock), log_(log), temp_(std::move(tempDir)) {}
+  VideoMeasurer(MeasureLink& link, FileSystem& fs, Clock& clock, Log& log, std::string tempDir);
   void SetLimits(const MeasureLimits& l) { limits_ = l; }
 
   MeasureResult Grab(MediaInfo& m, MessagePump& pump, PlaybackStall& stall);
   MeasureResult FromOsd(MediaInfo& m, MessagePump& pump, PlaybackStall& stall);
 
   // Writes the grab settings saved before grabbing back to the decoder, once.
-  void RestoreGrabSettings();
-  const GrabPar& SavedGrab() const { return grab_; }
+  void RestoreGrabSettings() { grab_.Restore(link_); }
+  const DecoderSettingsChange& SavedGrab() const { return grab_; }
 
   // Which text encoding the decoder takes; sets the link's flag and returns it.
   bool EncodingProbe(MessagePump& pump);
@@ -86,7 +86,8 @@ class VideoMeasurer {
   Log& log_;
   std::string temp_;
   MeasureLimits limits_;
-  GrabPar grab_;
+  // The grab's settings: written for each grab, given back when the watch begins.
+  DecoderSettingsChange grab_;
 };
 
 }  // namespace zir

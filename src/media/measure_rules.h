@@ -1,5 +1,5 @@
 // The pure rules of measuring a video through the decoder: the display-dump parse, the bitmap header read,
-// the saved grab settings, the method choice, the refresh-rate question and the encoding-probe verdict.
+// the method choice, the refresh-rate question and the encoding-probe verdict.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -28,15 +28,6 @@ OsdMeasurement ParseOsdDump(std::string_view text);
 // Width and height from the headers of a bitmap file. False for a truncated, empty or non-bitmap file, and
 // for sizes that are not positive.
 bool ReadBitmapSize(std::string_view bytes, int32_t& width, int32_t& height);
-
-// The decoder's frame-grab settings saved before grabbing and written back afterwards.
-struct GrabPar {
-  bool saved = false;
-  int32_t p2013 = 0, p2001 = 0, p2008 = 0, p2009 = 0;
-  std::string p2004;  // grab folder
-  std::string p2005;  // grab file-name prefix
-  int32_t p2006 = 0, p2012 = 0, p2007 = 0;
-};
 
 // What a video can be. A decoder that reports more is broken or lying (a bitmap header claiming
 // 2147483647 pixels, a rate reply of -23976): such a measurement fails and is never written to the media

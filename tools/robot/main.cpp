@@ -418,7 +418,7 @@ class Robot {
   }
 
   std::optional<RemoteClient> Remote(Receiver& receiver) {
-    const auto w = Target(emu::kRemoteClass);
+    const auto w = Target(kRemoteWindowClass);
     if (!w) return std::nullopt;
     long long msg = 0;
     if (a_.Flag("--msg") && !ToNumber(a_.Opt("--msg"), msg)) {

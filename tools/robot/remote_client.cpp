@@ -14,7 +14,7 @@ constexpr UINT kTimeoutMs = 5000;
 UINT DecoderMessageNumber() {
   Win32Registry registry;
   const emu::RemoteSettings s = emu::ReadRemoteSettings(registry);
-  return emu::RemoteMessageNumber(s, RegisterWindowMessageW(Wide(emu::kRemoteMessageName).c_str()));
+  return emu::RemoteMessageNumber(s, RegisterWindowMessageW(Wide(kRemoteMessageName).c_str()));
 }
 
 RemoteClient::RemoteClient(HWND remote, UINT messageNumber, Receiver& receiver)

@@ -44,13 +44,7 @@ uint32_t Win32CommandRunner::Run(const std::string& file, const std::string& par
                                  bool recordErrors, uint32_t waitMs, uint16_t showState) {
   std::unique_ptr<StartedProcess> child = Start(file, parameters, folder, recordErrors, showState);
   if (!child) return 0;
-  const DWORD start = GetTickCount();
-  while (waitMs != kNoWait && child->Running() && GetTickCount() - start < waitMs) {
-    HANDLE process = child->Handle();
-    const DWORD left = waitMs - (GetTickCount() - start);
-    if (MsgWaitForMultipleObjects(1, &process, FALSE, left, QS_ALLINPUT) == WAIT_OBJECT_0 + 1)
-      p_.pump.ProcessMessages();
-  }
+  if (waitMs != kNoWait) WaitPumped(*child, waitMs, p_.pump);
   return child->Id();
 }
 

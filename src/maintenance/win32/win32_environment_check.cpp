@@ -2,8 +2,6 @@
 
 #include <windows.h>
 
-#include <cstdio>
-
 #include "common/text.h"
 #include "maintenance/environment.h"
 #include "platform/win32/version_resource.h"
@@ -12,26 +10,6 @@
 namespace zir {
 
 namespace {
-
-// The product name of a file's version resource, in the first language of its translation table.
-std::string ProductName(const std::string& path) {
-  const std::wstring file = Wide(path);
-  DWORD dummy = 0;
-  const DWORD size = GetFileVersionInfoSizeW(file.c_str(), &dummy);
-  if (size == 0) return "";
-  std::string data(size, '\0');
-  if (!GetFileVersionInfoW(file.c_str(), 0, size, &data[0])) return "";
-  WORD* translation = nullptr;
-  UINT len = 0;
-  if (!VerQueryValueW(&data[0], L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation), &len) ||
-      len < 2 * sizeof(WORD))
-    return "";
-  wchar_t query[64];
-  swprintf(query, 64, L"\\StringFileInfo\\%04x%04x\\ProductName", translation[0], translation[1]);
-  wchar_t* name = nullptr;
-  if (!VerQueryValueW(&data[0], query, reinterpret_cast<void**>(&name), &len) || !name || len == 0) return "";
-  return Narrow(std::wstring(name, wcsnlen(name, len)));
-}
 
 std::string SystemFolder() {
   wchar_t dir[MAX_PATH] = {};
@@ -51,7 +29,7 @@ Win32EnvironmentCheck::Win32EnvironmentCheck(Registry& reg, FileSystem& fs, Log&
     : reg_(reg), fs_(fs), log_(log), tr_(tr), state_(state), exePath_(std::move(exePath)) {}
 
 std::string Win32EnvironmentCheck::AvisynthText(const std::string& path) {
-  AvisynthDescription d = DescribeAvisynth(ProductName(path), FileVersionText(FileVersionNumbers(path)));
+  AvisynthDescription d = DescribeAvisynth(FileProductName(path), FileVersionText(FileVersionNumbers(path)));
   avisynthPlus_ = d.plus;
   std::string bytes;
   fs_.ReadFile(path, bytes);

@@ -142,7 +142,7 @@ TEST_F(MeasureTest, AGrabReadsTheBitmapSizeAndTheRateAndSavesTheGrabSettingsOnce
   measurer.RestoreGrabSettings();
   EXPECT_EQ(decoder.params[2013], 5);
   EXPECT_EQ(decoder.texts[2005], "user");
-  EXPECT_FALSE(measurer.SavedGrab().saved);
+  EXPECT_FALSE(measurer.SavedGrab().Saved());
 }
 
 // A 54-byte bitmap: the headers alone, claiming `w` x `h`.

@@ -50,22 +50,26 @@ std::unique_ptr<StartedProcess> StartProcess(const ProcessRun& run, ProcessOutco
   return std::make_unique<StartedProcess>(pi.hProcess, pi.dwProcessId);
 }
 
+bool WaitPumped(StartedProcess& child, uint32_t waitMs, MessagePump& pump) {
+  const DWORD start = GetTickCount();
+  while (child.Running()) {
+    const DWORD spent = GetTickCount() - start;
+    if (spent >= waitMs) break;
+    // Wakes for the child's end or for a message.
+    HANDLE process = child.Handle();
+    const DWORD r = MsgWaitForMultipleObjects(1, &process, FALSE, waitMs - spent, QS_ALLINPUT);
+    if (r == WAIT_OBJECT_0 + 1) pump.ProcessMessages();
+    else if (r != WAIT_OBJECT_0) break;  // the time is up, or there is nothing to wait on
+  }
+  return !child.Running();
+}
+
 ProcessOutcome RunProcess(const ProcessRun& run, MessagePump& pump) {
   ProcessOutcome out;
   std::unique_ptr<StartedProcess> child = StartProcess(run, out);
   if (!child) return out;
   const DWORD start = GetTickCount();
-  const DWORD limit = static_cast<DWORD>(run.waitMs > 0 ? run.waitMs : 0);
-  while (child->Running()) {
-    const DWORD spent = GetTickCount() - start;
-    if (spent >= limit) break;
-    // Wakes for the child's end or for a message, so the manager's windows stay alive while it waits.
-    HANDLE process = child->Handle();
-    const DWORD r = MsgWaitForMultipleObjects(1, &process, FALSE, limit - spent, QS_ALLINPUT);
-    if (r == WAIT_OBJECT_0 + 1) pump.ProcessMessages();
-    else if (r != WAIT_OBJECT_0) break;
-  }
-  out.ended = !child->Running();
+  out.ended = WaitPumped(*child, static_cast<uint32_t>(run.waitMs > 0 ? run.waitMs : 0), pump);
   if (!out.ended && run.endWhenOverdue) child->End();
   out.elapsedMs = static_cast<int64_t>(GetTickCount() - start);
   return out;

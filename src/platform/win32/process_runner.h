@@ -48,6 +48,10 @@ class StartedProcess {
 // freezes it). Null when it did not start; `out` tells why.
 std::unique_ptr<StartedProcess> StartProcess(const ProcessRun& run, ProcessOutcome& out);
 
+// Waits up to `waitMs` for the child's end, dispatching this thread's messages meanwhile so that the
+// manager's windows stay alive. True when it has ended.
+bool WaitPumped(StartedProcess& child, uint32_t waitMs, MessagePump& pump);
+
 // Runs the process and waits for it, dispatching this thread's messages while it waits.
 ProcessOutcome RunProcess(const ProcessRun& run, MessagePump& pump);
 

@@ -35,7 +35,7 @@ class FakeDesktop : public RemotePort, public ProcessPort, public emu::ReplySink
   FakeDesktop() : journal_(fs_, clock_, "") {}
 
   // A player process with a visible 640x360 video window and a remote window (the remote is topmost).
-  WindowId AddPlayer(uint32_t pid, const std::string& exe, bool playing, int kind = emu::kVideoDecoderKind,
+  WindowId AddPlayer(uint32_t pid, const std::string& exe, bool playing, int kind = ffparam::kVideoDecoder,
                      emu::TextMode text = emu::TextMode::Utf16) {
     emu::DecoderConfig c;
     c.textMode = text;

@@ -45,7 +45,7 @@ class LinkTest : public ::testing::Test {
     return n;
   }
   WindowId Player(uint32_t pid, const std::string& exe, bool playing, bool laa = true, uint16_t machine = 0x14C,
-                  int kind = emu::kVideoDecoderKind) {
+                  int kind = ffparam::kVideoDecoder) {
     const WindowId w = desk.AddPlayer(pid, exe, playing, kind);
     desk.Files()["d:\\Players\\" + exe] = PeImage(machine, laa);
     return w;
@@ -256,7 +256,7 @@ TEST_F(LinkTest, TextsReachTheDecoderInItsEncodingAndRepliesComeBack) {
 }
 
 TEST_F(LinkTest, EightBitDecoderGetsAnsiBytes) {
-  const WindowId w = desk.AddPlayer(1, "a.exe", true, emu::kVideoDecoderKind, emu::TextMode::Ansi);
+  const WindowId w = desk.AddPlayer(1, "a.exe", true, ffparam::kVideoDecoder, emu::TextMode::Ansi);
   link.PlayerSearch();
   link.SetTextIs8Bit(true);
   link.PutParamText(1254, "Тест");
