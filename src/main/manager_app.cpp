@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "app/startup.h"
+#include "sequences/startup.h"
 #include "platform/win32/win32_text.h"
 
 namespace zir {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/app_state.h"
-#include "app/manager_exit.h"
+#include "sequences/manager_exit.h"
 #include "filterchain/encode_export.h"
 #include "main_windows.h"
 #include "maintenance/command_runner.h"

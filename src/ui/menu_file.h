@@ -40,7 +40,7 @@ struct MenuNode {
   std::vector<MenuNode> children;
 };
 
-// The entries as popup items (step 4 of the build): a non-value entry followed by value rows is a submenu
+// The entries as popup items: a non-value entry followed by value rows is a submenu
 // of radio items, the value in force checked (settings.ini's value, else the row marked "default"); any
 // other non-value entry is a check item (a switch, checked from settings.ini, else from its "true" state);
 // "---" is a separator. Entries hidden by their "#" tags are left out.
