@@ -36,7 +36,7 @@ struct FakeBoxes : MessageBoxes {
   int Show(const std::string& t, unsigned) override { return texts.push_back(t), 1; }
 };
 
-struct Recorder : NullTrayCommands, NullTrayWindows {
+struct Recorder : NullTrayCommands, NullTrayProfiles, NullTrayScripts, NullTrayPictureWindows {
   std::vector<std::string> calls;
   bool decoder = false;
   std::vector<std::string> profiles = {"1920x1080@23.976"};
@@ -102,8 +102,16 @@ class TrayTest : public ::testing::Test {
   FakeOsdSource osdSource;
   Osd osd{osdLink, osdSource, language};
   Recorder rec;
+  TrayPorts Ports() {
+    TrayPorts p;
+    p.commands = &rec;
+    p.profiles = &rec;
+    p.scripts = &rec;
+    p.picture = &rec;
+    return p;
+  }
   Tray tray{TrayParts{icon, icon, reg, fs, settings, language, osd, log, boxes, folders, "C:\\P\\ZIRMgr.config"},
-            rec, rec};
+            Ports()};
 };
 
 TEST_F(TrayTest, TheIconFollowsTheStateAndASecondSameStateDoesNothing) {
