@@ -1,7 +1,8 @@
 // The tray: the user's whole interface. The icon and hint follow the playback state, the popup is built
-// from ZIRMgr.config and the code-built entries each time it opens, every item is handled by one command
-// handler, and the hot keys act as their menu items do. Portable: the icon, the popup and the hot-key
-// registrations come from the platform through TrayIcon, MenuHost and HotKeyRegistrar.
+// from ZIRMgr.config and the code-built entries each time it opens, each item runs the handler of its
+// command (tray_actions.cpp has the table), and the hot keys act as their menu items do. Portable: the
+// icon, the popup and the hot-key registrations come from the platform through TrayIcon, MenuHost and
+// HotKeyRegistrar; what the items reach comes through TrayPorts.
 #pragma once
 #include <memory>
 #include <string>
