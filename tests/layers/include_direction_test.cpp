@@ -75,7 +75,7 @@ bool IsTest(const std::string& path) { return path.find("/tests/") != std::strin
 // Why an include from `from` of `to` breaks the direction, or "" when it keeps it.
 std::string Fault(const std::string& from, const std::string& to) {
   const Place f = PlaceOf(from), t = PlaceOf(to);
-  if (t.layer < 0 || IsTest(from)) return "";
+  if (f.layer < 0 || t.layer < 0 || IsTest(from)) return "";  // a folder without a layer is told apart
   if (t.sub == kAdapter && !IsWin32Adapter(from)) return "portable code reaches a Win32 adapter";
   if (t.folder == f.folder) return "";
   if (t.top == f.top) return t.sub > f.sub ? "reaches up inside " + f.top : "";
