@@ -67,7 +67,7 @@ struct NoOsdSource : OsdSource {
   OsdSettings Settings() override { return {}; }
   OsdPicture Picture() override { return {}; }
 };
-struct SomeProfiles : NullTrayCommands, NullTrayWindows {
+struct SomeProfiles : NullTrayProfiles {
   std::vector<std::string> ProfileNames() override {
     return {"1280x720@23.976", "1920x1080@23.976", "1920x1080@25", "720x576@25", "3840x2160@23.976"};
   }
@@ -99,12 +99,14 @@ void Measure(const char* label, const std::string& menuBytes, int runs) {
   NoOsdSource osdSource;
   Osd osd(osdLink, osdSource, language);
   SomeProfiles answers;
+  TrayPorts ports;
+  ports.profiles = &answers;
   std::vector<double> build, compose;
   size_t items = 0, tray_entries = 0;
   for (int run = 0; run < runs; ++run) {
     Tray tray(TrayParts{icon, icon, registrar, fs, settings, language, osd, log, boxes, folders,
                         "C:\\P\\ZIRMgr.config"},
-              answers, answers);
+              ports);
     auto start = std::chrono::steady_clock::now();
     tray.Build();
     auto built = std::chrono::steady_clock::now();

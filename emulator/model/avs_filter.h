@@ -1,5 +1,5 @@
 // The emulated decoder's AviSynth filter: switched by parameter 1251, fed its script by text parameter
-// 1254. It rebuilds its chain when it is switched on, when the script changes while it is on, and on every
+// 1254; it rebuilds its chain when it is switched on, when the script changes while it is on, and on every
 // seek while it is on (the graph is flushed and the filter re-created).
 //
 // Building the chain runs what a wrapper script asks for (the manager's wrapper: a global zirpath, an

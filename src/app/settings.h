@@ -31,7 +31,7 @@ class SettingsFiles {
   std::unique_ptr<IniFile> settings_, manager_, defaults_;
 };
 
-// Values read at start-up (the settings table); later Parts read their other keys where they use them.
+// Values read at start-up; the subsystems read their other keys where they use them.
 struct GlobalSettings {
   int priorityPlayer = 0;
   std::string lngFile = "Russian";
@@ -63,13 +63,15 @@ struct GlobalSettings {
   bool multiPlayersSupport = true;
 };
 
-// Step 12: the two keys read before the language is loaded.
+// The two keys read before the language is loaded (the player's priority and the language file).
 void ReadEarlySettings(SettingsFiles& files, GlobalSettings& g);
-// Step 19: ZIRMgr.ini keys from MonNum to StopSmoothIfFramerateMoreThan, and ScaleFactor.
+// ZIRMgr.ini's keys, read once the settings root is seeded: MonNum to StopSmoothIfFramerateMoreThan,
+// and ScaleFactor.
 void ReadManagerSettings(SettingsFiles& files, GlobalSettings& g);
-// Step 29: the cascaded keys.
+// The cascaded keys, read once ffdshow's registry settings are in place.
 void ReadCascadedSettings(SettingsFiles& files, GlobalSettings& g);
-// Step 27: the effective scale in pixels per inch.
+// The effective scale of the windows in pixels per inch: the screen's (96 when implausible), times
+// ScaleFactor in percent when that lies within 20 to 500.
 int EffectiveScale(int screenPpi, int scaleFactor);
 
 }  // namespace zir

@@ -88,9 +88,22 @@ double InRange(const SettingSpec& s, double v, double def) {
   return def;
 }
 
-IniFile& FileOf(SettingsFiles& files, const SettingSpec& s) {
-  return s.file == F::Manager ? files.Manager() : files.Settings();
+IniFile& FileOf(SettingsFiles& files, SettingFile file) {
+  return file == F::Manager ? files.Manager() : files.Settings();
 }
+IniFile& FileOf(SettingsFiles& files, const SettingSpec& s) { return FileOf(files, s.file); }
+
+// Keys the manager writes but reads through no typed accessor, with their file.
+struct KeyFile {
+  const char* key;
+  SettingFile file;
+};
+const KeyFile kWrittenKeys[] = {
+    {"DropEven", F::Manager},             // a fixed switch of the menu
+    {"Zuvadavovad", F::Settings},         // the light hot key's choice, read by the scripts
+    {"StereoMode", F::Settings},          // the stereo hot key's choice, read by the scripts
+    {"StereoMode_AutoDetect", F::Settings},
+};
 }  // namespace
 
 const SettingSpec& SpecOf(setting::Id id) { return kCatalogue[id]; }
@@ -134,5 +147,23 @@ bool WriteSetting(SettingsFiles& files, setting::Id id, const std::string& value
 bool WriteSetting(SettingsFiles& files, setting::Id id, int64_t value) {
   return WriteSetting(files, id, std::to_string(value));
 }
+
+SettingFile FileOfKey(const std::string& key) {
+  if (std::optional<setting::Id> id = FindSetting(key)) return SpecOf(*id).file == F::Manager ? F::Manager : F::Settings;
+  for (const KeyFile& k : kWrittenKeys)
+    if (EqualsNoCase(k.key, key)) return k.file;
+  return F::Settings;
+}
+
+bool WriteKey(SettingsFiles& files, const std::string& key, const std::string& value) {
+  if (std::optional<setting::Id> id = FindSetting(key)) return WriteSetting(files, *id, value);
+  return FileOf(files, FileOfKey(key)).WriteString("main", key, value);
+}
+
+bool WriteMenuMirror(SettingsFiles& files, const std::string& key, const std::string& value) {
+  return files.Settings().WriteString("main", key, value);
+}
+
+bool RemoveMenuMirror(SettingsFiles& files, const std::string& key) { return files.Settings().RemoveKey("main", key); }
 
 }  // namespace zir

@@ -60,4 +60,16 @@ bool ReadBool(SettingsFiles& files, setting::Id id);       // a number other tha
 bool WriteSetting(SettingsFiles& files, setting::Id id, const std::string& value);
 bool WriteSetting(SettingsFiles& files, setting::Id id, int64_t value);
 
+// Keys the tray menu writes by name (the entries of ZIRMgr.config, its fixed switches, the hot keys' light
+// and stereo keys). The catalogue is their one write path: a key of the table above is written as
+// WriteSetting does; the few the scripts or the menu alone read are listed with their file; any other key is
+// a menu entry of settings.ini, where the scripts read the menu's keys.
+SettingFile FileOfKey(const std::string& key);
+bool WriteKey(SettingsFiles& files, const std::string& key, const std::string& value);
+// The menu's mirror: settings.ini's [main] holds every menu entry's state for the scripts, a switch as 1 or 0,
+// whichever file the key's own value lives in (a switch of ZIRMgr.ini is mirrored there as well). Removing
+// says that no value of the entry is in force.
+bool WriteMenuMirror(SettingsFiles& files, const std::string& key, const std::string& value);
+bool RemoveMenuMirror(SettingsFiles& files, const std::string& key);
+
 }  // namespace zir

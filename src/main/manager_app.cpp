@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "app/startup.h"
+#include "sequences/startup.h"
 #include "platform/win32/win32_text.h"
 
 namespace zir {
@@ -35,7 +35,7 @@ void ManagerApp::Compose() {
   if (dot != std::string::npos && dot > exe.find_last_of('\\')) exe.erase(dot);
   TrayParts trayParts{*trayIcon_, *trayIcon_, *hotKeys_, fs_, settings_, *language_, *osd_,
                       log_,       boxes_,     state_.folders, exe + ".config"};
-  view_ = std::make_unique<Tray>(trayParts, *trayAdapter_, *trayAdapter_);
+  view_ = std::make_unique<Tray>(trayParts, trayAdapter_->Ports());
   trayIcon_->Listen(*view_);
   hotKeys_->Listen(*view_);
   router_.Attach(MessageSlot::Tray, *trayIcon_);

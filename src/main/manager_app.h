@@ -8,10 +8,9 @@
 
 #include "app/app_state.h"
 #include "app/log.h"
-#include "app/manager_exit.h"
 #include "app/reporter.h"
 #include "app/settings.h"
-#include "app/win32/startup_host.h"
+#include "app/win32/win32_message_boxes.h"
 #include "crop_scripts.h"
 #include "encode_adapters.h"
 #include "filterchain/win32/win32_save_dialog.h"
@@ -57,6 +56,8 @@
 #include "reset_adapters.h"
 #include "profile_adapters.h"
 #include "watcher_host.h"
+#include "sequences/manager_exit.h"
+#include "sequences/win32/startup_host.h"
 
 namespace zir {
 

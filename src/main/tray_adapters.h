@@ -1,12 +1,15 @@
 // What the tray menu and the hot keys ask of the manager, answered by the subsystems the composition root
-// holds: the watcher, the player link, the exit and the command runner. The windows of subsystems still
-// to come (profile, performance, hot-key, crop windows, the update check) keep their stand-ins.
+// holds, one group per tray port: the playback and the program (the watcher, the player link, the exit,
+// the command runner), the profile windows and the profile-set reset, the performance window, the encode
+// export, the manual crop window, and the About window, the hot-key window, the update check and the
+// autostart entry. What no subsystem offers (the jitter test, the last script's window, the custom light
+// window, the GPU device rows) keeps its port's stand-in.
 #pragma once
 #include <string>
 #include <vector>
 
 #include "app/app_state.h"
-#include "app/manager_exit.h"
+#include "sequences/manager_exit.h"
 #include "filterchain/encode_export.h"
 #include "main_windows.h"
 #include "maintenance/command_runner.h"
@@ -24,7 +27,12 @@
 
 namespace zir {
 
-class TrayAdapter : public TrayCommands, public NullTrayWindows {
+class TrayAdapter : public TrayCommands,
+                    public TrayProfiles,
+                    public NullTrayPerformance,
+                    public NullTrayScripts,
+                    public NullTrayPictureWindows,
+                    public TrayProgram {
  public:
   TrayAdapter(FfdshowLink& link, CommandRunner& commands, MainWindows& windows, FileSystem& fs, const AppState& state)
       : link_(link), commands_(commands), windows_(windows), fs_(fs), state_(state) {}
@@ -74,17 +82,25 @@ class TrayAdapter : public TrayCommands, public NullTrayWindows {
     const std::string report = state_.folders.Logs() + "debuginfo.txt";
     if (fs_.FileExists(report)) commands_.OpenInEditor(report);
   }
-  // TrayWindows
+  // TrayProgram
   void ShowAbout() override { windows_.ShowAbout(); }
-  std::vector<std::string> ProfileNames() override;
-  void TogglePerformance(bool) override {
-    if (graphs_) graphs_->Show();
-  }
   void StartUpdateCheck() override {
     if (updates_) updates_->UserSwitchedOn();
   }
-  // The profile windows behind the profile menu.
+  bool Autostart() override { return environment_ && environment_->Autorun(false, false); }
+  void SetAutostart(bool on) override {
+    if (environment_) environment_->Autorun(on, true);
+  }
+  void ShowHotKeyWindow() override {
+    if (hotKeyWindow_) hotKeyWindow_->Show();
+  }
+  // TrayPerformance
+  void TogglePerformance(bool) override {
+    if (graphs_) graphs_->Show();
+  }
+  // TrayProfiles: the profile windows behind the profile menu.
   void BindProfiles(Win32ProfileWindows& profiles) { profiles_ = &profiles; }
+  std::vector<std::string> ProfileNames() override;
   void ShowProfile(const std::string& name) override {
     if (profiles_) profiles_->ShowSetup(name);
   }
@@ -101,24 +117,30 @@ class TrayAdapter : public TrayCommands, public NullTrayWindows {
   void DeleteProfile() override {
     if (profiles_) profiles_->ShowDelete();
   }
-  bool Autostart() override { return environment_ && environment_->Autorun(false, false); }
   void ResetProfiles() override {
     if (reset_) reset_->Show();
   }
-  void SetAutostart(bool on) override {
-    if (environment_) environment_->Autorun(on, true);
-  }
+  // TrayScripts
   void ExportScript(int mode) override {
     if (encode_) encode_->Request(mode);
   }
+  void OpenVideoForExport(int mode) override {
+    if (opener_ && watcher_ && watcher_->Watcher()) opener_->Open(mode, *watcher_->Watcher());
+  }
+  // TrayPictureWindows
   void ShowCropWindow() override {
     if (cropWindow_) cropWindow_->Show();
   }
-  void ShowHotKeyWindow() override {
-    if (hotKeyWindow_) hotKeyWindow_->Show();
-  }
-  void OpenVideoForExport(int mode) override {
-    if (opener_ && watcher_ && watcher_->Watcher()) opener_->Open(mode, *watcher_->Watcher());
+  // The ports of the tray, all answered here.
+  TrayPorts Ports() {
+    TrayPorts p;
+    p.commands = this;
+    p.profiles = this;
+    p.performance = this;
+    p.scripts = this;
+    p.picture = this;
+    p.program = this;
+    return p;
   }
 
  private:

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "app/log.h"
+#include "app/settings_catalogue.h"
 #include "common/codepage.h"
 #include "common/ini_file.h"
 #include "common/text.h"
@@ -250,9 +251,9 @@ LanguageMenu Language::MenuEntries(IniFile& settingsIni) {
   return menu;
 }
 
-bool Language::Choose(const std::string& fileName, IniFile& settingsIni) {
-  bool stored = settingsIni.WriteString("main", kLanguageSettingKey, fileName);
-  if (!stored) LogLine("Cannot store LNGFile=" + fileName + " in " + settingsIni.Path());
+bool Language::Choose(const std::string& fileName, SettingsFiles& settings) {
+  bool stored = WriteSetting(settings, setting::LNGFile, fileName);
+  if (!stored) LogLine("Cannot store LNGFile=" + fileName + " in " + settings.Settings().Path());
   Load(fileName);
   return stored;
 }

@@ -17,6 +17,7 @@ namespace zir {
 
 class FileSystem;
 class IniFile;
+class SettingsFiles;
 class Log;
 
 // Both sides of a table entry are kept to this many bytes; a longer source text can never match.
@@ -91,9 +92,9 @@ class Language : public Translator, public LanguageLoader {
   // The tray menu's language entry: caption translated with the current table, rows from ListFiles; then
   // loads the language named by LNGFile in `settingsIni` and marks its row.
   LanguageMenu MenuEntries(IniFile& settingsIni);
-  // The user picked a language in the menu: store it in LNGFile and load it. The caller refreshes the
+  // The user picked a language in the menu: store it in LNGFile (settings.ini) and load it. The caller refreshes the
   // tray state and rebuilds the menu.
-  bool Choose(const std::string& fileName, IniFile& settingsIni);
+  bool Choose(const std::string& fileName, SettingsFiles& settings);
 
  private:
   const std::string* Find(const std::string& source) const;

@@ -3,6 +3,7 @@
 #include <functional>
 #include <map>
 
+#include "app/settings_catalogue.h"
 #include "common/codepage.h"
 #include "common/ini_file.h"
 #include "common/text.h"
@@ -184,7 +185,7 @@ MenuNode* FindCaption(std::vector<MenuNode>& menu, const std::string& caption) {
   return found;
 }
 
-void WriteMenuState(const std::vector<MenuItm>& entries, const std::vector<MenuNode>& menu, IniFile& settings) {
+void WriteMenuState(const std::vector<MenuItm>& entries, const std::vector<MenuNode>& menu, SettingsFiles& settings) {
   std::map<int, const MenuNode*> byEntry;
   Walk(const_cast<std::vector<MenuNode>&>(menu), [&](MenuNode& n) {
     if (n.entry >= 0) byEntry[n.entry] = &n;
@@ -202,11 +203,11 @@ void WriteMenuState(const std::vector<MenuItm>& entries, const std::vector<MenuN
       for (const MenuNode& c : n.children)
         if (c.checked) checked = &c;
       if (checked)
-        settings.WriteString(kMain, key, Trim(StripInterfaceTag(entries[checked->entry].name)));
+        WriteMenuMirror(settings, key, Trim(StripInterfaceTag(entries[checked->entry].name)));
       else
-        settings.RemoveKey(kMain, key);
+        RemoveMenuMirror(settings, key);
     } else if (n.kind == MenuNode::Check) {
-      settings.WriteBool(kMain, key, n.checked);
+      WriteMenuMirror(settings, key, n.checked ? "1" : "0");
     }
   }
 }

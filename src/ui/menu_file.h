@@ -13,6 +13,7 @@
 namespace zir {
 
 class IniFile;
+class SettingsFiles;
 
 // The entry counter of the menu table is one byte.
 constexpr std::size_t kMaxMenuEntries = 255;
@@ -37,10 +38,12 @@ struct MenuNode {
   bool isDefault = false;
   int entry = -1;        // index into the entry table, or -1 for an item built in code
   int id = 0;            // the command id the popup reports
+  int command = 0;       // what choosing the item does, set by the tray (0: the entry's setting, if any)
+  std::string argument;  // what a code-built item acts on (a profile's name, an interface level's line)
   std::vector<MenuNode> children;
 };
 
-// The entries as popup items (step 4 of the build): a non-value entry followed by value rows is a submenu
+// The entries as popup items: a non-value entry followed by value rows is a submenu
 // of radio items, the value in force checked (settings.ini's value, else the row marked "default"); any
 // other non-value entry is a check item (a switch, checked from settings.ini, else from its "true" state);
 // "---" is a separator. Entries hidden by their "#" tags are left out.
@@ -58,7 +61,7 @@ MenuNode* FindCaption(std::vector<MenuNode>& menu, const std::string& caption);
 // Writes the menu's state into settings.ini's [main]: a parameter with value rows under its key with the
 // checked row's value (the key removed when none is checked), a switch as 1 or 0. Keys the menu does not
 // list (the crop list, the stereo mode, settings other parts store there) stay as they are.
-void WriteMenuState(const std::vector<MenuItm>& entries, const std::vector<MenuNode>& menu, IniFile& settings);
+void WriteMenuState(const std::vector<MenuItm>& entries, const std::vector<MenuNode>& menu, SettingsFiles& settings);
 
 // "ZIR Manager", a line break, the status; cut to fit the notification area's 63 characters.
 std::string TrayHint(const std::string& status);

@@ -28,7 +28,7 @@ struct OsdPicture {
   // the size read from the dump. For stereo layouts this is the size of one view.
   int width = 0;
   int height = 0;
-  double pixelAspect = 1.0;  // 1.0 when unknown
+  double pixelAspect = 1.0;  // unknown: 1.0
   int stereoMode = 0;        // 0 mono, 1 side by side, 2 over-under, 3 half side by side, 4 half over-under
   double frameRate = 0;      // the output frame rate with the AviSynth filter on, else the video's
   bool text8Bit = false;     // the decoder takes 8-bit text rather than UTF-16 (found by the encoding probe)

@@ -1,7 +1,8 @@
 // The tray: the user's whole interface. The icon and hint follow the playback state, the popup is built
-// from ZIRMgr.config and the code-built entries each time it opens, every item is handled by one command
-// handler, and the hot keys act as their menu items do. Portable: the icon, the popup and the hot-key
-// registrations come from the platform through TrayIcon, MenuHost and HotKeyRegistrar.
+// from ZIRMgr.config and the code-built entries each time it opens, each item runs the handler of its
+// command (tray_actions.cpp has the table), and the hot keys act as their menu items do. Portable: the
+// icon, the popup and the hot-key registrations come from the platform through TrayIcon, MenuHost and
+// HotKeyRegistrar; what the items reach comes through TrayPorts.
 #pragma once
 #include <memory>
 #include <string>
@@ -36,9 +37,25 @@ struct TrayParts {
   std::string menuFilePath;   // <program folder>ZIRMgr.config
 };
 
+// The fixed commands of the menu. An item gets its command when the popup is composed (a code-built item
+// when it is made, an entry of the menu file by its translated caption, the first row of the command table
+// that matches); choosing the item runs the command's handler. An item without one stands for its entry's
+// setting.
+enum class TrayCommand : int {
+  None = 0,
+  Exit, PerformanceGraphs, Autostart, ShowOsd, Deinterlace, EmergencyDoubling, DropEven, CheckForUpdates,
+  HotKeys, StopOrResume, Diagnostics, LastLog, HiddenSettings, LastScript, ExportScript, ExportXvid, About,
+  FilterByFrameRate, NearestLarger, AutoLighten, ResetProfiles, AutoCrop, JitterTest,
+  // Code-built items.
+  ShowProfile, AddProfile, DeleteProfile, InterfaceLevel,
+  // A submenu whose values the engine reads itself: choosing one refreshes the engine's settings instead of
+  // setting the whole video up again.
+  EngineSubmenu,
+};
+
 class Tray : public PlaybackView, public TrayMenu, public HotKeys, public HotKeyEditor {
  public:
-  Tray(const TrayParts& parts, TrayCommands& commands, TrayWindows& windows);
+  Tray(const TrayParts& parts, const TrayPorts& ports);
 
   // PlaybackView
   void TrayState(int state, const std::string& text) override;
@@ -79,32 +96,55 @@ class Tray : public PlaybackView, public TrayMenu, public HotKeys, public HotKey
   int IconShown() const { return icon_; }
 
  private:
+  struct CommandRow;
+  // The item chosen, for its command's handler.
+  struct Chosen {
+    const MenuNode& item;
+    const MenuNode* parent;
+    const CommandRow& row;
+  };
+  // One line of the command table: the caption the menu shows (translated; none for an item only code
+  // makes), the command, its handler, and for a fixed switch its key in ZIRMgr.ini with its default.
+  struct CommandRow {
+    const char* caption;
+    TrayCommand command;
+    void (*run)(Tray& tray, const Chosen& chosen);
+    const char* switchKey = nullptr;
+    bool switchDefault = false;
+  };
+  static const std::vector<CommandRow>& Commands();
+  static const CommandRow* RowOf(int command);
+
   std::string T(const std::string& ru) const { return p_.language.Tr(ru); }
   void LoadEntries();
   void AddCodeEntries();
-  bool Act(const MenuNode& node, const MenuNode* parent);
-  void Generic(const MenuNode& node, const MenuNode* parent);
-  void ToggleManagerSwitch(const char* key, bool& on);
+  MenuNode ProfileMenu();
+  MenuNode InterfaceMenu();
+  void AssignCommands(std::vector<MenuNode>& nodes, const std::vector<std::string>& captions);
+  void SetCheckMarks(std::vector<MenuNode>& nodes);
+  void Run(const MenuNode& item, const MenuNode* parent);
+  void Setting(const MenuNode& item, const MenuNode* parent);
+  void ChooseInterface(const MenuNode& item);
+  void DeleteProfile();
+  void FlipSwitch(const CommandRow& row, bool reapply);
   bool ManagerSwitch(const char* key, bool def);
   void WriteManagerSwitch(const char* key, bool on);
   void ToggleOsd();
-  void ExportScript(const std::string& caption);
+  void ExportScript(int mode);
   void ToggleDeinterlace();
   void ToggleAutoCrop();
   void ToggleLight();
   void NextStereoMode();
   void ToggleGpu();
   void ToggleSubtitles();
+  void ToggleRizevedu();
   void ShowFileInfo();
-  void Toast(const std::string& ru, const std::string& state);
   void RunDefaultItem();
-  std::string SettingsText(const std::string& key);
   IniFile& HotKeyIni();
   bool Smoothing() const;  // the tray shows the playback text
 
   TrayParts p_;
-  TrayCommands& commands_;
-  TrayWindows& windows_;
+  TrayPorts ports_;
   HotKeySet hotKeys_;
   std::unique_ptr<IniFile> hotkeyIni_;
   std::vector<MenuItm> entries_;

@@ -1,11 +1,12 @@
-// What the tray menu and the hot keys ask of the rest of the manager. The user interface sits beside the
-// subsystems it drives, so it names what it needs here and the composition root answers it; the windows
-// of subsystems still to come have do-nothing stand-ins.
+// What the tray menu and the hot keys ask of the rest of the manager, one interface per service they
+// address. The user interface sits beside the subsystems it drives, so it names what it needs here and the
+// composition root answers it.
 #pragma once
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "common/null_port.h"
 #include "ui/menu_file.h"
 
 namespace zir {
@@ -56,11 +57,11 @@ class NullTrayCommands : public TrayCommands {
   void WriteDiagnostics() override {}
 };
 
-// The windows and checks the menu opens.
-class TrayWindows {
+// The profiles behind the profile submenu and the active-profile hot key (the profile windows and the
+// profile-set reset).
+class TrayProfiles {
  public:
-  virtual ~TrayWindows() = default;
-  virtual void ShowAbout() = 0;
+  virtual ~TrayProfiles() = default;
   virtual std::vector<std::string> ProfileNames() = 0;
   virtual std::string ActiveProfile() = 0;
   virtual void ShowProfile(const std::string& name) = 0;
@@ -69,27 +70,10 @@ class TrayWindows {
   virtual void AddProfile() = 0;
   virtual void DeleteProfile() = 0;
   virtual void ResetProfiles() = 0;
-  virtual void TogglePerformance(bool showOnly) = 0;
-  virtual void ShowHotKeyWindow() = 0;
-  virtual void ShowCropWindow() = 0;
-  virtual void ShowCustomLightWindow() = 0;
-  virtual void StartUpdateCheck() = 0;
-  virtual bool Autostart() = 0;
-  virtual void SetAutostart(bool on) = 0;
-  // The encode export of the playing video: mode 1 saves the script as a file, 2 installs it as an
-  // XviD4PSP 5 filtering preset.
-  virtual void ExportScript(int mode) = 0;
-  // Nothing plays: asks for a video, plays it with the shipped player and exports once it plays smoothed.
-  virtual void OpenVideoForExport(int mode) = 0;
-  virtual void ToggleJitterTest() = 0;
-  virtual void ShowLastScript() = 0;
-  // The GPU devices besides the first, for the zir_libflowgpu rows.
-  virtual std::vector<std::string> GpuDevices() = 0;
 };
 
-class NullTrayWindows : public TrayWindows {
+class NullTrayProfiles : public TrayProfiles {
  public:
-  void ShowAbout() override {}
   std::vector<std::string> ProfileNames() override { return {}; }
   std::string ActiveProfile() override { return {}; }
   void ShowProfile(const std::string&) override {}
@@ -98,18 +82,86 @@ class NullTrayWindows : public TrayWindows {
   void AddProfile() override {}
   void DeleteProfile() override {}
   void ResetProfiles() override {}
+};
+
+// The performance measuring: its window, the jitter test and the GPU devices of the OpenCL switch.
+class TrayPerformance {
+ public:
+  virtual ~TrayPerformance() = default;
+  virtual void TogglePerformance(bool showOnly) = 0;
+  virtual void ToggleJitterTest() = 0;
+  // The GPU devices besides the first, for the zir_libflowgpu rows.
+  virtual std::vector<std::string> GpuDevices() = 0;
+};
+
+class NullTrayPerformance : public TrayPerformance {
+ public:
   void TogglePerformance(bool) override {}
-  void ShowHotKeyWindow() override {}
+  void ToggleJitterTest() override {}
+  std::vector<std::string> GpuDevices() override { return {}; }
+};
+
+// The scripts: the encode export of the playing video and the wrapper script of the last playback.
+class TrayScripts {
+ public:
+  virtual ~TrayScripts() = default;
+  // The encode export of the playing video: mode 1 saves the script as a file, 2 installs it as an
+  // XviD4PSP 5 filtering preset.
+  virtual void ExportScript(int mode) = 0;
+  // Nothing plays: asks for a video, plays it with the shipped player and exports once it plays smoothed.
+  virtual void OpenVideoForExport(int mode) = 0;
+  virtual void ShowLastScript() = 0;
+};
+
+class NullTrayScripts : public TrayScripts {
+ public:
+  void ExportScript(int) override {}
+  void OpenVideoForExport(int) override {}
+  void ShowLastScript() override {}
+};
+
+// The windows that edit the picture of the playing video: the manual crop and the custom edge light.
+class TrayPictureWindows {
+ public:
+  virtual ~TrayPictureWindows() = default;
+  virtual void ShowCropWindow() = 0;
+  virtual void ShowCustomLightWindow() = 0;
+};
+
+class NullTrayPictureWindows : public TrayPictureWindows {
+ public:
   void ShowCropWindow() override {}
   void ShowCustomLightWindow() override {}
+};
+
+// The program itself: the About window, the hot-key window, the update check and the autostart entry.
+class TrayProgram {
+ public:
+  virtual ~TrayProgram() = default;
+  virtual void ShowAbout() = 0;
+  virtual void ShowHotKeyWindow() = 0;
+  virtual void StartUpdateCheck() = 0;
+  virtual bool Autostart() = 0;
+  virtual void SetAutostart(bool on) = 0;
+};
+
+class NullTrayProgram : public TrayProgram {
+ public:
+  void ShowAbout() override {}
+  void ShowHotKeyWindow() override {}
   void StartUpdateCheck() override {}
   bool Autostart() override { return false; }
   void SetAutostart(bool) override {}
-  void ExportScript(int) override {}
-  void OpenVideoForExport(int) override {}
-  void ToggleJitterTest() override {}
-  void ShowLastScript() override {}
-  std::vector<std::string> GpuDevices() override { return {}; }
+};
+
+// What the tray reaches, one port per service; a port left as it is stays its do-nothing stand-in.
+struct TrayPorts {
+  TrayCommands* commands = NullPort<NullTrayCommands>();
+  TrayProfiles* profiles = NullPort<NullTrayProfiles>();
+  TrayPerformance* performance = NullPort<NullTrayPerformance>();
+  TrayScripts* scripts = NullPort<NullTrayScripts>();
+  TrayPictureWindows* picture = NullPort<NullTrayPictureWindows>();
+  TrayProgram* program = NullPort<NullTrayProgram>();
 };
 
 // The notification-area icon and the popup, as the platform shows them.

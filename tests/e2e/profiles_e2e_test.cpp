@@ -49,7 +49,7 @@ TEST_F(ProfilesE2E, AddingChecksTheEntryCreatesTheProfileAndDeletingKeepsTheLast
   OnlyProfiles({"1920x1080@25"});
   const pid_t pid = Manager();
 
-  // 4.9 fps is refused and nothing is created.
+  // A rate of 4.9 fps is refused and nothing is created.
   EXPECT_EQ(ManagerCommand("profiles add"), "ok 1");
   ASSERT_EQ(Dialog(kAdd), 0) << bench.Log();
   Type(kAdd, 11, "1280");

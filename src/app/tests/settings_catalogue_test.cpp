@@ -85,5 +85,41 @@ TEST_F(CatalogueTest, WritesGoToTheKeysFileAndRefuseNumbersOutOfRange) {
   EXPECT_EQ(ReadInt(*files, setting::DisableSmoothnessOnPauseDelay), 60);
 }
 
+// The menu writes keys by name; each lands in the file its readers have always found it in.
+TEST_F(CatalogueTest, KeysWrittenByNameLandInTheirFile) {
+  struct Case {
+    const char* key;
+    const char* value;
+    const char* settingsIni;  // what settings.ini holds afterwards ("" for nothing)
+    const char* managerIni;   // what ZIRMgr.ini holds afterwards
+  } cases[] = {
+      {"DeInterlace", "1", "", "1"},       // a catalogue key of ZIRMgr.ini
+      {"VDelay", "40", "40", ""},          // a cascaded key: settings.ini
+      {"DropEven", "1", "", "1"},          // a switch the catalogue lists by its file only
+      {"Zuvadavovad", "Soft", "Soft", ""},
+      {"StereoMode", "1", "1", ""},
+      {"HandCropPx", "8", "8", ""},        // any other menu entry: settings.ini
+      {"MonNum", "7", "", ""},             // out of its range: refused
+  };
+  for (const Case& c : cases) {
+    Write("", "");
+    EXPECT_EQ(WriteKey(*files, c.key, c.value), std::string(c.settingsIni) + c.managerIni != "") << c.key;
+    EXPECT_EQ(files->Settings().ReadString("main", c.key, ""), c.settingsIni) << c.key;
+    EXPECT_EQ(files->Manager().ReadString("main", c.key, ""), c.managerIni) << c.key;
+  }
+  EXPECT_EQ(FileOfKey("dropeven"), SettingFile::Manager);
+  EXPECT_EQ(FileOfKey("ExBuffAheadAdd"), SettingFile::Settings);
+}
+
+TEST_F(CatalogueTest, TheMenuMirrorIsSettingsIniWhateverTheKeysOwnFile) {
+  Write("", "DeInterlace=0\r\n");
+  EXPECT_TRUE(WriteMenuMirror(*files, "DeInterlace", "1"));
+  EXPECT_EQ(files->Settings().ReadString("main", "DeInterlace", ""), "1");
+  EXPECT_EQ(files->Manager().ReadString("main", "DeInterlace", ""), "0");
+  EXPECT_TRUE(RemoveMenuMirror(*files, "DeInterlace"));
+  EXPECT_FALSE(files->Settings().HasKey("main", "DeInterlace"));
+  EXPECT_EQ(files->Manager().ReadString("main", "DeInterlace", ""), "0");
+}
+
 }  // namespace
 }  // namespace zir

@@ -92,7 +92,7 @@ TEST_F(MonitorTableTest, ThePlayersMonitorIsMeasuredOnceAndGivesTheRates) {
   EXPECT_EQ(display.lastCount, 50);
   EXPECT_EQ(s.media.screenWidth, 1280);
   EXPECT_EQ(s.media.screenHeight, 1024);
-  // 59.94 is 1.5 Hz or more away from 75: the nominal rate stays.
+  // A rate of 59.94 is 1.5 Hz or more away from 75: the nominal rate stays.
   EXPECT_DOUBLE_EQ(s.media.MonFreqD3D, 75);
   EXPECT_EQ(s.media.MonFreq, 75);
   EXPECT_NE(LogText().find("уточнение параметров монитора: Display#00000020: 1280 x 1024 @ 75"), std::string::npos);
@@ -181,9 +181,9 @@ TEST(ReClockRules, TheRateReClockPlaysAt) {
   };
   const Case cases[] = {
       {25, 50, 4, 4, 25},           // low = 50: the speed-up with p = 0
-      {23.976, 60, 10, 10, 0},      // 16.58 % down or 25.125 % up: neither fits
-      {23.976, 120, 1, 1, 24},      // 0.1 % up
-      {24, 50, 4, 4, 0},            // 4.17 % up or 30.6 % down: beyond 4 %
+      {23.976, 60, 10, 10, 0},      // down 16.58 % or up 25.125 %: neither fits
+      {23.976, 120, 1, 1, 24},      // up 0.1 %
+      {24, 50, 4, 4, 0},            // up 4.17 % or down 30.6 %: beyond 4 %
       {25, 49.5, 2, 2, 24.75},      // low 25 is far, high 50: 1 % down
       {0, 60, 4, 4, 0},             // no rate
       {25, 0, 4, 4, 0},             // no refresh

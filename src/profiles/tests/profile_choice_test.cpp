@@ -92,7 +92,7 @@ TEST(ProfileChoice, ConversionRatios) {
       {"MON:1:bff", 23.976, 5, 2, "bff", 59.94, true},
       {"MON", 25, 12, 5, "", 60, true},                 // d = 5 hits 60 exactly
       {"MON", 50, 6, 5, "", 60, true},
-      {"MON", 59.94, 1, 1, "", 59.94, true},            // 59.94 / 85% is above 60 Hz: no conversion
+      {"MON", 59.94, 1, 1, "", 59.94, true},            // divided by 85%, 59.94 is above 60 Hz: no conversion
       {"MON:0", 23.976, 5, 2, "", 59.94, true},         // a divider below 1 does not divide
   };
   for (const Case& c : cases) {
@@ -180,7 +180,7 @@ TEST(ProfileChoice, OutputSizes) {
       {"NO_PARAM", 1912, 1080, false, 0, 0, 1912, 1080},  // the cropped size, no magnet
       {"0", 1912, 1080, false, 0, 0, 1920, 1080},         // within the magnet margins
       {"0", 1280, 720, false, 0, 0, 1280, 720},
-      {"w1280", 1920, 800, false, 0, 0, 1280, 536},       // 533.3 / 8 = 66.7 -> 67 * 8
+      {"w1280", 1920, 800, false, 0, 0, 1280, 536},       // height 533.3 / 8 = 66.7 -> 67 * 8
       {"w1920", 1280, 720, false, 0, 0, 1280, 720},       // no enlarging
       {"w1920", 1280, 720, true, 0, 0, 1920, 1080},
       {"h720", 1920, 1080, false, 0, 0, 1280, 720},
@@ -217,7 +217,7 @@ TEST(ProfileChoice, OutputSizeEdges) {
   s.CropMultipleOf = 1;  // counts as 2
   ProfileChoiceInput in = Video(1920, 1080, 25);
   OutputSize o = ApplyOutputSize("w1279", in, s);
-  EXPECT_EQ(o.ResWidth, 1280);  // 639.5 -> 640 (halves to even)
+  EXPECT_EQ(o.ResWidth, 1280);  // from 639.5 to 640 (halves to even)
   EXPECT_EQ(o.ResHeight, 720);
   // Unknown monitor or frame: nothing to divide by, the size stays.
   in.MonWidth = in.MonHeight = 0;

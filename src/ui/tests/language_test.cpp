@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/settings.h"
 #include "common/codepage.h"
 #include "common/ini_file.h"
 #include "platform/memory_filesystem.h"
@@ -173,7 +174,9 @@ TEST_F(LanguageTest, MenuEntriesLoadTheLanguageInForce) {
   EXPECT_EQ(lang.MenuEntries(settings).caption, "Language (Language)");
 
   // Choosing Russian stores it and shows the Russian texts at once.
-  EXPECT_TRUE(lang.Choose("Russian", settings));
+  SettingsFiles files(fs);
+  files.Open("C:\\S\\settings.ini", "C:\\S\\", "ZIRMgr");
+  EXPECT_TRUE(lang.Choose("Russian", files));
   EXPECT_EQ(settings.ReadString("main", "LNGFile", ""), "Russian");
   EXPECT_EQ(lang.Tr("Выход"), "Выход");
   EXPECT_EQ(lang.DisplayName(), "Русский");
@@ -205,7 +208,8 @@ TEST_F(LanguageTest, ChoiceThatCannotBeStoredStillApplies) {
   AddLanguage("English", "[LNG]\r\nВыход=Exit\r\n");
   fs.AddFile("C:\\S\\settings.ini", "[main]\r\nLNGFile=Russian\r\n");
   fs.SetReadOnly("C:\\S\\settings.ini");
-  IniFile settings(fs, "C:\\S\\settings.ini");
+  SettingsFiles settings(fs);
+  settings.Open("C:\\S\\settings.ini", "C:\\S\\", "ZIRMgr");
   Language lang(fs, kDir);
   EXPECT_FALSE(lang.Choose("English", settings));
   EXPECT_EQ(fs.Content("C:\\S\\settings.ini"), "[main]\r\nLNGFile=Russian\r\n");

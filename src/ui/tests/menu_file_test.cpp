@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "common/codepage.h"
+#include "app/settings.h"
 #include "common/ini_file.h"
 #include "platform/memory_filesystem.h"
 
@@ -70,7 +71,11 @@ class MenuNodes : public ::testing::Test {
   bool dir = fs.CreateDir("C:\\S");
   IniFile ini{fs, "C:\\S\\settings.ini"};
   Plain tr;
-  void SetUp() override { SetAnsiCodePage(1251); }
+  SettingsFiles files{fs};
+  void SetUp() override {
+    SetAnsiCodePage(1251);
+    files.Open("C:\\S\\settings.ini", "C:\\S\\", "ZIRMgr");
+  }
   std::vector<MenuItm> entries = ReadMenuFile(Utf8ToAnsi(kMenu, 1251), 0).entries;
 };
 
@@ -101,7 +106,7 @@ TEST_F(MenuNodes, WriteBackMirrorsTheMenuAndKeepsWhatItDoesNotList) {
   ini.WriteString("main", "HandCrop", "8");
   std::vector<MenuNode> m = EntryNodes(entries, ini, tr);
   m[0].checked = true;
-  WriteMenuState(entries, m, ini);
+  WriteMenuState(entries, m, files);
   EXPECT_EQ(ini.ReadString("main", "DeInterlace", ""), "1");
   EXPECT_EQ(ini.ReadString("main", "VDelay", ""), "0");
   EXPECT_EQ(ini.ReadString("main", "AutoCrop", ""), "1");

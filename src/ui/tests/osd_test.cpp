@@ -67,7 +67,7 @@ class OsdTest : public ::testing::Test {
 TEST(OsdFontRule, SizeAndParameters) {
   struct Case { int width; double aspect, scale; int stereo; int size, p1532, p1503; } cases[] = {
       {1920, 1.0, 1.0, 0, 154, 100, 43},   // 1920*100/1000/1.25 = 153.6; 154/3.6 = 42.8
-      {640, 1.0, 1.0, 0, 65, 100, 18},     // 51.2 is raised to the minimum 65
+      {640, 1.0, 1.0, 0, 65, 100, 18},     // a size of 51.2 is raised to the minimum 65
       {1920, 1.0, 1.0, 3, 308, 50, 86},    // half side by side: twice the size at half width
       {1920, 1.0, 1.0, 4, 77, 200, 21},    // half over-under: half the size
       {640, 1.0, 1.0, 4, 32, 200, 9},      // 65 / 2 = 32.5, halves to even

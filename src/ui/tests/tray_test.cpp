@@ -36,7 +36,7 @@ struct FakeBoxes : MessageBoxes {
   int Show(const std::string& t, unsigned) override { return texts.push_back(t), 1; }
 };
 
-struct Recorder : NullTrayCommands, NullTrayWindows {
+struct Recorder : NullTrayCommands, NullTrayProfiles, NullTrayScripts, NullTrayPictureWindows {
   std::vector<std::string> calls;
   bool decoder = false;
   std::vector<std::string> profiles = {"1920x1080@23.976"};
@@ -49,6 +49,7 @@ struct Recorder : NullTrayCommands, NullTrayWindows {
   std::vector<std::string> ProfileNames() override { return profiles; }
   void ShowProfile(const std::string& n) override { calls.push_back("profile " + n); }
   void DeleteProfile() override { calls.push_back("delete"); }
+  void AddProfile() override { calls.push_back("add"); }
   bool SmoothingActive() override { return smoothing; }
   void ExportScript(int mode) override { calls.push_back("export " + std::to_string(mode)); }
   void OpenVideoForExport(int mode) override { calls.push_back("open video " + std::to_string(mode)); }
@@ -102,8 +103,16 @@ class TrayTest : public ::testing::Test {
   FakeOsdSource osdSource;
   Osd osd{osdLink, osdSource, language};
   Recorder rec;
+  TrayPorts Ports() {
+    TrayPorts p;
+    p.commands = &rec;
+    p.profiles = &rec;
+    p.scripts = &rec;
+    p.picture = &rec;
+    return p;
+  }
   Tray tray{TrayParts{icon, icon, reg, fs, settings, language, osd, log, boxes, folders, "C:\\P\\ZIRMgr.config"},
-            rec, rec};
+            Ports()};
 };
 
 TEST_F(TrayTest, TheIconFollowsTheStateAndASecondSameStateDoesNothing) {
@@ -199,6 +208,60 @@ TEST_F(TrayTest, ProfilesOpenTheirWindowAndTheLastOneIsNotDeleted) {
   ASSERT_EQ(boxes.texts.size(), 1u);
   EXPECT_EQ(boxes.texts[0], "Нельзя удалить последний оставшийся профиль!");
   EXPECT_NE(rec.calls.back(), "delete");
+}
+
+// A code-built item acts by the command it was made with, whatever its caption shares with another.
+TEST_F(TrayTest, AProfileNamedLikeACommandOpensItsOwnWindow) {
+  rec.profiles = {"Добавить", "Выход"};
+  tray.Build();
+  for (const char* pick : {"Добавить ...", "Выход ..."}) {
+    icon.pick = pick;
+    tray.OnRightClick();
+  }
+  EXPECT_EQ(rec.calls, (std::vector<std::string>{"profile Добавить", "profile Выход"}));
+}
+
+TEST_F(TrayTest, AnInterfaceLevelIsStoredByItsLineAndRefreshesTheEngine) {
+  settings.Manager().WriteString("interfaces", "Простой", "0");
+  settings.Manager().WriteString("interfaces", "Эксперт", "2");
+  tray.Build();
+  icon.pick = "Эксперт";
+  tray.OnRightClick();
+  EXPECT_EQ(settings.Manager().ReadString("main", "DefInterface", ""), "2");
+  EXPECT_EQ(rec.calls, (std::vector<std::string>{"hook DefInterface=2", "engine"}));
+  icon.pick = "";
+  tray.OnRightClick();
+  EXPECT_TRUE(FindCaption(icon.last, "Эксперт")->checked);
+  EXPECT_FALSE(FindCaption(icon.last, "Простой")->checked);
+}
+
+// Each fixed switch stays in the file its readers look in; the menu's mirror in settings.ini follows.
+TEST_F(TrayTest, FixedSwitchesLandInTheirFileAndTheMirrorFollows) {
+  fs.WriteFile("C:\\P\\ZIRMgr.config",
+               Utf8ToAnsi("DropEven;Пропустить каждый второй кадр;false\r\n"
+                          "FPSPriority;Фильтровать профили по частоте;false\r\n"
+                          "EFrameDoubling;Аварийное удвоение;false\r\n",
+                          1251));
+  tray.Build();
+  struct Case {
+    const char* caption;
+    const char* key;
+    bool inManagerIni;  // else settings.ini
+    bool reapplies;
+  } cases[] = {
+      {"Пропустить каждый второй кадр", "DropEven", true, true},
+      {"Фильтровать профили по частоте", "FPSPriority", false, true},
+      {"Аварийное удвоение", "EFrameDoubling", true, false},
+  };
+  for (const Case& c : cases) {
+    rec.calls.clear();
+    icon.pick = c.caption;
+    tray.OnRightClick();
+    IniFile& home = c.inManagerIni ? settings.Manager() : settings.Settings();
+    EXPECT_EQ(home.ReadString("main", c.key, ""), "1") << c.key;
+    EXPECT_EQ(rec.calls, c.reapplies ? std::vector<std::string>{"reapply"} : std::vector<std::string>{}) << c.key;
+    if (c.reapplies) EXPECT_EQ(Stored(c.key), "1") << c.key;  // the mirror
+  }
 }
 
 TEST_F(TrayTest, TheExportItemsExportWhileSmoothingAndOpenAVideoWhenNothingPlays) {

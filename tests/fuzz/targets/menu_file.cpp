@@ -1,3 +1,4 @@
+#include "app/settings.h"
 #include "common/codepage.h"
 #include "common/ini_file.h"
 #include "common/text.h"
@@ -20,12 +21,14 @@ ZIR_FUZZ_TARGET(menu_file) {
   const std::string path = "C:\\ZIR\\Settings\\settings.ini";
   fs.AddFile(path, "[main]\r\nHandCrop=8\r\n");
   IniFile settings(fs, path);
+  SettingsFiles files(fs);
+  files.Open(path, "C:\\ZIR\\Settings\\", "ZIRMgr");
   IdentityTranslator tr;
   std::vector<MenuNode> menu = EntryNodes(read.entries, settings, tr);
   HideByInterface(menu, 0, false, tr);
   const int next = NumberNodes(menu, 100);
   for (int id = 100; id < next; ++id) ZIR_FUZZ_CHECK(FindNode(menu, id) != nullptr);
-  WriteMenuState(read.entries, menu, settings);
+  WriteMenuState(read.entries, menu, files);
   ZIR_FUZZ_CHECK(IniFile(fs, path).ReadString("main", "HandCrop", "") == "8");
 }
 

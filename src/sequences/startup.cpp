@@ -1,4 +1,4 @@
-#include "app/startup.h"
+#include "sequences/startup.h"
 
 #include "app/settings_catalogue.h"
 #include "common/codepage.h"
@@ -95,16 +95,16 @@ void Startup::ReadOnlyFile(const std::string& path) {
 }
 
 bool Startup::Run() {
-  // 1. Single instance: a second start ends silently.
+  // One manager at a time: a second start ends silently.
   if (!host_.AcquireSingleInstance()) {
     st_.closing = true;
     return false;
   }
-  // 2-3. Version hook and current folder.
+  // The program folder: its VersionInfo.cmd hook runs first, and it becomes the current folder.
   st_.folders.program = WithSlash(host_.ProgramFolder());
   if (fs_.FileExists(st_.folders.program + "VersionInfo.cmd")) ports_.commands->RunVersionInfo(st_.folders.program);
   host_.SetCurrentFolder(st_.folders.program);
-  // 4-6. Folders, VirtualStore, version texts.
+  // The version texts and the data folders.
   st_.version = MakeVersionTexts(host_.FileVersion());
   st_.exeDate = "(" + host_.ExeDateText() + ")";
   LocateFolders();
@@ -115,14 +115,14 @@ bool Startup::Run() {
                                  folderName(st_.programFilesFolder) + "\\" + folderName(st_.folders.program));
     if (fs_.DirExists(store)) fs_.DeleteTree(store);
   }
-  // 7-8. Settings root and Logs.
+  // The settings root and its Logs folder must exist; without them nothing can be kept.
   const std::string& root = st_.folders.settingsRoot;
   if (!fs_.DirExists(root)) fs_.CreateDir(root);
   if (!fs_.DirExists(root)) return Fail("Cannot create folder " + root + kReinstall);
   std::string logs = root + "Logs";
   if (!fs_.DirExists(logs)) fs_.CreateDir(logs);
   if (!fs_.DirExists(logs)) return Fail("Cannot create folder " + logs + kReinstall);
-  // 9. Write-rights test through the previous log.
+  // The previous log is kept for its errors and deleted: a log that stays means the folder refuses writes.
   std::string logPath = st_.folders.Logs() + "Log.txt";
   if (fs_.FileExists(logPath)) {
     std::string bytes;
@@ -131,14 +131,14 @@ bool Startup::Run() {
     fs_.DeleteFile(logPath);
     if (fs_.FileExists(logPath)) return Fail("You have not rights to write to folder " + logs + kReinstall);
   }
-  // 10. Every run starts with an empty Logs folder.
+  // Every run starts with an empty Logs folder.
   for (const std::string& name : fs_.ListFiles(st_.folders.Logs())) fs_.DeleteFile(st_.folders.Logs() + name);
-  // 11. The new log.
+  // The new log.
   log_.SetPath(logPath);
   log_.Line("Start: ZIRMgr " + st_.version.manager + " (" + st_.version.build + ") starts...");
   log_.Line(st_.appDataPathText);
   log_.Line("Start: read settings file settings.ini");
-  // 12. settings.ini (the shipped copy until the settings root is seeded) and the language.
+  // settings.ini (the shipped copy until the settings root is seeded) and the language it names.
   std::string settingsIni = st_.folders.Settings() + "settings.ini";
   if (!fs_.FileExists(settingsIni)) settingsIni = st_.folders.Resources() + "Settings\\settings.ini";
   settings_.Open(settingsIni, st_.folders.Settings(), host_.ExeBaseName());
@@ -147,13 +147,13 @@ bool Startup::Run() {
   ReadEarlySettings(settings_, st_.settings);
   log_.Line("Start: load language file - " + st_.settings.lngFile);
   ports_.language->Load(st_.settings.lngFile);
-  // 13. AviSynth versions table.
+  // The table of known AviSynth versions, for the environment report.
   std::string versions;
   if (fs_.ReadFile(st_.folders.Resources() + "Avisynth\\versions.txt", versions)) st_.avisynthVersions = AnsiToUtf8(versions);
-  // 14. ffdshow's first use.
+  // ffdshow's defaults on its first use; a refused check ends the start.
   Line("проверка установленного фреймсервера Avisynth");
   if (!ports_.ffdshow->FirstUseCheck()) st_.closing = true;
-  // 15. Errors of the previous run.
+  // Errors of the previous run: shown in the editor, with the offer to report them.
   if (!st_.closing && st_.previousLog.find("; Error: ") != std::string::npos) {
     std::string errPath = st_.folders.Logs() + "LastErrorLog.txt";
     fs_.WriteFile(errPath, Utf8ToAnsi(st_.previousLog));
@@ -161,20 +161,21 @@ bool Startup::Run() {
     int answer = boxes_.Show(ErrorLogQuestion(tr_), mb::kYesNo | mb::kIconExclamation | mb::kTopmost);
     if (answer == mb::kIdYes) host_.OpenUrl(kSupportForumUrl);
   }
-  // 16-17.
+  // The watcher's idle values and the processor.
   Line("очистка папки Logs");
   ports_.watcher->ResetToIdle();
   Line("определение процессора и числа потоков");
   ports_.hardware->DetectCpu();
-  // 18. Folders of the settings root.
+  // The settings root's folders, seeded from the program folder where they are missing.
   Line("подготовка папок ZIRMgr");
   SeedFolders();
-  // 19. The manager's own settings.
+  // The manager's own settings (ZIRMgr.ini).
   if (!st_.closing) {
     log_.Line("Start: " + T("чтение файла настроек") + " " + host_.ExeBaseName() + ".ini");
     ReadManagerSettings(settings_, st_.settings);
   }
-  // 20-21.
+  // The video adapters, then the command line: an installer's /CopyProfilesAndExit ends here once the
+  // profiles are seeded; /x64 marks a 64-bit player's manager.
   Line("определение числа и параметров видеоадаптеров");
   ports_.hardware->DetectAdapters();
   std::vector<std::string> args = host_.Arguments();
@@ -182,12 +183,12 @@ bool Startup::Run() {
     if (EqualsNoCase(args[0], "/CopyProfilesAndExit")) st_.closing = true;
     else if (EqualsNoCase(args[0], "/x64")) st_.x64Mode = true;
   }
-  // 22.
+  // A closing flag set so far ends the start before anything is registered.
   if (st_.closing) {
     Line("закрытие ZIRMgr");
     return false;
   }
-  // 23-27.
+  // Monitors, the process priority, the hot keys, the scale of the windows.
   Line("определение числа и параметров мониторов");
   ports_.monitors->Enumerate();
   Line("отключение записи LNG-файла при включенном контроле учетных записей");
@@ -196,15 +197,17 @@ bool Startup::Run() {
   Line("регистрация горячих клавиш в системе");
   ports_.hotKeys->Register();
   st_.effectiveScale = EffectiveScale(host_.ScreenPixelsPerInch(), st_.settings.scaleFactor);
-  // 28.
-  bool closingAt28 = false;
+  // The environment check may refuse to go on; the menu is still built below (a missing menu file ends
+  // the program on its own) before the start ends.
+  bool environmentRefused = false;
   if (!st_.closing) {
     ports_.environment->Check();
     Line("актуализация состояния автостарта ZIRMgr в реестре");
     ports_.environment->UpdateAutostart();
-    closingAt28 = st_.closing;
+    environmentRefused = st_.closing;
   }
-  // 29.
+  // ffdshow's and ReClock's registry settings, the user id, the cascaded settings; Timer=ON goes into
+  // ZIRMgr.ini as every start has written it (the manager itself does not read it).
   Line("еще работа с реестром");
   ports_.ffdshow->SaveAndConfigure();
   ports_.reclock->ReadSettings();
@@ -212,22 +215,22 @@ bool Startup::Run() {
   ports_.reclock->ReadSpeeds();
   ReadCascadedSettings(settings_, st_.settings);
   settings_.Manager().WriteString("main", "Timer", "ON");
-  // 30-31.
+  // The tray menu, then settings.ini brought in line with it and the lighting's hardware section.
   Line("формирование меню");
   ports_.menu->Build();
-  if (closingAt28) {
+  if (environmentRefused) {
     Line("закрытие ZIRMgr");
     return false;
   }
   Line("обновление файла настроек settings.ini");
   ports_.menu->SyncSwitches();
   ports_.light->WriteHardwareSection();
-  // 32-33.
+  // The About window's texts, and the update check of the start.
   log_.Line("Start: " + T("оформление окна ") + "\"" + T("О программе") + "\"");
   st_.settings.checkForUpdates = ReadBool(settings_, setting::CheckForUpdates);
   st_.settings.multiPlayersSupport = ReadBool(settings_, setting::MultiPlayersSupport);
   ports_.updates->AtStartup(st_.settings.checkForUpdates);
-  // 34-35.
+  // The watcher waits for a decoder; ffdshow's remote control is set up and the watcher returns to waiting.
   Line("включение режима ожидания ffdShow");
   ports_.watcher->Prepare();
   Line("подготовка к работе завершена");

@@ -1,8 +1,7 @@
 #pragma once
 #include <windows.h>
 
-#include "app/reporter.h"
-#include "app/startup.h"
+#include "sequences/startup.h"
 
 namespace zir {
 
@@ -28,11 +27,6 @@ class Win32StartupHost : public StartupHost {
 
  private:
   HANDLE mutex_ = nullptr;
-};
-
-class Win32MessageBoxes : public MessageBoxes {
- public:
-  int Show(const std::string& text, unsigned flags) override;
 };
 
 }  // namespace zir

@@ -1,4 +1,4 @@
-#include "app/win32/startup_host.h"
+#include "sequences/win32/startup_host.h"
 
 #include <shellapi.h>
 #include <shlobj.h>
@@ -118,10 +118,6 @@ std::vector<std::string> Win32StartupHost::Arguments() {
   for (int i = 1; argv && i < argc; ++i) out.push_back(Narrow(argv[i]));
   if (argv) LocalFree(argv);
   return out;
-}
-
-int Win32MessageBoxes::Show(const std::string& text, unsigned flags) {
-  return MessageBoxW(nullptr, Wide(text).c_str(), L"ZIR Manager", flags);
 }
 
 }  // namespace zir

@@ -1,4 +1,4 @@
-#include "app/manager_exit.h"
+#include "sequences/manager_exit.h"
 
 #include <gtest/gtest.h>
 
