@@ -80,28 +80,38 @@ void ManagerApp::Compose() {
   trayAdapter_->BindProfiles(*profileWindows_);
   linkMessages_->SetProfileWindows(*profileWindows_);
 
-  // The watcher's ports; those of subsystems not built yet keep their stand-ins.
+  // The watcher's ports, each part's record on its own.
   WatcherPorts ports;
-  ports.monitors = monitors_.get();
-  ports.reclock = reclock_.get();
-  ports.rateMonitor = rateMonitor_.get();
-  ports.load = sampler_.get();
-  ports.ffdshow = ffdshow_.get();
-  ports.commands = commands_.get();
-  ports.view = view_.get();
-  ports.pipe = engine_.get();
-  ports.crop = crop_.get();
-  ports.light = light_.get();
-  ports.environment = environment_.get();
-  ports.updates = updates_.get();
-  ports.encode = encode_.get();
-  ports.profileWindows = profileWindows_.get();
+  ports.shared.load = sampler_.get();
+  ports.shared.view = view_.get();
+  ports.waiting.updates = updates_.get();
+  ports.waiting.environment = environment_.get();
+  ports.waiting.reclock = reclock_.get();
+  ports.waiting.ffdshow = ffdshow_.get();
+  ports.waiting.monitors = monitors_.get();
+  ports.setUp.crop = crop_.get();
+  ports.setUp.light = light_.get();
+  ports.setUp.monitors = monitors_.get();
+  ports.setUp.reclock = reclock_.get();
+  ports.setUp.ffdshow = ffdshow_.get();
+  ports.setUp.commands = commands_.get();
+  ports.setUp.environment = environment_.get();
+  ports.setUp.profileWindows = profileWindows_.get();
+  ports.setUp.rateMonitor = rateMonitor_.get();
+  ports.guard.encode = encode_.get();
+  ports.guard.commands = commands_.get();
+  ports.guard.monitors = monitors_.get();
+  ports.guard.pipe = engine_.get();
+  ports.watch.pipe = engine_.get();
+  ports.watch.crop = crop_.get();
+  ports.watch.rateMonitor = rateMonitor_.get();
+  ports.watch.light = light_.get();
   WatcherHostParts parts{*link_,   *players_, windows_.Timer1(), windows_.Timer2(), windows_.Timer3(), pump_, fs_,
                          clock_,   log_,      reporter_,         settings_,         tr,                state_};
   watcher_ = std::make_unique<WatcherHost>(parts, ports, *osdPort_);
   samplerPlayback_->Attach(*watcher_);
   samplerPlayback_->SetScriptCounter(*crop_);
-  samplerPlayback_->SetReClock(*ports.reclock);
+  samplerPlayback_->SetReClock(*ports.waiting.reclock);
   profileHost_->Bind(*watcher_);
   link_->Listen(*watcher_);
   players_->Listen(*watcher_);

@@ -1,4 +1,4 @@
-// The playback watcher as the program runs it: made at start-up's step 34 with the settings start-up has
+// The playback watcher as the program runs it: made near the end of start-up with the settings start-up has
 // read and the ports the composition root gives it, fed by Form1's timers, heard by the player link, and
 // the on-screen messages drawn over the decoder with the picture of the session.
 #pragma once

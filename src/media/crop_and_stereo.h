@@ -16,10 +16,10 @@ class CropAndStereo {
   // A new decoder window: the previous crop result no longer applies.
   virtual void ClearResult(VideoSession& s) = 0;
   // Crop and stereo layout of the measured frame: view size, sizes after the automatic and the whole crop.
+  // Called again whenever the aspect or the size is learnt anew (display dump, sample aspect file).
   virtual void Detect(VideoSession& s) = 0;
+  // The crop and stretch again with the stereo layout as it stands (a crop setting or mode changed).
   virtual void ApplyCropAndStretch(VideoSession& s) = 0;
-  // The aspect or the size changed after the detection (display dump, sample aspect file).
-  virtual void Recompute(VideoSession& s) = 0;
   // No decoder: a stereo window noted before is forgotten and the layout detected again next time.
   virtual void RedoStereoDetection() = 0;
   // The manual crop window, when open, shows the session again.
@@ -30,14 +30,14 @@ class CropAndStereo {
                                  bool seeking, VideoSession& s) = 0;
 };
 
-// Until crop and stereo detection are built: the whole frame, one view, nothing cropped.
+// Without crop and stereo detection (the tests, a part left out): the whole frame, one view, nothing
+// cropped.
 class NullCropAndStereo : public CropAndStereo {
  public:
   void FetchManualCrop(VideoSession&) override {}
   void ClearResult(VideoSession&) override {}
   void Detect(VideoSession& s) override { s.UseWholeFrame(); }
   void ApplyCropAndStretch(VideoSession&) override {}
-  void Recompute(VideoSession&) override {}
   void RedoStereoDetection() override {}
   void RefreshManualCropWindow() override {}
   bool TakeEngineReports(const std::vector<int32_t>&, const std::vector<CropReport>&, bool,

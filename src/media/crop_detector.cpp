@@ -55,7 +55,7 @@ void CropDetector::StoreManualCrop(const VideoSession& s, const std::string& cro
 
 void CropDetector::ClearResult(VideoSession& s) {
   enabled_ = s.autoCropRequest;
-  s.autoCrop.clear();
+  s.autoCrop.Clear();
   tally_.Clear();
 }
 
@@ -98,7 +98,7 @@ void CropDetector::RecomputeCropAspect(VideoSession& s) {
   in.viewHeight = m.viewHeight;
   in.monWidth = m.MonWidth;
   in.monHeight = m.MonHeight;
-  in.autoLayer = (s.autoCrop.empty() || s.autoCrop[0] == '.' || manualMode_ || detecting) ? kNoCrop : s.autoCrop;
+  in.autoLayer = (!s.autoCrop.IsFound() || manualMode_ || detecting) ? kNoCrop : s.autoCrop.Crop();
   const std::string hand = Main(settings, "HandCrop", "");
   in.manualLayer = kNoCrop;
   if (!manualMode_ && !detecting && !perFileCrop_.empty() && perFileCrop_ != kNoCrop) {
@@ -145,11 +145,6 @@ void CropDetector::Detect(VideoSession& s) {
 
 void CropDetector::ApplyCropAndStretch(VideoSession& s) { RecomputeCropAspect(s); }
 
-void CropDetector::Recompute(VideoSession& s) {
-  StereoStep(s);
-  RecomputeCropAspect(s);
-}
-
 void CropDetector::LogReport(const CropReport& c) {
   // The engine measures every frame: a line per frame would grow the log by megabytes while a crop that is
   // never accepted keeps the detection running. A new measurement is logged at once, the same one again
@@ -185,15 +180,12 @@ bool CropDetector::TakeEngineReports(const std::vector<int32_t>& frames, const s
     enabled_ = false;
     const int32_t step = CropStep();
     const double k = s.media.ResWidth > 0 ? static_cast<double>(s.media.CBHWidth) / s.media.ResWidth : 1.0;
-    s.autoCrop = CropText({RoundCropUp(chosen->h1, k, step), RoundCropUp(chosen->t, k, step),
-                           RoundCropUp(chosen->h2, k, step), RoundCropUp(chosen->b, k, step)});
+    s.autoCrop = AutoCropState::Found(CropText({RoundCropUp(chosen->h1, k, step), RoundCropUp(chosen->t, k, step),
+                                                RoundCropUp(chosen->h2, k, step), RoundCropUp(chosen->b, k, step)}));
     RecomputeCropAspect(s);
     return true;
   }
-  if (!frames.empty() && enabled_ && !seeking) {
-    s.autoCrop += ".";
-    if (s.autoCrop.size() > 12) s.autoCrop = ".......";
-  }
+  if (!frames.empty() && enabled_ && !seeking) s.autoCrop.Advance();
   return false;
 }
 

@@ -22,7 +22,6 @@ class CropDetector : public CropAndStereo {
   void ClearResult(VideoSession& s) override;
   void Detect(VideoSession& s) override;
   void ApplyCropAndStretch(VideoSession& s) override;
-  void Recompute(VideoSession& s) override;
   void RedoStereoDetection() override { correctedWindow_ = 0; }
   void RefreshManualCropWindow() override {
     if (window_ && window_->Shown()) window_->Refresh();

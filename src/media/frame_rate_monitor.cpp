@@ -43,7 +43,7 @@ RateStep RateMonitor::Step(VideoSession& s, const RateTick& t) {
   MediaInfo& m = s.media;
   // A monitor switched off keeps no sums either.
   if (t.deltaFps <= 0) return out;
-  // 1. - 2.
+  // A reading of the decoder: a new value ends the steady run; it counts in the window and the session.
   const double r = t.reading;
   if (!(r > 0)) return out;
   if (r != last_) steady_ = false;
@@ -52,7 +52,7 @@ RateStep RateMonitor::Step(VideoSession& s, const RateTick& t) {
   m.fpsSum += r;
   ++windowCount_;
   ++m.fpsCount;
-  // 3. The average of a full window.
+  // Once a window is full its average becomes the video's rate when it differs in the form published.
   if (windowCount_ < kWindow) return out;
   const double a = RoundTo(windowSum_ / windowCount_, 3);
   ClearAveraging();
@@ -61,9 +61,9 @@ RateStep RateMonitor::Step(VideoSession& s, const RateTick& t) {
     m.Fres = m.den != 0 ? RoundTo(m.FPS * m.softTelecine * m.num / m.den, 3) : 0;
     out.rateChanged = true;
   }
-  // 4.
+  // Whether the new average is a change of the video's rate.
   ChangeTest(s, t, out);
-  // 5. The end of an episode.
+  // An episode of changes ends when no change came for a while, or at once when the rate runs steady.
   if (pending_) {
     const double timeout = t.frameDoubling ? 4000 : 3000;
     const double now = static_cast<double>(clock_.MonotonicMs());
@@ -77,14 +77,14 @@ RateStep RateMonitor::Step(VideoSession& s, const RateTick& t) {
       pending_ = false;
     }
   }
-  // 6. The rate has settled.
+  // The rate has settled after a recorded change: the video is set up for it.
   if (!pending_ && changeRecorded_) {
     log_.Line(T("ffdShow-частота стабилизировалась") + ": " + FormatMediaDouble(m.FPS) + " fps. " +
               T("ZIR-индекс") + ": " + Fixed(t.indexA, 2) + "/" + Fixed(t.indexB, 2));
     changeRecorded_ = false;
     out.reapply = true;
   }
-  // 7. Soft-telecined material: the real rate is 0.8 or 1.2 times the reported one.
+  // Soft-telecined material: the real rate is 0.8 or 1.2 times the reported one.
   if (!pending_ && t.indexA > 0.10) {
     const double factor = SoftTelecineFactor(t.indexA, t.indexB, m.softTelecine);
     if (factor != 0 && m.Xish == 720 && m.Yish == 480 && t.playStatistic > 1.0) {
@@ -108,7 +108,7 @@ void RateMonitor::ChangeTest(VideoSession& s, const RateTick& t, RateStep& out) 
   if (m.MonFreqD3D > 0 && !(0.95 * m.MonFreqD3D > m.FPS)) return;
   if (!(std::fabs(m.FPS - m.previousFps) > t.deltaFps)) return;
   sawChange_ = true;
-  // 4.1
+  // The first change opens an episode; later ones count within it.
   if (!pending_) {
     pending_ = true;
     counter_ = 1;
@@ -116,7 +116,7 @@ void RateMonitor::ChangeTest(VideoSession& s, const RateTick& t, RateStep& out) 
   } else {
     ++counter_;
   }
-  // 4.2 A drop below where the video started.
+  // A drop below where the video started.
   if (m.FPS < m.initialFps && m.FPS < m.previousFps) {
     if (counter_ <= 4) {
       if (direction_ > 1) direction_ = 3;
@@ -125,7 +125,7 @@ void RateMonitor::ChangeTest(VideoSession& s, const RateTick& t, RateStep& out) 
     }
     if (direction_ < 1) direction_ = 1;
   }
-  // 4.3 A rise.
+  // A rise.
   if (m.FPS > m.previousFps) {
     if (counter_ <= 4) {
       if (direction_ > 2) direction_ = 4;
@@ -134,7 +134,8 @@ void RateMonitor::ChangeTest(VideoSession& s, const RateTick& t, RateStep& out) 
     }
     if (direction_ < 2) direction_ = 2;
   }
-  // 4.4 - 4.5 A rate that keeps changing.
+  // A rate that keeps changing: with emergency doubling on it is set up again doubled, otherwise the
+  // user is told, and every tenth change the message is taken down.
   if (t.frameDoubling && counter_ == 4 && !m.monitorRateMode) {
     out.warnDoubling = true;
     out.osdText = T("Переменная частота кадров") + "\n" + T("Включен режим аварийного удвоения");
@@ -151,7 +152,8 @@ void RateMonitor::ChangeTest(VideoSession& s, const RateTick& t, RateStep& out) 
       counter_ = 1;
     }
   }
-  // 4.6 - 4.7 The label of this change.
+  // The first step of an episode is noted for the record; a later one closes the record and is logged
+  // with its number.
   if (counter_ == 1 && (direction_ == 1 || direction_ == 2)) {
     note_ += std::string(" -") + (direction_ == 1 ? "Dwn" : "Up") + "-> " + FormatMediaDouble(m.FPS);
     m.fpsSum = 0;
@@ -161,7 +163,6 @@ void RateMonitor::ChangeTest(VideoSession& s, const RateTick& t, RateStep& out) 
     log_.Line(T("это изменение") + " #" + std::to_string(counter_) + ". " + T("ffdShow-частота") + ": " +
               FormatMediaDouble(m.FPS));
   }
-  // 4.8 - 4.9
   // The episode's time runs on the monotonic clock: a change of the wall clock neither ends nor stretches it.
   lastChangeMs_ = static_cast<double>(clock_.MonotonicMs());
   changeRecorded_ = true;

@@ -52,7 +52,7 @@ class FrameRateMonitor {
   virtual void VideoOver() = 0;
 };
 
-// Until the monitor is built: no record, no change.
+// Without a rate monitor (the tests, a part left out): no record, no change.
 class NullFrameRateMonitor : public FrameRateMonitor {
  public:
   void CloseRecord() override {}

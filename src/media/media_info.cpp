@@ -83,11 +83,11 @@ std::string MediaInfoText(const MediaInfo& m, const std::string& autoCrop, const
   return text;
 }
 
-bool WriteMediaInfoFile(FileSystem& fs, const std::string& path, const MediaInfo& m, std::string& autoCrop,
+bool WriteMediaInfoFile(FileSystem& fs, const std::string& path, const MediaInfo& m, AutoCropState& autoCrop,
                         const std::string& optProfile) {
-  if (!autoCrop.empty() && autoCrop[0] == '.') autoCrop.clear();
+  if (autoCrop.IsMeasuring()) autoCrop.Clear();
   // Built whole and replaced in one step: a reader never sees half a file, and a failure keeps the old one.
-  return fs.ReplaceFile(path, Utf8ToAnsi(MediaInfoText(m, autoCrop, optProfile)));
+  return fs.ReplaceFile(path, Utf8ToAnsi(MediaInfoText(m, autoCrop.Crop(), optProfile)));
 }
 
 IniFile& MediaInfoReader::File() {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/ini_file.h"
+#include "media/crop_state.h"
 #include "platform/filesystem.h"
 
 namespace zir {
@@ -59,9 +60,10 @@ std::string FormatMediaDouble(double value);
 // after the last.
 std::string MediaInfoText(const MediaInfo& m, const std::string& autoCrop, const std::string& optProfile);
 
-// Publishes the record. An auto-crop text beginning with "." is emptied first (in the caller's global too).
-// A file that cannot be replaced keeps its old content; nothing is reported.
-bool WriteMediaInfoFile(FileSystem& fs, const std::string& path, const MediaInfo& m, std::string& autoCrop,
+// Publishes the record. An automatic crop still being measured is dropped first (in the caller's state too),
+// so the scripts never read half a result. A file that cannot be replaced keeps its old content; nothing
+// is reported.
+bool WriteMediaInfoFile(FileSystem& fs, const std::string& path, const MediaInfo& m, AutoCropState& autoCrop,
                         const std::string& optProfile);
 
 // Reads keys back from the published file (the handle is opened once and kept).

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/video_report.h"
+#include "media/crop_state.h"
 #include "media/media_info.h"
 #include "platform/filesystem.h"
 
@@ -15,9 +16,9 @@ struct VideoSession {
   MediaInfo media;
   // The profile the choice settled on (empty: none fits) and its name as the parameter file gives it.
   std::string optProfile;
-  // Crop: the result text of the automatic crop ("" none; a leading "." marks a result still in work),
-  // whether the automatic crop is asked for, and the decoder window the crop request was read for.
-  std::string autoCrop;
+  // Crop: the automatic crop (none, still measuring, or found), whether the automatic crop is asked for,
+  // and the decoder window the crop request was read for.
+  AutoCropState autoCrop;
   bool autoCropRequest = false;
   uint64_t configuredWindow = 0;
   // Steps lighter than its profile the video is set up with after the ZIR index warned (AutoLighten), and
@@ -37,13 +38,13 @@ struct VideoSession {
   std::string ConversionText() const;
 };
 
-// Publishes the session as Settings\MediaInfo.ini. A crop result still in work (leading ".") is dropped
+// Publishes the session as Settings\MediaInfo.ini. An automatic crop still being measured is dropped
 // from the session first, so the scripts never read half a result. False when the file could not be
 // replaced (its old content stays).
 bool PublishMediaInfo(FileSystem& fs, const std::string& path, VideoSession& session);
 
-// The sizes and rates of the session in the form of the video report (Logs\debuginfo.txt). Stages not
-// built yet leave their sizes equal to the frame's, so the report shows no line for them.
+// The sizes and rates of the session in the form of the video report (Logs\debuginfo.txt). A stage that
+// changed nothing leaves its size equal to the one before, so the report shows no line for it.
 VideoReport VideoReportOf(const VideoSession& session);
 
 }  // namespace zir

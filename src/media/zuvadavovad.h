@@ -14,7 +14,7 @@ class Zuvadavovad {
   virtual void WriteHardwareSection() = 0;
 };
 
-// Until the edge lighting is built: no light, the output size as it is.
+// Without edge lighting (the tests, a part left out): no light, the output size as it is.
 class NullZuvadavovad : public Zuvadavovad {
  public:
   void Compute(VideoSession& s) override {

@@ -60,7 +60,7 @@ void IndexSampler::TakeSample() {
 }
 
 void IndexSampler::Sample(int frames, bool playback) {
-  // 1. Processor usage and the interval.
+  // Processor usage of every thread, and the interval since the last sample.
   const std::vector<ThreadUsage> usage = p_.readings.ProcessorUsage();
   if (usage.size() != lastThreadCount_) {
     if (lastThreadCount_ != 0)
@@ -78,7 +78,7 @@ void IndexSampler::Sample(int frames, bool playback) {
   const double sourceFps = p_.figures.SourceFps();
   const double ratePercent = RatePercent(frames, seconds, sourceFps);
 
-  // 2. Memory.
+  // The player's memory and the address space it may still take.
   double playerMb = 0;
   const uint32_t pid = p_.figures.PlayerProcessId();
   if (pid != 0 && !p_.readings.ProcessMemoryMb(pid, playerMb)) {
@@ -94,7 +94,7 @@ void IndexSampler::Sample(int frames, bool playback) {
   if (guard_.cap == 0) guard_.cap = static_cast<int32_t>(std::clamp(available, 0.0, 2.0e9));
   remaining_ = guard_.cap - static_cast<int32_t>(memory_);
 
-  // 3. The index, and whether the video stands.
+  // The index, and whether the video stands: a pause is a period of its own.
   const bool wasPaused = IsPausedIndex(currentIndex_);
   currentIndex_ = IndexOfRate(ratePercent);
   const bool nowPaused = IsPausedIndex(currentIndex_);
@@ -108,11 +108,11 @@ void IndexSampler::Sample(int frames, bool playback) {
     p_.events.PausedChanged(nowPaused);
   }
 
-  // 4. The running period.
+  // The interval adds to the running period.
   PeriodRecord& period = periods_.Running();
   AddInterval(period, seconds, frames, sourceFps);
 
-  // 5. Group loads.
+  // The load of each group of threads the graphs show.
   std::array<double, kGraphGroups> groupLoad{};
   totalLoad_ = 0;
   for (int g = 0; g < grouping_.groups; ++g) {
@@ -130,11 +130,11 @@ void IndexSampler::Sample(int frames, bool playback) {
   }
   period.loadTime += totalLoad_ / grouping_.groups / 100 * seconds;
 
-  // 6. Memory window. 7. Older periods age.
+  // The memory window of the period, and the filed periods grow older.
   AddMemoryWindow(period, MemoryWindowOf(ring_));
   periods_.AgeFiled();
 
-  // 8. The new record.
+  // The sample becomes the newest record of the history.
   HistoryRecord& rec = ring_.Advance();
   for (int g = 0; g < kGraphGroups; ++g) rec.groupLoad[g] = PercentByte(groupLoad[g]);
   rec.index = PercentByte(ratePercent);
@@ -146,10 +146,10 @@ void IndexSampler::Sample(int frames, bool playback) {
   largestTotal_ = std::max(largestTotal_, static_cast<int>(total));
   previousMs_ = now;
 
-  // 9. The script's own pace. 10. The window reads the sample.
+  // The script's own pace, then the performance window reads the sample.
   if (playback) ScriptIndexUpdate(seconds);
   p_.events.Sampled();
-  // 11. Warnings. 12. Memory guard.
+  // The warnings of a slow index, then the memory guard.
   Warn(ratePercent);
   MemoryGuard();
 }

@@ -113,5 +113,36 @@ TEST_F(CropDetectorTest, AnUnchangingMeasurementIsLoggedOnceInAWhileNotOnEveryFr
   EXPECT_NE(logText.find("frame #600 crop detected: 160 100 160 100"), std::string::npos) << logText;
 }
 
+TEST(AutoCropProgress, CountsReportsAndRunsOnFromSevenAfterTwelve) {
+  struct Case {
+    AutoCropState before;
+    AutoCropState after;
+  };
+  const Case cases[] = {
+      {AutoCropState(), AutoCropState::Measuring(1)},
+      {AutoCropState::Measuring(1), AutoCropState::Measuring(2)},
+      {AutoCropState::Measuring(11), AutoCropState::Measuring(12)},
+      {AutoCropState::Measuring(12), AutoCropState::Measuring(7)},
+      {AutoCropState::Found("0:8:0:8"), AutoCropState::Found("0:8:0:8")},
+  };
+  for (const Case& c : cases) {
+    AutoCropState s = c.before;
+    s.Advance();
+    EXPECT_EQ(s, c.after) << c.before.Progress() << " " << c.before.Crop();
+  }
+}
+
+TEST_F(CropDetectorTest, ReportsWhileSeekingDoNotMoveTheProgressAndAnAcceptedCropIsFound) {
+  s.autoCropRequest = true;
+  detector.ClearResult(s);
+  EXPECT_TRUE(s.autoCrop.IsNone());
+  EXPECT_FALSE(detector.TakeEngineReports({0}, {}, false, s));
+  EXPECT_EQ(s.autoCrop, AutoCropState::Measuring(1));
+  EXPECT_FALSE(detector.TakeEngineReports({1}, {}, true, s));
+  EXPECT_EQ(s.autoCrop, AutoCropState::Measuring(1));
+  detector.ClearResult(s);
+  EXPECT_TRUE(s.autoCrop.IsNone());
+}
+
 }  // namespace
 }  // namespace zir

@@ -75,7 +75,7 @@ TEST(MediaInfoFile, NegativeIntegersAndEmptyStrings) {
   EXPECT_NE(text.find("\r\nOptProfile=\r\n"), std::string::npos);
 }
 
-TEST(MediaInfoFile, WrittenInTheAnsiCodePageAndADotAutoCropIsEmptiedInTheGlobalToo) {
+TEST(MediaInfoFile, WrittenInTheAnsiCodePageAndACropStillMeasuredIsDroppedInTheCallersStateToo) {
   SetAnsiCodePage(1251);
   MemoryFileSystem fs;
   fs.AddDir("C:\\R\\Settings");
@@ -83,9 +83,9 @@ TEST(MediaInfoFile, WrittenInTheAnsiCodePageAndADotAutoCropIsEmptiedInTheGlobalT
   fs.WriteFile(path, "old content that is much longer than nothing");
   MediaInfo m = Sample();
   SetMediaFile(m, "C:\\Видео\\фильм.mkv");
-  std::string autoCrop = ".5";
+  AutoCropState autoCrop = AutoCropState::Measuring(5);
   ASSERT_TRUE(WriteMediaInfoFile(fs, path, m, autoCrop, "P"));
-  EXPECT_EQ(autoCrop, "");
+  EXPECT_EQ(autoCrop, AutoCropState());
   std::string bytes;
   ASSERT_TRUE(fs.ReadFile(path, bytes));
   EXPECT_EQ(bytes, Utf8ToAnsi(MediaInfoText(m, "", "P"), 1251));
@@ -93,9 +93,9 @@ TEST(MediaInfoFile, WrittenInTheAnsiCodePageAndADotAutoCropIsEmptiedInTheGlobalT
   EXPECT_NE(bytes.find("\r\nAutoCrop=\r\n"), std::string::npos);
   EXPECT_EQ(bytes.back(), '1');  // LightsZoom=1, no line end
 
-  std::string kept = "8:8:8:8";
+  AutoCropState kept = AutoCropState::Found("8:8:8:8");
   WriteMediaInfoFile(fs, path, m, kept, "P");
-  EXPECT_EQ(kept, "8:8:8:8");
+  EXPECT_EQ(kept, AutoCropState::Found("8:8:8:8"));
 }
 
 TEST(MediaInfoFile, ProfileNameReadBackPrefersTheCurrentChoice) {
@@ -104,7 +104,7 @@ TEST(MediaInfoFile, ProfileNameReadBackPrefersTheCurrentChoice) {
   const std::string path = "C:\\R\\Settings\\MediaInfo.ini";
   MediaInfoReader missing(fs, path);
   EXPECT_EQ(missing.ProfileName(""), "");
-  std::string autoCrop;
+  AutoCropState autoCrop;
   WriteMediaInfoFile(fs, path, Sample(), autoCrop, "1920x1080x24");
   MediaInfoReader reader(fs, path);
   EXPECT_EQ(reader.ProfileName(""), "1920x1080x24");

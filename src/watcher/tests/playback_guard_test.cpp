@@ -1,0 +1,147 @@
+// Timer2's guard: the exports, the videos the manager opens itself, and the filter switched off under
+// a playing video.
+#include "watcher/tests/watcher_fixture.h"
+#include "watcher/export_video_opener.h"
+
+namespace zir {
+namespace watchertest {
+namespace {
+
+class CountingExport : public EncodeExport {
+ public:
+  void Request(int m) override { mode = m, pending = true; }
+  bool Pending() override { return pending; }
+  void Export() override { pending = false, ++exports; }
+  void Prepare(int m) override { mode = m; }
+  int mode = 0, exports = 0;
+  bool pending = false;
+};
+
+TEST_F(WatcherTest, TheTraysExportRequestRunsOnTheNextTickOfThePlayingVideo) {
+  CountingExport exporter;
+  ports.guard.encode = &exporter;
+  link.Add(Video());
+  W().OnWaitTick();
+  ASSERT_EQ(W().State(), WatchState::Playing) << LogText();
+  W().OnGuardTick();
+  EXPECT_EQ(exporter.exports, 0);
+  exporter.Request(exportmode::kXviD4PSP);
+  W().OnGuardTick();
+  EXPECT_EQ(exporter.exports, 1);
+  W().OnGuardTick();
+  EXPECT_EQ(exporter.exports, 1);
+  EXPECT_EQ(W().State(), WatchState::Playing);
+}
+
+// The export items when nothing plays: a video the user picks is played by the shipped player, exported
+// once it plays smoothed, and the player is closed again.
+class ScriptedOpenDialog : public OpenFileDialog {
+ public:
+  bool Choose(const OpenDialogRequest& request, std::string& file) override {
+    asked.push_back(request);
+    file = answer;
+    return !answer.empty();
+  }
+  std::vector<OpenDialogRequest> asked;
+  std::string answer;  // empty: cancelled
+};
+
+class OpenerTest : public WatcherTest {
+ protected:
+  OpenerTest() {
+    ports.guard.encode = &exporter;
+    fs.AddDir("C:\\Program Files\\ZIR\\MPC-HC");
+    fs.WriteFile(kPlayer, "MZ");
+  }
+  void Open(int mode) { opener.Open(mode, W()); }
+  const std::string kPlayer = "C:\\Program Files\\ZIR\\MPC-HC\\mpc-hc.exe";
+  CountingExport exporter;
+  ScriptedOpenDialog dialog;
+  ExportVideoOpener opener{ExportVideoOpenerParts{cfg.folders, fs, log, boxes, tr, dialog, commands, exporter}};
+};
+
+TEST_F(OpenerTest, TheChosenVideoIsPlayedExportedOnceSmoothedAndItsPlayerClosed) {
+  dialog.answer = "C:\\Video\\my clip.mkv";
+  Open(exportmode::kXviD4PSP);
+  ASSERT_EQ(dialog.asked.size(), 1u);
+  EXPECT_EQ(dialog.asked[0].title, "Открыть видео файл");
+  EXPECT_EQ(dialog.asked[0].filter.rfind("Видео файлы|*.avi;", 0), 0u) << dialog.asked[0].filter;
+  EXPECT_EQ(commands.started, std::vector<std::string>{kPlayer + " /play /minimized \"C:\\Video\\my clip.mkv\""});
+  EXPECT_EQ(exporter.mode, exportmode::kXviD4PSP);
+  EXPECT_FALSE(exporter.pending);
+  // The player brings its decoder; the set-up runs first, the export on the playing video's first tick.
+  link.Add(Video());
+  W().OnWaitTick();
+  ASSERT_EQ(W().State(), WatchState::Playing) << LogText();
+  EXPECT_EQ(exporter.exports, 0);
+  W().OnGuardTick();
+  EXPECT_EQ(commands.closes, 1);
+  EXPECT_EQ(exporter.exports, 1);
+  W().OnGuardTick();
+  EXPECT_EQ(exporter.exports, 1);
+  EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST_F(OpenerTest, ACancelledDialogStartsNothing) {
+  Open(exportmode::kFile);
+  EXPECT_EQ(dialog.asked.size(), 1u);
+  EXPECT_TRUE(commands.started.empty());
+  link.Add(Video());
+  W().OnWaitTick();
+  W().OnGuardTick();
+  EXPECT_EQ(exporter.exports, 0);
+  EXPECT_EQ(exporter.mode, 0);
+}
+
+TEST_F(OpenerTest, AMissingPlayerIsReportedBeforeAnyVideoIsAskedFor) {
+  fs.DeleteFile(kPlayer);
+  dialog.answer = "C:\\Video\\clip.mkv";
+  Open(exportmode::kFile);
+  EXPECT_EQ(boxes.shown, std::vector<std::string>{"В составе ZIR отсутствует Media Player Classic!"});
+  EXPECT_TRUE(dialog.asked.empty());
+  EXPECT_TRUE(commands.started.empty());
+}
+
+TEST_F(OpenerTest, APlayerThatDoesNotStartLeavesNothingWaiting) {
+  commands.startsPlayer = false;
+  dialog.answer = "C:\\Video\\clip.mkv";
+  Open(exportmode::kFile);
+  EXPECT_EQ(commands.started.size(), 1u);
+  link.Add(Video());
+  W().OnWaitTick();
+  W().OnGuardTick();
+  EXPECT_EQ(exporter.exports, 0);
+}
+
+// The opened player never brings a decoder: after ExWaitSec it is closed and the user told; the next video
+// the user plays is not exported by a leftover request.
+TEST_F(OpenerTest, APlayerWithoutDecoderIsClosedAfterTheWaitAndLeavesNoExportBehind) {
+  cfg.exWaitMs = 2000;
+  dialog.answer = "C:\\Video\\clip.mkv";
+  Open(exportmode::kFile);
+  Run(3000);
+  EXPECT_EQ(commands.closes, 1);
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown[0].find("Превышено время ожидания открытия видео!"), 0u) << boxes.shown[0];
+  link.Add(Video());
+  Run(2000);
+  ASSERT_EQ(W().State(), WatchState::Playing) << LogText();
+  EXPECT_EQ(exporter.exports, 0);
+}
+
+TEST_F(WatcherTest, SwitchingTheFilterOffUnderAPlayingVideoIsUndoneAndReportedWithTheTimersOff) {
+  link.Add(Video());
+  Run(1000);
+  ASSERT_EQ(W().State(), WatchState::Playing);
+  link.Current().SetParam(1251, 0);
+  W().OnGuardTick();
+  EXPECT_EQ(link.Current().GetParam(1251), 1);
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_TRUE(StartsWith(boxes.shown[0], "Обнаружено отключение AviSynth"));
+  EXPECT_FALSE(boxes.anyTimerOnDuringBox);
+  EXPECT_TRUE(t2.Enabled());
+}
+
+}  // namespace
+}  // namespace watchertest
+}  // namespace zir

@@ -1,0 +1,368 @@
+// The video set-up: measuring, crop and stereo, the profile choice and its lighter steps, publishing,
+// the "play" command and the questions it may ask.
+#include "watcher/tests/watcher_fixture.h"
+#include "media/crop_detector.h"
+#include "media/edge_light.h"
+
+namespace zir {
+namespace watchertest {
+namespace {
+
+TEST_F(WatcherTest, AGrabMeasuredVideoIsConfiguredAndPlays) {
+  Ini("VDelay=40\r\nzir_libflowgpu=1\r\nExBuffAheadAdd=2\r\n");
+  link.Add(Video());
+  W().OnWaitTick();
+  EXPECT_EQ(W().State(), WatchState::Playing) << LogText();
+  EXPECT_EQ(W().Session().media.Xish, 1280);
+  EXPECT_EQ(W().Session().media.Yish, 720);
+  EXPECT_DOUBLE_EQ(W().Session().media.FPS, 23.976);
+  EXPECT_EQ(W().Session().optProfile, "1280x720@23.976");
+  // Media parameters before the "play" command, with the standard arguments.
+  std::string ini = File("Settings\\MediaInfo.ini");
+  EXPECT_EQ(ini.substr(0, 72), "[main]\r\nFileName=sample.mkv\r\nFilePath=C:\\Video\r\nXish=1280\r\nYish=720\r\nAut");
+  EXPECT_NE(ini.find("\r\nFPS=23.976\r\nnum=5\r\nden=2\r\nframeorder=0\r\nFres=59.94\r\n"), std::string::npos) << ini;
+  EXPECT_EQ(commands.playArgs, std::string("play \"") + kRoot + "\" avs x86");
+  // Prepare wrapper (empty first line), then the main one; the filter on with the delay.
+  ASSERT_GE(link.scripts.size(), 2u);
+  EXPECT_EQ(link.scripts[link.scripts.size() - 2], WrapperText(kRoot, "AVS\\prepare.avs", "", true));
+  EXPECT_EQ(link.scripts.back(), WrapperText(kRoot, "AVS\\ffdshow.avs", "  ", true));
+  emu::Decoder& d = link.Current();
+  EXPECT_EQ(d.GetParam(1251), 1);
+  EXPECT_EQ(d.GetParam(1801), 40);
+  EXPECT_EQ(d.GetParam(1263), 9);  // 2 + round(4 x 1.823)
+  EXPECT_EQ(d.GetParam(3322), 4);
+  EXPECT_TRUE(d.Avs().On());
+  EXPECT_EQ(d.Avs().LastError(), "");
+  EXPECT_FALSE(t1.Enabled());
+  EXPECT_TRUE(t2.Enabled());
+  EXPECT_EQ(view.state, tray::kPlaying);
+  // The grab settings go back on Timer2's first tick.
+  EXPECT_EQ(d.GetParam(2013), 1);
+  W().OnGuardTick();
+  EXPECT_TRUE(t3.Enabled());
+  EXPECT_EQ(d.GetParam(2013), 0);
+  EXPECT_EQ(d.GetText(2005), "");
+  std::string log = LogText();
+  EXPECT_NE(log.find("GetDimensionAndFPS_Grab result: 1280x720 23.976"), std::string::npos) << log;
+  EXPECT_LT(log.find("T1T: WriteAllMediaParamsToIni"), log.find("===== Воспроизведение\r\n23.976 * (5 : 2) = 59.94 fps"))
+      << log;
+}
+
+// The flavour of the player's avisynth.dll, as the environment check last found it, reaches the command.
+class PlusEnvironment : public NullEnvironmentCheck {
+ public:
+  bool AvisynthPlus() override { return true; }
+};
+
+TEST_F(WatcherTest, AnAvisynthPlusPlayerIsPlayedWithTheAvsPlusArgument) {
+  PlusEnvironment environment;
+  ports.waiting.environment = ports.setUp.environment = &environment;
+  link.Add(Video());
+  W().OnWaitTick();
+  ASSERT_EQ(W().State(), WatchState::Playing) << LogText();
+  EXPECT_EQ(commands.playArgs, std::string("play \"") + kRoot + "\" avs+ x86");
+}
+
+TEST_F(WatcherTest, TheDisplayDumpMethodMeasuresTheAspectAndLeavesItOutOfTheWrapper) {
+  Ini("VarChkDimAndFps=2\r\n");
+  emu::DecoderConfig c = Video();
+  c.video.sarNum = 64;
+  c.video.sarDen = 45;
+  link.Add(c);
+  ffdshow.version = "1.3.4533";
+  W().OnWaitTick();
+  ASSERT_EQ(W().State(), WatchState::Playing) << LogText();
+  EXPECT_EQ(W().Session().media.Xish, 1280);
+  EXPECT_EQ(W().Session().media.sarText, "64/45");
+  EXPECT_EQ(W().Session().media.measuredWindow, 1u);
+  EXPECT_EQ(Split(link.scripts.back(), '\n').size(), 9u);
+  EXPECT_EQ(link.Current().GetParam(1501), 0);  // the display is back to normal
+  EXPECT_NE(LogText().find("GetDimensionAndFPS_fromOSD result: 1280x720 23.976 64/45"), std::string::npos);
+  // An old decoder always grabs.
+  EXPECT_EQ(ChooseMeasureMethod(2, "1.0.7.3101"), MeasureMethod::Grab);
+}
+
+TEST_F(WatcherTest, APausedPlayerIsLoggedAndRetriedUntilItPlays) {
+  Player& p = link.Add(Video(false));
+  Run(3000);
+  EXPECT_NE(W().State(), WatchState::Playing);
+  EXPECT_TRUE(t1.Enabled());
+  std::string log = LogText();
+  EXPECT_NE(log.find("===== Плеер находится на паузе\r\n"), std::string::npos) << log;
+  p.decoder.Control("resume");
+  Run(3000);
+  EXPECT_EQ(W().State(), WatchState::Playing) << LogText();
+}
+
+TEST_F(WatcherTest, AGrabThatNeverArrivesFailsAtItsDeadlineAndIsRetried) {
+  fs.DeleteTree(std::string(kRoot) + "temp");  // the decoder cannot write its grab
+  link.Add(Video());
+  const int64_t start = clock.MonotonicMs();
+  W().OnWaitTick();
+  EXPECT_NE(W().State(), WatchState::Playing);
+  EXPECT_TRUE(t1.Enabled());
+  EXPECT_LE(clock.MonotonicMs() - start, 9000);
+  EXPECT_NE(LogText().find("GetDimensionAndFPS_Grab: no frame grab after 11 resends"), std::string::npos) << LogText();
+  fs.AddDir(std::string(kRoot) + "temp");
+  Run(1000);
+  EXPECT_EQ(W().State(), WatchState::Playing);
+}
+
+TEST_F(WatcherTest, APlayCommandThatDidNotEndLeavesTheVideoUnplayed) {
+  commands.ends = false;
+  link.Add(Video());
+  Run(1500);
+  EXPECT_FALSE(commands.playArgs.empty());
+  EXPECT_NE(W().State(), WatchState::Playing);
+}
+
+TEST_F(WatcherTest, ASlowVideoIsSetUpLighterStepByStepOnlyWithTheSwitchOn) {
+  fs.AddDir(cfg.folders.program + "ProfileCfgAll");
+  fs.WriteFile(cfg.folders.program + "ProfileCfgAll\\MVAll",
+               "ExMulti;x\r\n-1;x;default\r\n-2:1;x\r\n-5:2;x\r\nExDwnResize;x\r\n-NO_PARAM;x;default\r\n-75;x\r\n");
+  const std::string profile = File("Profiles\\1280x720@23.976");
+  link.Add(Video());
+  Run(1000);
+  ASSERT_EQ(W().State(), WatchState::Playing);
+  auto mains = [&] {
+    size_t n = 0;
+    for (const std::string& s : link.scripts) n += s.find("AVS\\ffdshow.avs") != std::string::npos;
+    return n;
+  };
+  // Off (the default): the warning changes nothing.
+  W().PlaybackTooSlow();
+  Run(1500);
+  EXPECT_EQ(mains(), 1u);
+  EXPECT_EQ(LogText().find("AutoLighten"), std::string::npos);
+
+  settings.Manager().WriteString("main", "AutoLighten", "1");
+  W().PlaybackTooSlow();  // a smaller frame first
+  Run(1500);
+  ASSERT_EQ(W().State(), WatchState::Playing) << LogText();
+  EXPECT_EQ(mains(), 2u);
+  EXPECT_EQ(W().Session().media.ResWidth, 960);
+  EXPECT_EQ(W().Session().media.ResHeight, 544);
+  EXPECT_EQ(W().Session().media.num, 5);
+  EXPECT_NE(File("Settings\\MediaInfo.ini").find("ResWidth=960\r\nResHeight=544"), std::string::npos);
+  EXPECT_NE(LogText().find("AutoLighten: Не хватает производительности, видео настраивается легче: 960x544 (ExDwnResize=75), "
+                           "5:2 (ExMulti=5:2:0)"),
+            std::string::npos)
+      << LogText();
+  bool said = false;
+  for (const auto& shown : view.osd) said = said || shown.first.rfind("Не хватает производительности\r\nвидео настраивается легче: 960x544", 0) == 0;
+  EXPECT_TRUE(said);
+
+  W().PlaybackTooSlow();  // then a lower ratio, the smaller frame kept
+  Run(1500);
+  EXPECT_EQ(mains(), 3u);
+  EXPECT_EQ(W().Session().media.ResWidth, 960);
+  EXPECT_EQ(W().Session().media.num, 2);
+  EXPECT_EQ(W().Session().media.den, 1);
+
+  W().PlaybackTooSlow();  // 1:1 is the lightest
+  Run(1500);
+  W().PlaybackTooSlow();  // nothing left: said once, no more set-ups
+  W().PlaybackTooSlow();
+  Run(1500);
+  EXPECT_EQ(mains(), 4u);
+  const std::string log = LogText();
+  const size_t none = log.find("облегчать настройку видео больше некуда");
+  EXPECT_NE(none, std::string::npos) << log;
+  EXPECT_EQ(log.find("облегчать настройку видео больше некуда", none + 1), std::string::npos) << log;
+  EXPECT_EQ(File("Profiles\\1280x720@23.976"), profile);  // the user's profile is never written
+
+  // Switched off, the same video is set up with its profile's own values again.
+  settings.Manager().WriteString("main", "AutoLighten", "0");
+  W().StopWatching();
+  Run(1500);
+  EXPECT_EQ(W().Session().media.ResWidth, 1280);
+  EXPECT_EQ(W().Session().media.num, 5);
+  // Switched on again (the menu sets the video up again), the steps taken for this video hold again.
+  settings.Manager().WriteString("main", "AutoLighten", "1");
+  W().StopWatching();
+  Run(1500);
+  EXPECT_EQ(W().Session().media.ResWidth, 960);
+  EXPECT_EQ(W().Session().media.num, 1);
+  // A video that ends takes its steps with it.
+  W().DecoderGone();
+  EXPECT_EQ(W().Session().lighterSteps, 0);
+}
+
+TEST_F(WatcherTest, TheRefreshRateQuestionSuspendsOnNoWithTheTimersOff) {
+  Ini("ChkDeltaFPS=5\r\n");
+  link.Add(Video());
+  monitors.hz = 50;
+  boxes.answer = mb::kIdNo;
+  W().OnWaitTick();
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_NE(boxes.shown[0].find("на 9.94 fps"), std::string::npos) << boxes.shown[0];
+  EXPECT_FALSE(boxes.anyTimerOnDuringBox);
+  EXPECT_TRUE(W().Suspended());
+  EXPECT_TRUE(view.suspendChecked);
+  EXPECT_TRUE(t1.Enabled());
+  // The stop ends with its player.
+  link.players[0]->closed = true;
+  W().OnWaitTick();
+  EXPECT_FALSE(W().Suspended());
+  EXPECT_FALSE(view.suspendChecked);
+}
+
+TEST_F(WatcherTest, A64BitPlayerWithoutX64ModeIsRefused) {
+  link.is64 = true;
+  link.Add(Video());
+  W().OnWaitTick();
+  EXPECT_EQ(W().State(), WatchState::Refused);
+  EXPECT_NE(LogText().find("x64 applications are not supported"), std::string::npos);
+  EXPECT_EQ(link.Current().GetParam(1251), 0);
+  W().OnWaitTick();
+  EXPECT_EQ(W().State(), WatchState::Refused);  // not measured again while it plays
+  link.players[0]->closed = true;
+  W().OnWaitTick();
+  EXPECT_EQ(W().State(), WatchState::Waiting);
+  link.is64 = false;
+  link.Add(Video());
+  W().OnWaitTick();
+  EXPECT_EQ(W().State(), WatchState::Playing);
+}
+
+TEST_F(WatcherTest, AMediaInfoWriteThatFailsFailsTheVideoAndRunsNoPlayCommand) {
+  const std::string settingsDir = std::string(kRoot) + "Settings";
+  const std::string earlier = "[main]\r\nFileName=earlier.mkv\r\nXish=1920\r\nYish=1080\r\nFPS=25\r\n";
+  fs.WriteFile(settingsDir + "\\MediaInfo.ini", earlier);
+  W();
+  fs.SetReadOnly(settingsDir);
+  link.Add(Video());
+  W().OnWaitTick();
+  EXPECT_EQ(W().State(), WatchState::Refused);
+  EXPECT_EQ(commands.playArgs, "");  // the scripts would have read the earlier film
+  EXPECT_EQ(File("Settings\\MediaInfo.ini"), earlier);
+  const std::string log = LogText();
+  EXPECT_NE(log.find("T1T: Не удалось записать файл " + settingsDir + "\\MediaInfo.ini: access denied"),
+            std::string::npos) << log;
+  EXPECT_EQ(log.find("T1T: WriteAllMediaParamsToIni"), std::string::npos) << log;
+  EXPECT_EQ(log.find("===== Воспроизведение"), std::string::npos) << log;
+  EXPECT_EQ(view.text, "Повысить плавность не удалось");
+  ASSERT_FALSE(view.osd.empty());
+  EXPECT_EQ(view.osd.back().second, OsdKind::Error);
+  EXPECT_NE(view.osd.back().first.find("MediaInfo.ini"), std::string::npos);
+  EXPECT_EQ(link.Current().GetParam(1251), 0);  // no smoothing on stale data
+  // Not tried again while the same video plays; the next video, with the folder writable again, plays.
+  W().OnWaitTick();
+  EXPECT_EQ(W().State(), WatchState::Refused);
+  EXPECT_EQ(commands.playArgs, "");
+  link.players[0]->closed = true;
+  W().OnWaitTick();
+  EXPECT_EQ(W().State(), WatchState::Waiting);
+  fs.SetReadOnly(settingsDir, false);
+  link.Add(Video());
+  W().OnWaitTick();
+  EXPECT_EQ(W().State(), WatchState::Playing);
+  EXPECT_NE(File("Settings\\MediaInfo.ini").find("FileName=sample.mkv"), std::string::npos);
+}
+
+TEST(PrepareScript, CopiedFromTheProgramFolderOnlyWhenMissing) {
+  MemoryFileSystem fs;
+  Folders f;
+  f.program = "C:\\Program Files\\ZIR\\";
+  f.settingsRoot = kRoot;
+  fs.AddDir(std::string(kRoot));
+  fs.AddDir(f.program + "Resources\\AVS");
+  fs.WriteFile(f.program + "Resources\\AVS\\prepare.avs", "shipped");
+  ASSERT_TRUE(EnsurePrepareScript(fs, f));
+  std::string bytes;
+  fs.ReadFile(f.Avs() + "prepare.avs", bytes);
+  EXPECT_EQ(bytes, "shipped");
+  fs.WriteFile(f.Avs() + "prepare.avs", "mine");
+  EXPECT_TRUE(EnsurePrepareScript(fs, f));
+  fs.ReadFile(f.Avs() + "prepare.avs", bytes);
+  EXPECT_EQ(bytes, "mine");
+}
+
+// The engine as the watcher sees it: reports handed out once, every record sent kept.
+class ScriptedEngine : public NullEnginePipe {
+ public:
+  EngineReports ReadReports() override { return std::exchange(next, {}); }
+  void Send(uint8_t command, const std::vector<int32_t>& args) override { sent.push_back(PipeRecord(command, args)); }
+  EngineReports next;
+  std::vector<std::string> sent;
+};
+
+class CropWatcherTest : public WatcherTest {
+ protected:
+  CropWatcherTest() {
+    ports.setUp.crop = ports.watch.crop = &crop;
+    ports.setUp.light = ports.watch.light = &light;
+    ports.guard.pipe = ports.watch.pipe = &engine;
+  }
+  // One tick's reports of a frame with black bars of `bar` pixels above and below.
+  void PlayFullHd(const std::string& file) {
+    emu::DecoderConfig c = Video();
+    c.video.file = file;
+    c.video.width = 1920;
+    c.video.height = 1080;
+    link.Add(c);
+    W().OnWaitTick();
+  }
+  void Bars(int32_t frame, int32_t bar) {
+    engine.next.frames.push_back(frame);
+    engine.next.crops.push_back({frame, bar, bar, 0, 0});
+  }
+  NullCropScripts scripts;
+  CropDetector crop{settings, fs, log, cfg.folders, scripts};
+  EdgeLight light{settings};
+  ScriptedEngine engine;
+};
+
+TEST_F(CropWatcherTest, BlackBarsAreAcceptedOnceAndTheVideoIsSetUpAgain) {
+  Ini("AutoCrop=1\r\n");
+  PlayFullHd("C:\\Video\\bars.mkv");
+  ASSERT_EQ(W().State(), WatchState::Playing) << LogText();
+  EXPECT_EQ(W().Session().media.CropParams, "0:0:0:0");
+  commands.playArgs.clear();
+  // Nine reports are too few to judge; the dots show the measuring. Reports that come faster than the
+  // animation's pace leave the icon as it is.
+  int moves = 0, last = view.state;
+  for (int32_t f = 0; f < 9; ++f) {
+    Bars(f, 140);
+    W().OnWatchTick();
+    if (view.state != last) ++moves, last = view.state;
+  }
+  EXPECT_EQ(moves, 1);
+  EXPECT_TRUE(engine.sent.empty());
+  EXPECT_EQ(W().Session().autoCrop, AutoCropState::Measuring(9));
+  EXPECT_EQ(view.state, tray::kConfiguring);
+  // Timer2's status refresh leaves the animation's icon alone while the detection runs.
+  W().OnGuardTick();
+  EXPECT_EQ(view.state, tray::kConfiguring);
+  Bars(9, 140);
+  W().OnWatchTick();
+  ASSERT_EQ(engine.sent, std::vector<std::string>{std::string("\x01\x03\x00", 3)});
+  EXPECT_EQ(W().Session().autoCrop, AutoCropState::Found("0:144:0:144"));  // rounded up to CropMultipleOf 8
+  EXPECT_EQ(W().Session().media.CropParams, "0:144:0:144");
+  EXPECT_EQ(W().Session().media.CBHHeight, 792);
+  const std::string ini = File("Settings\\MediaInfo.ini");
+  EXPECT_NE(ini.find("AutoCrop=0:144:0:144\r\n"), std::string::npos) << ini;
+  EXPECT_NE(ini.find("CropParams=0:144:0:144\r\n"), std::string::npos) << ini;
+  EXPECT_EQ(commands.playArgs.substr(0, 5), "play ");
+  EXPECT_EQ(view.state, tray::kPlaying);
+  // One result per decoder window: later reports are not judged again.
+  for (int32_t f = 10; f < 40; ++f) {
+    Bars(f, 100);
+    W().OnWatchTick();
+  }
+  EXPECT_EQ(engine.sent.size(), 1u);
+  EXPECT_EQ(W().Session().media.CropParams, "0:144:0:144");
+}
+
+TEST_F(CropWatcherTest, AHalfSideBySideNameSetsModeThreeAndHalvesTheView) {
+  PlayFullHd("C:\\Video\\movie.h-sbs.mkv");
+  ASSERT_EQ(W().State(), WatchState::Playing) << LogText();
+  EXPECT_EQ(W().Session().media.stereoMode, 3);
+  EXPECT_EQ(W().Session().media.viewWidth, 960);
+  EXPECT_NE(File("Settings\\settings.ini").find("StereoMode=3"), std::string::npos);
+  EXPECT_NE(LogText().find("### CorrectStereoModeByAppAndFilename: movie.h-sbs.mkv"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace watchertest
+}  // namespace zir

@@ -1,0 +1,67 @@
+#include "watcher/watch_context.h"
+
+namespace zir {
+
+void WatchStatus::SetTray(int state, const std::string& text) {
+  trayState_ = state;
+  trayText_ = text;
+  ports_.view->TrayState(state, text);
+}
+
+std::string WatchStatus::StatusText() const {
+  std::string text = trayText_;
+  if (trayState_ == tray::kPlaying && !session_.optProfile.empty() && session_.media.den != 0)
+    text += "\r\n" + session_.ConversionText();
+  // The features in force, so the user sees on screen why the picture runs at half the source rate.
+  if (trayState_ == tray::kPlaying && settings_.Manager().ReadBool("main", "DropEven", false))
+    text += "\r\n" + T("Пропустить каждый второй кадр");
+  return text;
+}
+
+void WatchStatus::Refresh(bool waitingSide) {
+  using namespace watchtext;
+  const WatchMarks& m = marks_;
+  if (waitingSide) {
+    SetTray(m.suspended ? tray::kStopped : tray::kWaiting,
+            T(m.refused ? kFailed : m.suspended ? kSuspended : kWaiting));
+    return;
+  }
+  const bool x64Refused = link_.PlayerIs64Bit() && !cfg_.x64Mode;
+  if (m.suspended || m.failed || m.seeking || x64Refused) {
+    const char* text = m.suspended ? kSuspended : m.failed || x64Refused ? kFailed : kSeeking;
+    SetTray(m.paused ? tray::kStoppedPaused : tray::kStopped, T(text));
+  } else if (m.frameUnchanged) {
+    SetTray(tray::kPlayerPaused, T(kPlayerPaused));
+  } else if (m.paused) {
+    SetTray(tray::kPaused, T("Пауза"));
+  } else if (!session_.autoCrop.IsMeasuring()) {
+    // While the crop detection runs its animation holds the icon (under the same playback text).
+    SetTray(tray::kPlaying, T(kPlaying));
+  }
+}
+
+int WatchStatus::Ask(const std::string& text, unsigned flags, bool error) {
+  TimersOff off(timers_);
+  return error ? reporter_.AskError(text, flags) : reporter_.AskWarning(text, flags);
+}
+
+void WatchStatus::ShowError(const std::string& text) {
+  TimersOff off(timers_);
+  reporter_.ShowError(text);
+}
+
+bool WatchContext::StallTest() {
+  const int64_t v = link.GetParam(ffparam::kFrameCounter);
+  const bool stalled = v == marks.frameSample;
+  marks.frameSample = v;
+  marks.frameSampleMs = clock.MonotonicMs();
+  return stalled;
+}
+
+void WatchContext::WaitAfterSleep(WakeSignal& signal, const char* arrivedLine) {
+  if (!marks.resumedFromSleep) return;
+  if (zir::WaitAfterSleep(clock, pump, *ports.load, marks.sleeping, cfg.sleepResumeLoopMs, signal)) log.Line(arrivedLine);
+  marks.resumedFromSleep = false;
+}
+
+}  // namespace zir
