@@ -6,6 +6,7 @@
 // point, not only at whole pixels, and the object's edges are drawn with their pixel coverage, so the
 // picture at a fractional time (the object between two pixel positions) is exact as well.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -51,7 +52,7 @@ class SyntheticVideo {
 
   // Draws the picture at time t. The planes must be at least the frame size (luma) and half of it (chroma).
   void Render(double t, PlaneView y, PlaneView u, PlaneView v) const;
-  uint8_t BackgroundLuma(int x, int y) const { return bgY_[static_cast<size_t>(y) * width_ + x]; }
+  uint8_t BackgroundLuma(int x, int y) const { return bgY_[static_cast<std::size_t>(y) * width_ + x]; }
 
   // Luma of the object lies at or above this level, the background's below it.
   static constexpr int kObjectLevel = 118;
