@@ -24,14 +24,28 @@ bool RateMeter::Delivered(int64_t nowMs) {
     open_ = true;
     startMs_ = nowMs;
     frames_ = 0;
-    return false;
+    st_ = sn_ = stt_ = stn_ = 0;
+    samples_ = 0;
+  } else {
+    ++frames_;
   }
-  ++frames_;
+  const double t = static_cast<double>(nowMs - startMs_), n = static_cast<double>(frames_);
+  st_ += t;
+  sn_ += n;
+  stt_ += t * t;
+  stn_ += t * n;
+  ++samples_;
   const int64_t ms = nowMs - startMs_;
   if (ms < windowMs_) return false;
-  last_ = {frames_, ms, static_cast<double>(frames_) * 1000.0 / static_cast<double>(ms)};
+  const double k = static_cast<double>(samples_);
+  const double spread = stt_ - st_ * st_ / k;
+  const double slope = spread > 0 ? (stn_ - st_ * sn_ / k) / spread : static_cast<double>(frames_) / ms;
+  last_ = {frames_, ms, slope * 1000.0};
+  // The next window begins with this frame.
   startMs_ = nowMs;
   frames_ = 0;
+  st_ = sn_ = stt_ = stn_ = 0;
+  samples_ = 1;
   return true;
 }
 

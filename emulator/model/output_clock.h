@@ -32,8 +32,10 @@ class OutputClock {
   int64_t delivered_ = 0;
 };
 
-// Frames delivered per second of wall time, over windows of at least `windowMs`: from the first frame of a
-// window to the frame that ends it, so a window of N frames measures N intervals.
+// Frames delivered per second of wall time, over windows of at least `windowMs` from the first frame of a
+// window to the frame that ends it. Frames leave on the window's frame tick, several at a time or late by up
+// to a tick, so the rate is the slope of the frames' count over their delivery times (least squares), which
+// that jitter does not bias; `frames` and `ms` are the window's plain count and length.
 class RateMeter {
  public:
   struct Window {
@@ -53,6 +55,8 @@ class RateMeter {
   bool open_ = false;
   int64_t startMs_ = 0;
   int64_t frames_ = 0;
+  double st_ = 0, sn_ = 0, stt_ = 0, stn_ = 0;  // sums over (ms since the window's start, frame index)
+  int64_t samples_ = 0;
   Window last_;
 };
 

@@ -112,26 +112,39 @@ TEST(EmuOutputClock, FramesFallDueAtTheOutputRateAndMoveTheCounterAsDelivered) {
   EXPECT_NEAR(static_cast<double>(slow.FrameCounter()), 10 * 23.976 / 2, 1.0);
 }
 
-TEST(EmuRateMeter, MeasuresFramesPerSecondOverWholeWindows) {
-  RateMeter m(5000);
-  int64_t now = 7000;
-  int windows = 0;
-  // 50 frames a second, delivered on a 15 ms tick as they fall due.
-  int64_t delivered = 0;
-  for (int64_t t = 0; t <= 11000; t += 15) {
-    const int64_t due = t * 50 / 1000 + 1;
-    for (; delivered < due; ++delivered)
-      if (m.Delivered(now + t)) {
-        ++windows;
-        EXPECT_NEAR(m.Last().fps, 50.0, 0.5) << windows;
-        EXPECT_GE(m.Last().ms, 5000);
-      }
+TEST(EmuRateMeter, MeasuresTheDeliveredRateOverWholeWindowsWhateverTheTickJitter) {
+  // Frames fall due at `fps` and leave on the next tick; ticks come every 10..40 ms (a busy GUI thread).
+  const struct {
+    double fps;
+    double share;  // of the due frames the chain manages to make
+    double want;
+  } cases[] = {{50, 1, 50}, {59.94, 1, 59.94}, {23.976, 1, 23.976}, {50, 0.8, 40}};
+  for (const auto& c : cases) {
+    RateMeter m(5000);
+    const int64_t now = 7000;
+    int windows = 0;
+    int64_t delivered = 0;
+    uint32_t jitter = 12345;
+    for (int64_t t = 0; t <= 11000;) {
+      const auto due = static_cast<int64_t>(t * c.fps * c.share / 1000.0) + 1;
+      for (; delivered < due; ++delivered)
+        if (m.Delivered(now + t)) {
+          ++windows;
+          EXPECT_NEAR(m.Last().fps, c.want, c.want * 0.002) << c.fps << " window " << windows;
+          EXPECT_GE(m.Last().ms, 5000);
+        }
+      jitter = jitter * 1103515245u + 12345u;
+      t += 10 + (jitter >> 16) % 31;
+    }
+    EXPECT_EQ(windows, 2) << c.fps;
   }
-  EXPECT_EQ(windows, 2);
   // A pause forgets the open window: the pause's time is not counted as a slow delivery.
+  RateMeter m(5000);
+  m.Delivered(0);
   m.Reset();
-  EXPECT_FALSE(m.Delivered(now + 60000));
-  EXPECT_FALSE(m.Delivered(now + 60020));
+  EXPECT_FALSE(m.Delivered(60000));
+  EXPECT_FALSE(m.Delivered(60020));
+  EXPECT_FALSE(m.Delivered(64990));
 }
 
 // A real engine behind the decoder's AviSynth filter: what the decoder hands it and takes from it.

@@ -1,5 +1,9 @@
 #include "emulator/win32/avs_host.h"
 
+// The engine on the bench is AviSynth+ built by MinGW for 32-bit Windows: its C API (and the callbacks it
+// makes) use the compiler's default convention, cdecl, not the stdcall a client of an MSVC build assumes.
+// A stdcall caller leaves the stack off by the arguments' size after every call.
+#define AVSC_WIN32_GCC32
 #define AVSC_NO_DECLSPEC
 #define EXTERNAL_AVS_C_API_LOADER
 #include <avisynth_c.h>
