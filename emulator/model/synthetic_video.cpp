@@ -181,6 +181,19 @@ FrameError MeasureFrame(const SyntheticVideo& video, double t, ConstPlane luma) 
       sum += std::abs(static_cast<int>(luma.data[static_cast<ptrdiff_t>(y) * luma.pitch + x]) -
                       static_cast<int>(ty[static_cast<size_t>(y) * video.Width() + x]));
   e.mae = sum / (static_cast<double>(w) * h);
+  // Where the motion is: the object's places at the decoded frames around t, with a margin.
+  const double lo = std::floor(t), hi = std::ceil(t);
+  const int s = video.ObjectSize();
+  const int x0 = std::max(0, static_cast<int>(std::min(video.ObjectX(lo), video.ObjectX(hi))) - 2);
+  const int y0 = std::max(0, static_cast<int>(std::min(video.ObjectY(lo), video.ObjectY(hi))) - 2);
+  const int x1 = std::min(w, static_cast<int>(std::max(video.ObjectX(lo), video.ObjectX(hi))) + s + 3);
+  const int y1 = std::min(h, static_cast<int>(std::max(video.ObjectY(lo), video.ObjectY(hi))) + s + 3);
+  double region = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x)
+      region += std::abs(static_cast<int>(luma.data[static_cast<ptrdiff_t>(y) * luma.pitch + x]) -
+                         static_cast<int>(ty[static_cast<size_t>(y) * video.Width() + x]));
+  if (x1 > x0 && y1 > y0) e.motionMae = region / (static_cast<double>(x1 - x0) * (y1 - y0));
   const Blob shown = FindObject(luma, w, h), real = FindObject(truth, w, h);
   if (shown.count > 0 && real.count > 0) {
     e.found = true;

@@ -69,7 +69,8 @@ class SyntheticVideo {
 
 // How far a frame is from the true picture at time t.
 struct FrameError {
-  double mae = 0;            // mean absolute luma difference, in levels
+  double mae = 0;            // mean absolute luma difference over the frame, in levels
+  double motionMae = 0;      // the same over the area the object sweeps between the two decoded neighbours
   bool found = false;        // the object is on the frame
   double positionError = 0;  // pixels between the centre of what shows as the object and where it is
   double area = 0;           // the object's visible area over its true area (a blend of two copies: far from 1)

@@ -58,6 +58,7 @@ TEST(EmuSyntheticVideo, TheTruePictureScoresNoErrorAndItsNeighboursAreOffByTheMo
   const FrameError self = MeasureFrame(video, t, exact.Luma());
   EXPECT_TRUE(self.found);
   EXPECT_LT(self.mae, 0.01);
+  EXPECT_LT(self.motionMae, 0.01);
   EXPECT_LT(self.positionError, 0.01);
   EXPECT_NEAR(self.area, 1.0, 1e-9);
 
@@ -67,13 +68,14 @@ TEST(EmuSyntheticVideo, TheTruePictureScoresNoErrorAndItsNeighboursAreOffByTheMo
   const FrameError repeat = MeasureFrame(video, t, before.Luma());
   EXPECT_NEAR(repeat.positionError, step / 2, 0.75);
   EXPECT_GT(repeat.mae, 1.0);
+  EXPECT_GT(repeat.motionMae, 4 * repeat.mae);  // the error is where the object moves
 
   // A blend of the two neighbours puts the object's centre right but smears it: its pixels are wrong.
   Picture blend(320, 180);
   for (size_t i = 0; i < blend.y.size(); ++i) blend.y[i] = static_cast<uint8_t>((before.y[i] + after.y[i] + 1) / 2);
   const FrameError blended = MeasureFrame(video, t, blend.Luma());
   EXPECT_LT(blended.positionError, 1.0);
-  EXPECT_GT(blended.mae, repeat.mae / 4);
+  EXPECT_GT(blended.motionMae, repeat.motionMae / 4);
 }
 
 TEST(EmuSyntheticVideo, TheObjectStaysInsideTheFrameAndKeepsItsTexture) {

@@ -492,15 +492,15 @@ ControlResult AvsHost::WriteStrip(const std::string& path, int count) {
     ToBgr(y.data(), u.data(), v.data(), w, h, rgb);
     for (int row = 0; row < h; ++row)
       std::memcpy(px + static_cast<size_t>(row + label) * stripW + static_cast<size_t>(i) * w, &rgb[static_cast<size_t>(row) * w], w * 4);
+    // Captions in the decoder's frame numbers (its counter's), new frames at their place between two.
     char caption[96];
-    const double within = t - static_cast<double>(sourceStart_);
     if (decoded) {
       ++sources;
-      std::snprintf(caption, sizeof caption, "source frame %.0f", within);
+      std::snprintf(caption, sizeof caption, "decoded frame %.0f", t);
     } else {
       ++news;
       const FrameError e = MeasureFrame(*video_, t, plane(y));
-      newMae += e.mae;
+      newMae += e.motionMae;
       worstPos = std::max(worstPos, e.found ? e.positionError : 1e9);
       areaMin = std::min(areaMin, e.area);
       areaMax = std::max(areaMax, e.area);
@@ -511,11 +511,11 @@ ControlResult AvsHost::WriteStrip(const std::string& path, int count) {
       by.resize(y.size()); bu.resize(u.size()); bv.resize(v.size());
       video_->Render(lo, {ay.data(), w, w, h}, {au.data(), w / 2, w / 2, h / 2}, {av.data(), w / 2, w / 2, h / 2});
       video_->Render(lo + 1, {by.data(), w, w, h}, {bu.data(), w / 2, w / 2, h / 2}, {bv.data(), w / 2, w / 2, h / 2});
-      repeatMae += MeasureFrame(*video_, t, plane(ay)).mae;
+      repeatMae += MeasureFrame(*video_, t, plane(ay)).motionMae;
       for (size_t p = 0; p < ay.size(); ++p)
         ay[p] = static_cast<uint8_t>(std::lround(ay[p] * (1 - phase) + by[p] * phase));
-      blendMae += MeasureFrame(*video_, t, plane(ay)).mae;
-      std::snprintf(caption, sizeof caption, "new %.2f  err %.1f  pos %.1f px", within, e.mae, e.positionError);
+      blendMae += MeasureFrame(*video_, t, plane(ay)).motionMae;
+      std::snprintf(caption, sizeof caption, "new %.2f  error %.1f  off %.1f px", t, e.motionMae, e.positionError);
     }
     const std::wstring c = Wide(caption);
     TextOutW(dc, i * w + 4, 2, c.c_str(), static_cast<int>(c.size()));
