@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
   // The real engine, when the test equipment has it: a video small enough for this machine to smooth in
   // real time under Wine; without it the decoder only reads the scripts.
   const bool engine = WineBench::Exists(bench.Dist() + "/../testbin/AviSynth.dll");
-  const std::string size = engine ? "480x272" : "1280x720", rate = engine ? "25" : "23.976";
+  const std::string size = engine ? "320x176" : "1280x720", rate = engine ? "25" : "23.976";
   // The user's profile for this video doubles the frame rate with motion flow (the shipped ones follow the
   // monitor and take the cheaper block method).
   const std::string profiles = bench.SettingsRoot() + "Profiles/";
