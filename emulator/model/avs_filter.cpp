@@ -35,6 +35,7 @@ void AvsFilter::Switch(bool on) {
     BuildChain("switched-on");
   } else {
     chainScript_.clear();
+    if (engine_) engine_->Stop();
     journal_.Write("event", {{"what", "avs-chain"}, {"reason", "switched-off"}});
   }
 }
@@ -85,7 +86,12 @@ void AvsFilter::BuildChain(const char* reason) {
   ++builds_;
   Fields f{{"what", "avs-chain"}, {"reason", reason}, {"build", std::to_string(builds_)}, {"script", script_}};
   const WrapperParts w = ParseWrapper(script_);
-  if (w.isWrapper && fs_) RunWrapper(w, f);
+  if (engine_) {
+    if (w.isWrapper) f.emplace_back("import", w.root + w.import);
+    lastError_ = engine_->Build(script_, reason, f);
+  } else if (w.isWrapper && fs_) {
+    RunWrapper(w, f);
+  }
   journal_.Write("event", f);
 }
 

@@ -8,6 +8,7 @@
 // otherwise the error goes to AVSError.txt and the chain shows the plain source. Any other script is only
 // recorded.
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <utility>
@@ -16,6 +17,19 @@
 #include "platform/filesystem.h"
 
 namespace zir::emu {
+
+// The frame server the filter hands its scripts to, when the emulator runs the real one (ffdemu.exe's
+// AviSynth host). Without it the scripts are only read by the checker.
+class AvsEngine {
+ public:
+  virtual ~AvsEngine() = default;
+  // Builds a chain from the whole script text, adds what it did to the journal fields and returns the
+  // error text ("" when the chain runs the script; a wrapper whose Catch took over counts as an error).
+  virtual std::string Build(const std::string& script, const char* reason, Fields& f) = 0;
+  virtual void Stop() = 0;
+  // The decoder's frame counter while a chain runs (frames really delivered); false when none runs.
+  virtual bool FrameCounter(int64_t& frame) = 0;
+};
 
 // What the filter reads out of a wrapper text.
 struct WrapperParts {
@@ -35,6 +49,10 @@ class AvsFilter {
     sar_ = std::move(sar);
   }
 
+  void UseEngine(AvsEngine* engine) { engine_ = engine; }
+  // The decoder's frame counter while the engine runs a chain; false otherwise.
+  bool EngineFrameCounter(int64_t& frame) const { return engine_ && on_ && engine_->FrameCounter(frame); }
+
   void Switch(bool on);
   void SetScript(const std::string& script);
   void OnSeek();
@@ -53,6 +71,7 @@ class AvsFilter {
 
   Journal& journal_;
   FileSystem* fs_ = nullptr;
+  AvsEngine* engine_ = nullptr;
   std::function<std::pair<int, int>()> sar_;
   bool on_ = false;
   std::string script_;

@@ -72,7 +72,10 @@ Decoder::Decoder(const DecoderConfig& config, Clock& clock, FileSystem& fs, Repl
 }
 
 int64_t Decoder::GetParam(int id) {
-  if (id == param::kFrameCounter) return transport_->Frame();
+  if (id == param::kFrameCounter) {
+    int64_t delivered = 0;
+    return avs_.EngineFrameCounter(delivered) ? delivered : transport_->Frame();
+  }
   if (id == param::kDuration) return static_cast<int64_t>(std::floor(transport_->DurationSec()));
   const auto it = ints_.find(id);
   return it == ints_.end() ? 0 : it->second;
@@ -396,7 +399,7 @@ ControlResult Decoder::Control(const std::string& command) {
   } else if (verb == "state") {
     r.value = static_cast<int64_t>(transport_->State());
   } else if (verb == "frame") {
-    r.value = transport_->Frame();
+    r.value = GetParam(param::kFrame);
   } else if (verb == "ping") {
   } else if (verb == "close") {
     r.action = ShellAction::Close;

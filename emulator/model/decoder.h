@@ -113,6 +113,8 @@ class Decoder {
   TextMode Text() const { return config_.textMode; }
   OsdText CurrentOsd();
   const AvsFilter& Avs() const { return avs_; }
+  // Runs the AviSynth filter's scripts in a real frame server from now on (null: the checker again).
+  void UseAvsEngine(AvsEngine* engine) { avs_.UseEngine(engine); }
 
   int64_t GetParam(int id);
   std::string GetText(int id) const;

@@ -65,7 +65,8 @@ std::string EmuUsage() {
          "       [--journal PATH] [--window WxH] [--title TEXT] [--mark-x64] [@ARGFILE]\n"
          "       [--grab-claims WxH] [--grab-truncate BYTES] [--rate-reply N] [--text-reply-bytes N] [--grab-never]\n"
          "       [--reclock]\n"
-         "       [--engine-pipe] [--black-bars TOP:BOTTOM[:LEFT:RIGHT]]\n";
+         "       [--engine-pipe] [--black-bars TOP:BOTTOM[:LEFT:RIGHT]]\n"
+         "       [--avs-engine] [--avs-plugins DIR]\n";
 }
 
 std::string DefaultTitle(const EmuOptions& o) {
@@ -100,6 +101,8 @@ bool ParseEmuOptions(const std::vector<std::string>& args, EmuOptions& o, std::s
       o.decoder.misbehave.grabNever = true;
     } else if (opt == "--engine-pipe") {
       o.enginePipe = true;
+    } else if (opt == "--avs-engine") {
+      o.avsEngine = true;
     } else if (opt == "/play" || opt == "/minimized") {
       // Media Player Classic's own switches, so that a copy can stand in for the player the manager
       // starts to open a video: it plays at once, and the window stays as it is.
@@ -138,6 +141,8 @@ bool ParseEmuOptions(const std::vector<std::string>& args, EmuOptions& o, std::s
       ok = ToSize(s, o.windowWidth, o.windowHeight);
     } else if (opt == "--black-bars") {
       ok = ParseBlackBars(s, o.blackBars);
+    } else if (opt == "--avs-plugins") {
+      o.avsPlugins = s;
     } else if (opt == "--title") {
       o.title = s;
     } else if (opt == "--grab-claims") {

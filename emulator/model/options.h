@@ -19,6 +19,10 @@ struct EmuOptions {
   BlackBars blackBars;       // what the engine's crop reports measure
   bool markX64 = false;      // show a 64-bit machine type in the image file while running
   bool reclock = false;      // the player hosts ReClock: its tray window belongs to the player's process
+  // The AviSynth filter runs its scripts in the real frame server (avisynth.dll) and plays their frames;
+  // without it the scripts are only read (the engine's checker), which needs no frames.
+  bool avsEngine = false;
+  std::string avsPlugins;    // AviSynth's plug-in folder (autoloaded); empty: avsplugins beside the emulator
   bool help = false;
 };
 

@@ -10,6 +10,9 @@
 #include "emulator/model/journal.h"
 #include "emulator/model/options.h"
 #include "emulator/model/osd_dump.h"
+#ifdef ZIR_AVS_HOST
+#include "emulator/win32/avs_host.h"
+#endif
 #include "emulator/win32/copydata_replies.h"
 #include "emulator/win32/engine_pipe_server.h"
 #include "emulator/win32/image_mark.h"
@@ -73,8 +76,21 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
 
   CopyDataReplies replies;
   Decoder decoder(options.decoder, clock, fs, replies, journal);
+  // The real frame server behind the AviSynth filter, when asked for; the checker reads the scripts otherwise.
+#ifdef ZIR_AVS_HOST
+  AvsHost avs(decoder, clock, fs, journal, options.avsPlugins);
+  if (options.avsEngine) decoder.UseAvsEngine(&avs);
+#else
+  if (options.avsEngine) {
+    ToStderr("ffdemu: --avs-engine: this build has no AviSynth host (the engine was not built)\n");
+    return 2;
+  }
+#endif
   RemoteWindow remote(instance, decoder, replies, journal);
   PlayerWindow player(instance, options, decoder, remote, registry, journal);
+#ifdef ZIR_AVS_HOST
+  if (options.avsEngine) player.SetChain(&avs);
+#endif
   if (!player.Create(show)) {
     ToStderr("ffdemu: cannot create the video window: " + LastErrorText() + "\n");
     return 1;

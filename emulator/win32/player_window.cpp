@@ -110,6 +110,7 @@ LRESULT PlayerWindow::Handle(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_TIMER:
       if (wp == kFrameTimer) {
         decoder_.Tick();
+        if (avs_ && avs_->Pump()) InvalidateRect(hwnd_, nullptr, FALSE);
         if (engine_) {
           engine_->Update(decoder_.Avs().On() && decoder_.Transport().State() == PlayState::Playing,
                           decoder_.Transport().Frame());
@@ -148,6 +149,14 @@ LRESULT PlayerWindow::OnControl(HWND from, const COPYDATASTRUCT& cds) {
   std::string command;
   if (cds.lpData && cds.cbData) command.assign(static_cast<const char*>(cds.lpData), cds.cbData);
   while (!command.empty() && command.back() == '\0') command.pop_back();
+  if (avs_ && command.rfind("avs ", 0) == 0) {
+    // The AviSynth host's own commands (output rate, frame strip).
+    const ControlResult a = avs_->Control(command.substr(4));
+    journal_.Write("control", {{"cmd", command}, {"result", a.ok ? "ok" : "error"}, {"value", std::to_string(a.value)}});
+    const std::string answer = a.ok ? "ok " + std::to_string(a.value) : "error " + a.error;
+    if (from) SendCopyData(from, hwnd_, kControlRecord, answer.data(), static_cast<DWORD>(answer.size()));
+    return a.ok ? 1 : 0;
+  }
   const ControlResult r = decoder_.Control(command);
   const std::string answer = r.ok ? "ok " + std::to_string(r.value) : "error " + r.error;
   if (from) SendCopyData(from, hwnd_, kControlRecord, answer.data(), static_cast<DWORD>(answer.size()));
@@ -211,9 +220,12 @@ void PlayerWindow::Paint() {
   HDC mem = CreateCompatibleDC(dc);
   HBITMAP bmp = CreateCompatibleBitmap(dc, rc.right, rc.bottom);
   HGDIOBJ oldBmp = SelectObject(mem, bmp);
-  HBRUSH bg = CreateSolidBrush(RGB(24, 28, 36));
-  FillRect(mem, &rc, bg);
-  DeleteObject(bg);
+  // The chain's latest frame when the real engine plays, else a plain background.
+  if (!avs_ || !avs_->Paint(mem, rc)) {
+    HBRUSH bg = CreateSolidBrush(RGB(24, 28, 36));
+    FillRect(mem, &rc, bg);
+    DeleteObject(bg);
+  }
   SetBkMode(mem, TRANSPARENT);
   HGDIOBJ oldFont = SelectObject(mem, GetStockObject(DEFAULT_GUI_FONT));
 
@@ -224,10 +236,11 @@ void PlayerWindow::Paint() {
       std::to_string(v.width) + "x" + std::to_string(v.height) + "  " + FormatShortDecimal(t.Rate()) + " fps  SAR " +
           std::to_string(v.sarNum) + "/" + std::to_string(v.sarDen),
       std::string(StateName(t.State())) + "  " + Clock(t.PositionSec()) + " / " + Clock(t.DurationSec()) +
-          "  frame " + std::to_string(t.Frame()),
+          "  frame " + std::to_string(decoder_.GetParam(param::kFrame)),
       remote_.Handle() ? "ffdshow remote: message " + std::to_string(remote_.MessageNumber()) : "ffdshow remote: off",
       std::string("AviSynth: ") + (decoder_.Avs().On() ? "on" : "off") + "  builds " +
           std::to_string(decoder_.Avs().Builds()),
+      avs_ ? avs_->Status() : std::string(),
   };
   SetTextColor(mem, RGB(170, 180, 190));
   int y = 8;

@@ -6,6 +6,7 @@
 
 #include "emulator/model/decoder.h"
 #include "emulator/model/options.h"
+#include "emulator/win32/chain_player.h"
 #include "emulator/win32/engine_pipe_server.h"
 #include "emulator/win32/remote_window.h"
 #include "platform/registry.h"
@@ -19,6 +20,7 @@ class PlayerWindow {
   bool Create(int show);
   HWND Handle() const { return hwnd_; }
   void SetEngine(EnginePipeServer* engine) { engine_ = engine; }
+  void SetChain(ChainPlayer* chain) { avs_ = chain; }
 
  private:
   static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
@@ -42,6 +44,7 @@ class PlayerWindow {
   UINT registeredMessage_ = 0;
   int ticks_ = 0;
   EnginePipeServer* engine_ = nullptr;  // set with --engine-pipe
+  ChainPlayer* avs_ = nullptr;          // set with --avs-engine
 };
 
 }  // namespace zir::emu
