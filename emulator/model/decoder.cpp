@@ -399,7 +399,7 @@ ControlResult Decoder::Control(const std::string& command) {
   } else if (verb == "state") {
     r.value = static_cast<int64_t>(transport_->State());
   } else if (verb == "frame") {
-    r.value = GetParam(param::kFrame);
+    r.value = GetParam(param::kFrameCounter);
   } else if (verb == "ping") {
   } else if (verb == "close") {
     r.action = ShellAction::Close;

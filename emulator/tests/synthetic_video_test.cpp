@@ -194,7 +194,7 @@ TEST(EmuAvsEngine, TheEngineRunsTheScriptsAndItsDeliveredFramesAreTheCounter) {
       "\"err_msg\")\r\n}";
   d.SetText(param::kAvsScript, wrapper);
   clock.Advance(2000);
-  EXPECT_EQ(d.GetParam(param::kFrame), 50);  // off: the player's own count
+  EXPECT_EQ(d.GetParam(param::kFrameCounter), 50);  // off: the player's own count
   engine.counter = 31;
   engine.refuse = "Script error: There is no function named 'NoSuchFilter'.";
   d.SetParam(param::kAvsOn, 1);
@@ -202,7 +202,7 @@ TEST(EmuAvsEngine, TheEngineRunsTheScriptsAndItsDeliveredFramesAreTheCounter) {
   EXPECT_EQ(engine.builds[0], "switched-on:" + wrapper);
   // The engine's message, not the checker's reading, is the build's error; the checker did not run.
   EXPECT_EQ(d.Avs().LastError(), engine.refuse);
-  EXPECT_EQ(d.GetParam(param::kFrame), 31);  // frames the chain really delivered
+  EXPECT_EQ(d.GetParam(param::kFrameCounter), 31);  // frames the chain really delivered
   const auto lines = journal.Lines();
   ASSERT_FALSE(lines.empty());
   const auto chain = ParseJournalLine(lines.back());
@@ -214,7 +214,7 @@ TEST(EmuAvsEngine, TheEngineRunsTheScriptsAndItsDeliveredFramesAreTheCounter) {
   EXPECT_EQ(engine.builds.back().rfind("seek:", 0), 0u);
   d.SetParam(param::kAvsOn, 0);
   EXPECT_EQ(engine.stops, 1);
-  EXPECT_EQ(d.GetParam(param::kFrame), 2500);  // the player's count again
+  EXPECT_EQ(d.GetParam(param::kFrameCounter), 2500);  // the player's count again
 }
 
 }  // namespace

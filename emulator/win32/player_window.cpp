@@ -236,7 +236,7 @@ void PlayerWindow::Paint() {
       std::to_string(v.width) + "x" + std::to_string(v.height) + "  " + FormatShortDecimal(t.Rate()) + " fps  SAR " +
           std::to_string(v.sarNum) + "/" + std::to_string(v.sarDen),
       std::string(StateName(t.State())) + "  " + Clock(t.PositionSec()) + " / " + Clock(t.DurationSec()) +
-          "  frame " + std::to_string(decoder_.GetParam(param::kFrame)),
+          "  frame " + std::to_string(decoder_.GetParam(param::kFrameCounter)),
       remote_.Handle() ? "ffdshow remote: message " + std::to_string(remote_.MessageNumber()) : "ffdshow remote: off",
       std::string("AviSynth: ") + (decoder_.Avs().On() ? "on" : "off") + "  builds " +
           std::to_string(decoder_.Avs().Builds()),
