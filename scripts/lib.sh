@@ -61,6 +61,8 @@ zir_jobs() { nproc 2>/dev/null || echo 2; }
 ZIR_BUILD="${ZIR_BUILD_DIR:-$ROOT/build}"
 ZIR_DIST="${ZIR_DIST_DIR:-$ROOT/dist/ZIR}"
 
+source "$ROOT/scripts/engine.sh"
+
 # A compiler cache, when the machine has one, lets side-by-side checkouts share their objects.
 zir_launcher() {
   if command -v ccache >/dev/null 2>&1; then
@@ -73,10 +75,12 @@ zir_build() {
   local launcher
   launcher=$(zir_launcher)
   export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$(dirname "$ROOT")}"
+  # The real engine first: the native tree registers its tests against it when it is there.
+  zir_engine
   # -O1 with line tables only: what the sanitizers need for readable reports, and the quickest build.
   cmake -S . -B "$ZIR_BUILD/native" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1" \
-    -DZIR_SANITIZE="$sanitize" -DZIR_DIST="$ZIR_DIST" $launcher >/dev/null
+    -DZIR_SANITIZE="$sanitize" -DZIR_DIST="$ZIR_DIST" -DZIR_ENGINE_DIR="$ZIR_ENGINE_NATIVE" $launcher >/dev/null
   cmake -S . -B "$ZIR_BUILD/win32" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-i686.cmake" -DZIR_DIST="$ZIR_DIST" $launcher >/dev/null
   cmake --build "$ZIR_BUILD/win32" -j "$(zir_jobs)"
