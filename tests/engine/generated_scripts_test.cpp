@@ -52,6 +52,7 @@ std::string ProfileWith(std::string profile, const std::vector<std::string>& lin
 // Generates the case's script, runs it and adds a test failure for each fault.
 void CheckInEngine(const VideoCase& v) {
   SCOPED_TRACE(v.name);
+  if (std::getenv("ZIR_ENGINE_REPORT")) std::printf("== %s\n", v.name.c_str());
   const gen::RunResult r = GenerateFor(v);
   ASSERT_TRUE(r.ok) << "the generator refused: " << r.error;
   const std::string header = SplitLines(r.script).front();
@@ -60,20 +61,28 @@ void CheckInEngine(const VideoCase& v) {
   const EngineRun run = RunInEngine(v, r.script);
   ASSERT_TRUE(run.error.empty()) << "the engine refused the script: " << run.error << "\n" << r.script;
 
+  // A conversion the generator plays 1:1 after all says why, in the script and in its note.
+  const bool oneToOne = header.find(", 1:1,") != std::string::npos;
+  if (oneToOne && v.num != v.den) {
+    EXPECT_NE(r.script.find("\r\n# played 1:1: "), std::string::npos) << r.script;
+    EXPECT_FALSE(r.note.empty());
+  }
+  const int num = oneToOne ? 1 : v.num, den = oneToOne ? 1 : v.den;
   // The rate: exactly the source's times the ratio.
   unsigned sn = 0, sd = 1;
   SourceRate(v.fps, sn, sd);
-  EXPECT_EQ(static_cast<uint64_t>(run.info.fpsNum) * sd * v.den, static_cast<uint64_t>(run.info.fpsDen) * sn * v.num)
+  EXPECT_EQ(static_cast<uint64_t>(run.info.fpsNum) * sd * den, static_cast<uint64_t>(run.info.fpsDen) * sn * num)
       << "output rate " << run.info.fpsNum << "/" << run.info.fpsDen << "\n" << r.script;
   // The length: the interpolation makes 1 + (frames - 1) x ratio of the frames it is given.
   const SceneSpec spec = SceneFor(v);
-  const bool interpolating = v.num != v.den;
+  const bool interpolating = !oneToOne;
   const int64_t rn = static_cast<int64_t>(v.num) * (interpolating && v.dropEven ? 2 : 1);
   const int64_t expectedFrames = interpolating ? 1 + static_cast<int64_t>(run.clipFrames - 1) * rn / v.den : spec.frames;
   EXPECT_EQ(run.info.frames, expectedFrames) << r.script;
   const Geometry g = GeometryOf(v);
-  EXPECT_EQ(run.info.width, g.outW);
-  EXPECT_EQ(run.info.height, g.outH);
+  EXPECT_EQ(run.info.width, v.expectW ? v.expectW : g.outW);
+  EXPECT_EQ(run.info.height, v.expectH ? v.expectH : g.outH);
+  if (!v.followObject) return;
 
   int bad = 0;
   for (const auto& f : run.frames) bad += f.positionOk && f.whole ? 0 : 1;
@@ -99,6 +108,8 @@ std::vector<ShippedProfile> ShippedProfiles() {
   std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.set + a.name < b.set + b.name; });
   return out;
 }
+
+void PrintTo(const ShippedProfile& p, std::ostream* os) { *os << p.set << "/" << p.name; }
 
 class EveryShippedProfile : public ::testing::TestWithParam<ShippedProfile> {};
 
@@ -227,6 +238,76 @@ TEST(EngineVideos, OneToOnePlaysTheSourceAsItIs) {
   v.sourceFrames = 6;
   CheckInEngine(v);
 }
+
+// Shapes the engine refuses as they come: the script must still run (and the motion stay in place). Each
+// shape runs in a process of its own, as a new player's filter would: MVTools2 keeps state across scripts
+// in one process, and after a dozen scripts of other sizes its search has divided by zero on a 640x352
+// frame that runs alone.
+struct Shape {
+  const char* name;
+  int width, height;
+  std::vector<std::string> profile;
+  int crop[4];
+  int resW, resH, litW, litH;
+  int expectW, expectH;
+  bool follow;
+  bool fast;
+};
+
+std::vector<Shape> Shapes() {
+  const std::vector<Shape> base = {
+      {"1366x768, not a multiple of 16 across", 1366, 768, {}, {0, 0, 0, 0}, 0, 0, 0, 0, 0, 0, true, false},
+      {"720 high, not a multiple of 32", 1280, 720, {"ExBlockSize=32"}, {0, 0, 0, 0}, 0, 0, 0, 0, 0, 0, true, false},
+      {"odd crops", 1280, 720, {}, {3, 85, 5, 87}, 0, 0, 0, 0, 1270, 546, true, false},
+      {"odd output size", 1280, 720, {}, {0, 0, 0, 0}, 959, 541, 0, 0, 958, 540, true, false},
+      {"odd lit margins", 1280, 720, {}, {0, 0, 0, 0}, 0, 0, 1323, 811, 1322, 810, true, false},
+      {"64x4 blocks", 640, 352, {"ExBlockSize=64x4"}, {0, 0, 0, 0}, 0, 0, 0, 0, 0, 0, true, false},
+      {"4x64 blocks", 640, 352, {"ExBlockSize=4x64"}, {0, 0, 0, 0}, 0, 0, 0, 0, 0, 0, true, false},
+      {"8x32 blocks refined", 640, 352, {"ExBlockSize=8x32", "ExRecalc=true"}, {0, 0, 0, 0}, 0, 0, 0, 0, 0, 0, true, false},
+      {"a frame smaller than the block", 48, 32, {"ExBlockSize=64"}, {0, 0, 0, 0}, 0, 0, 0, 0, 0, 0, false, false},
+      {"a frame of one block, played 1:1", 16, 16, {}, {0, 0, 0, 0}, 0, 0, 0, 0, 0, 0, false, false},
+      {"cropped below the block, sized back", 64, 48, {"ExBlockSize=32"}, {20, 0, 22, 0}, 64, 48, 0, 0, 0, 0, false, false},
+  };
+  std::vector<Shape> out;
+  for (Shape s : base) {
+    out.push_back(s);
+    s.fast = true;
+    out.push_back(s);
+  }
+  return out;
+}
+
+void PrintTo(const Shape& s, std::ostream* os) { *os << s.name << (s.fast ? ", blocks" : ", flow"); }
+
+class ShapesTheEngineRefuses : public ::testing::TestWithParam<Shape> {};
+
+TEST_P(ShapesTheEngineRefuses, StillPlay) {
+  const Shape& sh = GetParam();
+  VideoCase v;
+  v.name = std::string(sh.name) + (sh.fast ? ", blocks" : ", flow");
+  v.width = sh.width, v.height = sh.height, v.fps = "23.976", v.num = 5, v.den = 2;
+  v.cropLeft = sh.crop[0], v.cropTop = sh.crop[1], v.cropRight = sh.crop[2], v.cropBottom = sh.crop[3];
+  v.resWidth = sh.resW, v.resHeight = sh.resH, v.litWidth = sh.litW, v.litHeight = sh.litH;
+  v.expectW = sh.expectW, v.expectH = sh.expectH;
+  std::vector<std::string> lines = sh.profile;
+  if (sh.fast) lines.push_back("ExAlgo=11");
+  v.profile = ProfileWith(Profile(kStd720, "1280x720@23.976"), lines);
+  v.followObject = sh.follow;
+  // Whole 32-pixel blocks put the object within 4 pixels (at 704 lines as at 720): the block method's grain,
+  // not the shape's.
+  if (sh.fast && v.profile.find("ExBlockSize=32") != std::string::npos) v.positionTolerance = 5;
+  v.sourceFrames = 6;
+  CheckInEngine(v);
+}
+
+std::string ShapeTestName(const ::testing::TestParamInfo<Shape>& info) {
+  std::string s = std::string(info.param.name) + (info.param.fast ? "_blocks" : "_flow");
+  for (char& c : s)
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  return s;
+}
+
+INSTANTIATE_TEST_SUITE_P(Engine, ShapesTheEngineRefuses, ::testing::ValuesIn(Shapes()), ShapeTestName);
 
 // The checks themselves: a blend of neighbouring frames (AviSynth's ConvertFPS) at the same rate must fail
 // them, or a script that only blends would pass.

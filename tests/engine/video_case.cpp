@@ -50,12 +50,12 @@ SceneSpec SceneFor(const VideoCase& v) {
   s.width = v.width;
   s.height = v.height;
   SourceRate(v.fps, s.fpsNum, s.fpsDen);
-  s.objectW = s.objectH = std::clamp(EvenDown(std::min(g.cropW, g.cropH * 16 / 9) / 10, 4), 32, 128);
-  // About a quarter of the object per frame the interpolation sees (every second one with DropEven): far
-  // enough for a blend to show, near enough for the motion search.
+  s.objectW = s.objectH = std::clamp(EvenDown(std::min(g.cropW, g.cropH * 16 / 9) / 10, 4), 32, 96);
+  // About a quarter of the object per frame the interpolation sees (every second one with DropEven), and
+  // at most half a large block: far enough for a blend to show, near enough for the motion search.
   const int step = v.dropEven && v.num != v.den ? 2 : 1;
-  s.vx = std::max(2, EvenDown(s.objectW / 4 / step, 2));
-  s.vy = std::max(2, EvenDown(s.objectW / 12 / step, 2));
+  s.vx = std::max(2, EvenDown(std::min(s.objectW / 4, 16) / step, 2));
+  s.vy = std::max(2, EvenDown(std::min(s.objectW / 12, 8) / step, 2));
   const int margin = 16;
   s.x0 = EvenDown(v.cropLeft + margin, 2);
   s.y0 = EvenDown(v.cropTop + margin, 2);
@@ -129,7 +129,7 @@ EngineRun RunInEngine(const VideoCase& v, const std::string& script) {
     c.expected = {(centre.x - v.cropLeft) * sx + g.borderLeft, (centre.y - v.cropTop) * sy + g.borderTop};
     c.seen = FindObject(f.Plane(PlaneId::U), run.info.width, run.info.height);
     c.expectedArea = expectedArea;
-    c.positionOk = c.seen.found && std::hypot(c.seen.cx - c.expected.x, c.seen.cy - c.expected.y) < 3.0;
+    c.positionOk = c.seen.found && std::hypot(c.seen.cx - c.expected.x, c.seen.cy - c.expected.y) < v.positionTolerance;
     c.whole = c.seen.area > 0.8 * expectedArea && c.seen.area < 1.25 * expectedArea &&
               c.seen.halfArea < 0.3 * expectedArea;
     run.frames.push_back(c);

@@ -27,6 +27,9 @@ struct VideoCase {
   bool avsPlus = false;
   int processors = 2;
   std::string settingsIni;            // Settings\settings.ini, when the case needs one
+  double positionTolerance = 3;       // pixels between where the object is and where its motion puts it
+  bool followObject = true;           // false: a frame too small to follow the object in
+  int expectW = 0, expectH = 0;       // the output size, when rounding makes it differ from the request
 };
 
 // Where the picture goes: cropped, resized, then framed by the lit margins (in about even halves).
