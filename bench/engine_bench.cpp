@@ -42,13 +42,12 @@ std::string ReadBytes(const std::filesystem::path& p) {
 
 // The manager's quick test, run natively: the fastest of 60 passes of block matching, 2.5 ms = 1000.
 int QuickTestMark() {
-  using namespace zir::assist;
-  static const Frame ref = SyntheticFrame(160, 96, 2026);
-  static const Frame cur = Shifted(ref, 3, -2);
+  static const assist::Frame ref = assist::SyntheticFrame(160, 96, 2026);
+  static const assist::Frame cur = assist::Shifted(ref, 3, -2);
   double best = 1e9;
   for (int i = 0; i < 60; ++i) {
     const auto t0 = Clock::now();
-    MatchBlocks(ref, cur, 16, 8, 3, -2);
+    assist::MatchBlocks(ref, cur, 16, 8, 3, -2);
     best = std::min(best, SecondsSince(t0));
   }
   return static_cast<int>(2.5 / (std::max(best, 1e-6) * 1000.0) * 1000.0);

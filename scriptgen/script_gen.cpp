@@ -502,6 +502,10 @@ std::string BuildScript(const ScriptInputs& in) {
   if (engine == Engine::Plugin) out.push_back("ZRSmoothFps(last, " + PluginArgs(in) + ")");
   if (engine == Engine::MFlowFps || engine == Engine::MBlockFps) AddMvTools(out, in, shape, engine == Engine::MBlockFps);
   AddLitMargins(out, shape);
+  // AviSynth+ runs the chain on the engine's thread count: MVTools2 itself works in the caller's thread,
+  // and 1080p interpolation about halves its time per frame on two cores.
+  if (in.request.avsPlus && (engine == Engine::MFlowFps || engine == Engine::MBlockFps) && in.threads > 1)
+    out.push_back("Prefetch(" + I(in.threads) + ")");
   return Join(out, "\r\n") + "\r\n";
 }
 

@@ -380,6 +380,39 @@ TEST(ScriptGenRun, OddCropsSizesAndMarginsBecomeEven) {
   }
 }
 
+// AviSynth+ gets the engine's thread count as Prefetch at the end of an MVTools2 script; AviSynth 2.6 has no
+// Prefetch, a module takes the threads itself, and 1:1 has nothing to spread.
+TEST(ScriptGenRun, AviSynthPlusPrefetchesOnTheEngineThreadCount) {
+  struct Case {
+    const char* flavour;
+    std::string media;
+    bool module;
+    std::string settings;
+    std::string last;  // the expected last line; empty: no Prefetch anywhere
+  };
+  const Case cases[] = {
+      {"avs+", Media(), false, "[main]\r\nExThreads=3\r\n", "Prefetch(3)"},
+      {"avs+", Media({"WithZuvadavovadHeight=800"}), false, "[main]\r\nExThreads=4\r\n", "Prefetch(4)"},
+      {"avs+", Media(), false, "[main]\r\nExThreads=1\r\n", ""},
+      {"avs", Media(), false, "[main]\r\nExThreads=3\r\n", ""},
+      {"avs+", Media(), true, "[main]\r\nExThreads=3\r\n", ""},
+      {"avs+", Media({"num=2"}), false, "[main]\r\nExThreads=3\r\n", ""},
+  };
+  for (const auto& c : cases) {
+    Bench b(c.media);
+    b.fs.AddFile(kRoot + "Settings\\settings.ini", c.settings);
+    if (c.module) b.fs.AddFile(kProgram + "Plugins\\zirflow2.dll", "MZ");
+    Request r;
+    std::string error;
+    ASSERT_TRUE(ParseRequest({"play", kRoot, c.flavour, "x86"}, r, error));
+    const auto run = Generate(b.fs, r, kProgram, 4);
+    ASSERT_TRUE(run.ok) << run.error;
+    const auto lines = SplitLines(run.script);
+    if (c.last.empty()) EXPECT_EQ(run.script.find("Prefetch"), std::string::npos) << run.script;
+    else EXPECT_EQ(lines.back(), c.last) << run.script;
+  }
+}
+
 TEST(ScriptGenRun, EncodeReadsTheFileWhenAskedAndWritesEncodeAvs) {
   Bench b(Media({"num=1", "den=1"}));
   auto r = b.Run("encode");

@@ -218,6 +218,21 @@ TEST(EngineVideos, TheBlockMethodAndTheFastShader) {
   }
 }
 
+// AviSynth+ with Prefetch on the engine's threads: the same frames, made side by side.
+TEST(EngineVideos, AviSynthPlusWithPrefetch) {
+  VideoCase v;
+  v.name = "720p 23.976 x 5/2, avs+ Prefetch(2)";
+  v.width = 1280, v.height = 720, v.fps = "23.976", v.num = 5, v.den = 2;
+  v.profile = Profile(kStd720, "1280x720@23.976");
+  v.avsPlus = true;
+  v.settingsIni = "[main]\r\nExThreads=2\r\n";
+  v.sourceFrames = 7;
+  const auto r = GenerateFor(v);
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(SplitLines(r.script).back(), "Prefetch(2)") << r.script;
+  CheckInEngine(v);
+}
+
 TEST(EngineVideos, AFineRatioKeepsTheExactRate) {
   VideoCase v;
   v.name = "59.94 x 1001/1000";
