@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -65,5 +66,7 @@ int main() {
     ErrorLine(r.error);
     return 1;
   }
+  // Not a fault: the script plays, only not interpolated. Standard output, which no one reads as an error.
+  if (!r.note.empty()) std::printf("zirgen: played 1:1: %s\n", r.note.c_str());
   return 0;
 }

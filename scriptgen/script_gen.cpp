@@ -1,5 +1,6 @@
 #include "scriptgen/script_gen.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <numeric>
 
@@ -215,29 +216,61 @@ std::string Variant(const std::string& method) {
 
 std::string I(int64_t v) { return std::to_string(v); }
 
-void AddSourceAndShape(std::vector<std::string>& out, const ScriptInputs& in, bool interpolating) {
+// The frame's way through the script. The decoder hands over 4:2:0 frames, where a crop, a size and a
+// margin go by whole chroma samples: the engine refuses odd ones. Crops round up (a border's last line
+// goes rather than leaving a dark line), output sizes and margins round down.
+struct FrameShape {
+  int cropLeft = 0, cropTop = 0, cropRight = 0, cropBottom = 0;
+  int cropW = 0, cropH = 0;   // after the crop
+  int outW = 0, outH = 0;     // after the resize
+  int marginLeft = 0, marginTop = 0, marginRight = 0, marginBottom = 0;
+};
+
+int EvenUp(int v) { return (v + 1) & ~1; }
+int EvenDown(int v) { return v & ~1; }
+
+FrameShape ShapeOf(const MediaParams& m) {
+  FrameShape f;
+  f.cropLeft = EvenUp(m.cropLeft);
+  f.cropRight = EvenUp(m.cropRight);
+  if (m.width - f.cropLeft - f.cropRight < 2) f.cropLeft = EvenDown(m.cropLeft), f.cropRight = EvenDown(m.cropRight);
+  f.cropTop = EvenUp(m.cropTop);
+  f.cropBottom = EvenUp(m.cropBottom);
+  if (m.height - f.cropTop - f.cropBottom < 2) f.cropTop = EvenDown(m.cropTop), f.cropBottom = EvenDown(m.cropBottom);
+  f.cropW = m.width - f.cropLeft - f.cropRight;
+  f.cropH = m.height - f.cropTop - f.cropBottom;
+  // The size the manager asked for is the cropped one: no resize, whatever the rounding took.
+  f.outW = m.resWidth == m.width - m.cropLeft - m.cropRight ? f.cropW : EvenDown(m.resWidth);
+  f.outH = m.resHeight == m.height - m.cropTop - m.cropBottom ? f.cropH : EvenDown(m.resHeight);
+  // The lit margins: what the lit size adds to the output size the manager asked for (not to the rounded
+  // one, which would make a margin of the rounding), in even halves.
+  const int dx = m.litWidth > m.resWidth ? EvenDown(m.litWidth - m.resWidth) : 0;
+  const int dy = m.litHeight > m.resHeight ? EvenDown(m.litHeight - m.resHeight) : 0;
+  f.marginLeft = EvenDown(dx / 2);
+  f.marginRight = dx - f.marginLeft;
+  f.marginTop = EvenDown(dy / 2);
+  f.marginBottom = dy - f.marginTop;
+  return f;
+}
+
+void AddSourceAndShape(std::vector<std::string>& out, const ScriptInputs& in, const FrameShape& f, bool interpolating) {
   const MediaParams& m = in.media;
   if (in.request.command == "play") {
     out.push_back("ffdShow_source()");
   } else if (EqualsNoCase(Trim(m.avsSrc), "DirectShowSource")) {
     out.push_back("DirectShowSource(\"" + JoinPath(m.filePath, m.fileName) + "\")");
   }
-  if (m.cropLeft || m.cropTop || m.cropRight || m.cropBottom)
-    out.push_back("Crop(" + I(m.cropLeft) + ", " + I(m.cropTop) + ", " + (m.cropRight ? "-" : "") + I(m.cropRight) +
-                  ", " + (m.cropBottom ? "-" : "") + I(m.cropBottom) + ")");
+  if (f.cropLeft || f.cropTop || f.cropRight || f.cropBottom)
+    out.push_back("Crop(" + I(f.cropLeft) + ", " + I(f.cropTop) + ", " + (f.cropRight ? "-" : "") + I(f.cropRight) +
+                  ", " + (f.cropBottom ? "-" : "") + I(f.cropBottom) + ")");
   if (interpolating && in.dropEven) out.push_back("SelectOdd()");
-  const int cw = m.width - m.cropLeft - m.cropRight;
-  const int ch = m.height - m.cropTop - m.cropBottom;
-  if (m.resWidth != cw || m.resHeight != ch) out.push_back("BicubicResize(" + I(m.resWidth) + ", " + I(m.resHeight) + ")");
+  if (f.outW != f.cropW || f.outH != f.cropH) out.push_back("BicubicResize(" + I(f.outW) + ", " + I(f.outH) + ")");
 }
 
-void AddLitMargins(std::vector<std::string>& out, const MediaParams& m) {
-  const int dx = m.litWidth > m.resWidth ? m.litWidth - m.resWidth : 0;
-  const int dy = m.litHeight > m.resHeight ? m.litHeight - m.resHeight : 0;
-  if (!dx && !dy) return;
-  // Even halves: planar YUV frames cannot grow by odd amounts.
-  const int left = (dx / 2) & ~1, top = (dy / 2) & ~1;
-  out.push_back("AddBorders(" + I(left) + ", " + I(top) + ", " + I(dx - left) + ", " + I(dy - top) + ")");
+void AddLitMargins(std::vector<std::string>& out, const FrameShape& f) {
+  if (!f.marginLeft && !f.marginTop && !f.marginRight && !f.marginBottom) return;
+  out.push_back("AddBorders(" + I(f.marginLeft) + ", " + I(f.marginTop) + ", " + I(f.marginRight) + ", " +
+                I(f.marginBottom) + ")");
 }
 
 // The conversion ratio in lowest terms; with DropEven the source runs at half rate, so the ratio doubles
@@ -283,10 +316,29 @@ int MvSearch(const Profile& p, int blockW) {
   }
 }
 
-void AddMvTools(std::vector<std::string>& out, const ScriptInputs& in, bool blocks) {
+// The profile's block as MVTools2 can use it on a frame of frameW x frameH: square, of the smaller side,
+// at least 8, halved until the frame holds four of them each way. Of the oblong shapes MVTools2 refuses
+// some (64x8), lacks the chroma functions of others (8x32) and divides by zero in its search on others
+// (8x16); on a frame of a block or two each way its search divides by zero too, taking the player down.
+// False when the frame is too small for four 8x8 blocks each way.
+bool FitBlock(int frameW, int frameH, int& bw, int& bh) {
+  int side = std::max(8, std::min(bw, bh));
+  while (side > 8 && (side * 4 > frameW || side * 4 > frameH)) side /= 2;
+  bw = bh = side;
+  return side * 4 <= frameW && side * 4 <= frameH;
+}
+
+// The profile's block, fitted to the frame that reaches MVTools2.
+bool MvBlock(const ScriptInputs& in, const FrameShape& f, int& bw, int& bh) {
+  bw = bh = 16;
+  ParseBlockSize(Get(in.profile, "ExBlockSize", "16"), bw, bh);
+  return FitBlock(f.outW, f.outH, bw, bh);
+}
+
+void AddMvTools(std::vector<std::string>& out, const ScriptInputs& in, const FrameShape& f, bool blocks) {
   const Profile& p = in.profile;
   int bw = 16, bh = 16;
-  ParseBlockSize(Get(p, "ExBlockSize", "16"), bw, bh);
+  MvBlock(in, f, bw, bh);
   int radius = 2;
   ParseRadius(Get(p, "ExRad", "2p"), radius);
   int badSad = 10000, badRange = 24;
@@ -308,7 +360,8 @@ void AddMvTools(std::vector<std::string>& out, const ScriptInputs& in, bool bloc
                 I(exhaustive ? -badRange : badRange) + ")");
   out.push_back("fv = MAnalyse(super, isb=false, " + common + ", badSAD=" + I(badSad) + ", badrange=" +
                 I(exhaustive ? -badRange : badRange) + ")");
-  if (EqualsNoCase(Get(p, "ExRecalc", "false"), "true") && bw >= 8 && bh >= 8) {
+  // Refined on half-size blocks, never below 8 (see FitBlock).
+  if (EqualsNoCase(Get(p, "ExRecalc", "false"), "true") && bw >= 16) {
     const std::string recalc = "thSAD=200, blksize=" + I(bw / 2) + ", blksizev=" + I(bh / 2) + ", overlap=" +
                                I(blocks ? 0 : bw / 4) + ", overlapv=" + I(blocks ? 0 : bh / 4) +
                                ", searchparam=" + I(radius) + ", dct=" + (satd ? "5" : "0");
@@ -410,9 +463,18 @@ bool IsFastProfile(const Profile& p) {
   return EqualsNoCase(Variant(Get(p, "ExMethod")), "ByBlock") || Trim(Get(p, "ExAlgo")) == "11";
 }
 
+std::string OneToOneReason(const ScriptInputs& in) {
+  if (in.media.num == in.media.den || !in.pluginPath.empty()) return "";
+  const FrameShape f = ShapeOf(in.media);
+  int bw = 16, bh = 16;
+  if (MvBlock(in, f, bw, bh)) return "";
+  return "a " + I(f.outW) + "x" + I(f.outH) + " frame is too small for MVTools2's blocks";
+}
+
 Engine ChooseEngine(const ScriptInputs& in) {
   if (in.media.num == in.media.den) return Engine::PassThrough;
   if (!in.pluginPath.empty()) return Engine::Plugin;
+  if (!OneToOneReason(in).empty()) return Engine::PassThrough;
   return IsFastProfile(in.profile) ? Engine::MBlockFps : Engine::MFlowFps;
 }
 
@@ -433,11 +495,17 @@ std::string BuildScript(const ScriptInputs& in) {
                 FormatDecimal(m.fps, 3) + " fps x " + I(m.num) + "/" + I(m.den) + ", profile " +
                 (m.optProfile.empty() ? "-" : m.optProfile) + ", " + engineName + ", " +
                 (in.request.avsPlus ? "avs+" : "avs") + " " + (in.request.x64 ? "x64" : "x86"));
+  if (const std::string why = OneToOneReason(in); !why.empty()) out.push_back("# played 1:1: " + why);
   if (engine == Engine::Plugin) out.push_back("LoadPlugin(\"" + in.pluginPath + "\")");
-  AddSourceAndShape(out, in, engine != Engine::PassThrough);
+  const FrameShape shape = ShapeOf(m);
+  AddSourceAndShape(out, in, shape, engine != Engine::PassThrough);
   if (engine == Engine::Plugin) out.push_back("ZRSmoothFps(last, " + PluginArgs(in) + ")");
-  if (engine == Engine::MFlowFps || engine == Engine::MBlockFps) AddMvTools(out, in, engine == Engine::MBlockFps);
-  AddLitMargins(out, m);
+  if (engine == Engine::MFlowFps || engine == Engine::MBlockFps) AddMvTools(out, in, shape, engine == Engine::MBlockFps);
+  AddLitMargins(out, shape);
+  // AviSynth+ runs the chain on the engine's thread count: MVTools2 itself works in the caller's thread,
+  // and 1080p interpolation about halves its time per frame on two cores.
+  if (in.request.avsPlus && (engine == Engine::MFlowFps || engine == Engine::MBlockFps) && in.threads > 1)
+    out.push_back("Prefetch(" + I(in.threads) + ")");
   return Join(out, "\r\n") + "\r\n";
 }
 
@@ -487,6 +555,7 @@ RunResult Generate(FileSystem& fs, const Request& request, const std::string& pr
   }
 
   r.script = BuildScript(in);
+  r.note = OneToOneReason(in);
   bool lossy = false;
   const std::string ansi = Utf8ToAnsi(r.script, &lossy);
   if (lossy) return fail("the script names a path that code page " + I(AnsiCodePage()) + " cannot hold");

@@ -69,6 +69,9 @@ struct ScriptInputs {
 // The fast profiles: the block method (ExMethod *_ByBlock) or the fast shader (ExAlgo 11).
 bool IsFastProfile(const Profile& p);
 Engine ChooseEngine(const ScriptInputs& in);
+// Why a conversion the manager asked for plays 1:1 after all (a frame smaller than MVTools2's smallest
+// block); empty when it does not. The script says it in a comment line.
+std::string OneToOneReason(const ScriptInputs& in);
 // The whole script, UTF-8, lines joined by CR LF, a CR LF after the last.
 std::string BuildScript(const ScriptInputs& in);
 
@@ -83,6 +86,7 @@ struct RunResult {
   std::string path;     // the script written
   std::string script;   // its text (UTF-8)
   std::string error;    // the one line for the error stream
+  std::string note;     // a conversion played 1:1 after all, and why (not an error)
 };
 RunResult Generate(FileSystem& fs, const Request& request, const std::string& programFolder, int logicalProcessors);
 

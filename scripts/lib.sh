@@ -284,7 +284,8 @@ zir_bench() {
     "bench/$name.sh" "$@"
   else
     # Native benchmarks run on an optimised tree without sanitizers.
-    cmake -S . -B "$ZIR_BUILD/release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZIR_SANITIZE=OFF >/dev/null
+    cmake -S . -B "$ZIR_BUILD/release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZIR_SANITIZE=OFF \
+      -DZIR_ENGINE_DIR="$ZIR_ENGINE_NATIVE" >/dev/null
     cmake --build "$ZIR_BUILD/release" -j "$(zir_jobs)" --target "$name"
     "$ZIR_BUILD/release/bench/$name" "$@"
   fi

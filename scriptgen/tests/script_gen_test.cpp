@@ -341,6 +341,78 @@ TEST(ScriptGenRun, CropSizeLitMarginsAndDropEvenShapeTheFrame) {
   EXPECT_EQ(lines.back(), "AddBorders(0, 66, 0, 66)");
 }
 
+// The decoder's 4:2:0 frames take crops, sizes and margins only in whole chroma samples: the engine refuses
+// odd ones with an error screen. Crops round up (no dark line of border left), sizes and margins down.
+TEST(ScriptGenRun, OddCropsSizesAndMarginsBecomeEven) {
+  struct Case {
+    std::vector<std::string> media;
+    std::vector<std::string> lines;  // expected, in order, among the script's lines
+    std::string absent;              // the start of a line that must not be there
+  };
+  const Case cases[] = {
+      {{"CropParams=1:87:3:89", "CBHWidth=1276", "CBHHeight=544", "ResWidth=1276", "ResHeight=544",
+        "WithZuvadavovadWidth=1276", "WithZuvadavovadHeight=544"},
+       {"Crop(2, 88, -4, -90)"}, "BicubicResize"},  // the size the manager asked for is the cropped one
+      {{"ResWidth=959", "ResHeight=541", "WithZuvadavovadWidth=959", "WithZuvadavovadHeight=541"},
+       {"BicubicResize(958, 540)"}, "AddBorders"},
+      {{"WithZuvadavovadWidth=1280", "WithZuvadavovadHeight=811"}, {"AddBorders(0, 44, 0, 46)"}, "BicubicResize"},
+      {{"WithZuvadavovadWidth=1323", "WithZuvadavovadHeight=720"}, {"AddBorders(20, 0, 22, 0)"}, "BicubicResize"},
+      // Rounding up would leave nothing: the crop rounds down.
+      {{"Xish=16", "Yish=16", "CropParams=7:0:7:0", "ResWidth=16", "ResHeight=16", "WithZuvadavovadWidth=16",
+        "WithZuvadavovadHeight=16"},
+       {"Crop(6, 0, -6, 0)", "BicubicResize(16, 16)"}, "AddBorders"},
+  };
+  for (const auto& c : cases) {
+    for (const char* num : {"num=5", "num=2"}) {  // 5/2, and 1:1 as 2/2
+      std::vector<std::string> media = c.media;
+      media.push_back(num);
+      Bench b(Media(media));
+      const auto r = b.Run();
+      ASSERT_TRUE(r.ok) << r.error;
+      const auto lines = SplitLines(r.script);
+      size_t at = 0;
+      for (const auto& want : c.lines) {
+        while (at < lines.size() && lines[at] != want) ++at;
+        EXPECT_LT(at, lines.size()) << want << " missing or out of order in\n" << r.script;
+      }
+      for (const auto& line : lines) EXPECT_FALSE(StartsWith(line, c.absent)) << r.script;
+    }
+  }
+}
+
+// AviSynth+ gets the engine's thread count as Prefetch at the end of an MVTools2 script; AviSynth 2.6 has no
+// Prefetch, a module takes the threads itself, and 1:1 has nothing to spread.
+TEST(ScriptGenRun, AviSynthPlusPrefetchesOnTheEngineThreadCount) {
+  struct Case {
+    const char* flavour;
+    std::string media;
+    bool module;
+    std::string settings;
+    std::string last;  // the expected last line; empty: no Prefetch anywhere
+  };
+  const Case cases[] = {
+      {"avs+", Media(), false, "[main]\r\nExThreads=3\r\n", "Prefetch(3)"},
+      {"avs+", Media({"WithZuvadavovadHeight=800"}), false, "[main]\r\nExThreads=4\r\n", "Prefetch(4)"},
+      {"avs+", Media(), false, "[main]\r\nExThreads=1\r\n", ""},
+      {"avs", Media(), false, "[main]\r\nExThreads=3\r\n", ""},
+      {"avs+", Media(), true, "[main]\r\nExThreads=3\r\n", ""},
+      {"avs+", Media({"num=2"}), false, "[main]\r\nExThreads=3\r\n", ""},
+  };
+  for (const auto& c : cases) {
+    Bench b(c.media);
+    b.fs.AddFile(kRoot + "Settings\\settings.ini", c.settings);
+    if (c.module) b.fs.AddFile(kProgram + "Plugins\\zirflow2.dll", "MZ");
+    Request r;
+    std::string error;
+    ASSERT_TRUE(ParseRequest({"play", kRoot, c.flavour, "x86"}, r, error));
+    const auto run = Generate(b.fs, r, kProgram, 4);
+    ASSERT_TRUE(run.ok) << run.error;
+    const auto lines = SplitLines(run.script);
+    if (c.last.empty()) EXPECT_EQ(run.script.find("Prefetch"), std::string::npos) << run.script;
+    else EXPECT_EQ(lines.back(), c.last) << run.script;
+  }
+}
+
 TEST(ScriptGenRun, EncodeReadsTheFileWhenAskedAndWritesEncodeAvs) {
   Bench b(Media({"num=1", "den=1"}));
   auto r = b.Run("encode");
