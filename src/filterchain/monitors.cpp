@@ -160,13 +160,22 @@ void MonitorTable::MeasureOnce(MonitorEntry& e) {
 
 void MonitorTable::Keep(MonitorEntry& e, const RefreshMeasurement& r, int n, int count) {
   const MonitorEntry mode = e;
-  if (!r.failure.empty())
-    p_.log.Line("Display#" + Hex8(e.handle) + ": " + p_.tr.Tr("частота обновления не измерена") + ": " + r.failure +
-                ", " + std::to_string(n) + " Hz");
+  if (r.fault != RefreshMeasurement::Fault::None) {
+    std::string why;
+    switch (r.fault) {
+      case RefreshMeasurement::Fault::NotStarted: why = p_.tr.Tr("процесс измерения не запущен"); break;
+      case RefreshMeasurement::Fault::Overdue:
+        why = p_.tr.Tr("процесс измерения не ответил за") + " " + std::to_string(kRefreshMeterLimitMs) + " ms";
+        break;
+      default: why = p_.tr.Tr("процесс измерения не дал ответа") + " (" + std::to_string(r.exitCode) + ")"; break;
+    }
+    p_.log.Line("Display#" + Hex8(e.handle) + ": " + p_.tr.Tr("частота обновления не измерена") + ": " + why + ", " +
+                std::to_string(n) + " Hz");
+  }
   if (count > 0 && r.hz > 0)
     p_.log.Line("Display#" + Hex8(e.handle) + ": Direct3D " + std::to_string(r.setupMs) + " ms, " +
                 std::to_string(r.intervals) + " x VBlank " + std::to_string(r.loopMs) + " ms");
-  if (count > 0 && r.intervals == 0 && r.failure.empty())
+  if (count > 0 && r.intervals == 0 && r.fault == RefreshMeasurement::Fault::None)
     p_.log.Line("Display#" + Hex8(e.handle) + ": " + p_.tr.Tr("кадровый гасящий импульс не обнаружен") + " (" +
                 std::to_string(r.ms) + " ms), " + std::to_string(n) + " Hz");
   e.refresh = r.hz > 0 ? KeptRefresh(RoundTo(r.hz, 3), n) : n;
@@ -175,7 +184,7 @@ void MonitorTable::Keep(MonitorEntry& e, const RefreshMeasurement& r, int n, int
   const std::string exact = ExactRefreshText(e);
   if (!exact.empty()) p_.log.Line("Display#" + Hex8(e.handle) + ": Windows " + exact);
   // A failed measurement is not remembered: the next table tries again.
-  if (!r.failure.empty()) return;
+  if (r.fault != RefreshMeasurement::Fault::None) return;
   measuredBefore_.erase(std::remove_if(measuredBefore_.begin(), measuredBefore_.end(),
                                        [&](const Measured& m) { return m.mode.handle == e.handle; }),
                         measuredBefore_.end());

@@ -79,8 +79,13 @@ struct RefreshMeasurement {
   int64_t ms = 0;       // how long the measurement took
   int64_t setupMs = 0;  // of which Direct3D's start
   int64_t loopMs = 0;   // and the counting of blanks
-  std::string failure;  // not empty: the measuring process gave no answer, and why
+  // The measuring process gave no answer: it did not start, outlived its limit, or printed none.
+  enum class Fault { None, NotStarted, Overdue, NoAnswer } fault = Fault::None;
+  int64_t exitCode = 0;  // NoAnswer: the process's exit code
 };
+
+// The longest the measuring process may take, Direct3D's start included; it is ended after that.
+constexpr int kRefreshMeterLimitMs = 10000;
 
 // The measuring process's answer, one line: "refresh <hz> <intervals> <setup ms> <loop ms> <ms>".
 std::string RefreshReport(const RefreshMeasurement& r);

@@ -287,7 +287,7 @@ TEST_F(MonitorTableTest, AFailedMeasuringProcessKeepsTheNominalRateSaysWhyAndIsT
   AheadDisplay d;
   d.monitors = {Entry(0x10, 0, 1920, 1080, 60)};
   d.aheadResult = RefreshMeasurement{};
-  d.aheadResult.failure = "ZIRMgr.exe /MeasureRefresh: 10000 ms";
+  d.aheadResult.fault = RefreshMeasurement::Fault::Overdue;
   Ini("", "");
   MonitorTable t({d, video, files, log, tr});
   VideoSession v;
@@ -295,7 +295,8 @@ TEST_F(MonitorTableTest, AFailedMeasuringProcessKeepsTheNominalRateSaysWhyAndIsT
   t.Refresh(v);
   EXPECT_DOUBLE_EQ(v.media.MonFreqD3D, 60);
   const std::string text = LogText();
-  EXPECT_NE(text.find("Display#00000010: частота обновления не измерена: ZIRMgr.exe /MeasureRefresh: 10000 ms, 60 Hz"),
+  EXPECT_NE(text.find("Display#00000010: частота обновления не измерена: процесс измерения не ответил за 10000 ms, "
+                      "60 Hz"),
             std::string::npos)
       << text;
   EXPECT_EQ(text.find("кадровый гасящий импульс не обнаружен"), std::string::npos) << text;

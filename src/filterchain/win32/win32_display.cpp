@@ -155,7 +155,6 @@ bool Win32Display::StartMeasurement(uint64_t monitor, int nominal, int count) {
   run.captureOutput = true;
   ProcessOutcome out;
   child_ = StartProcess(run, out);
-  startError_ = child_ ? "" : out.error;
   childStarted_ = clock_.MonotonicMs();
   return child_ != nullptr;
 }
@@ -163,28 +162,27 @@ bool Win32Display::StartMeasurement(uint64_t monitor, int nominal, int count) {
 RefreshMeasurement Win32Display::FinishMeasurement() {
   RefreshMeasurement r;
   if (!child_) {
-    r.failure = "ZIRMgr.exe /MeasureRefresh: " + (startError_.empty() ? std::string("not started") : startError_);
+    r.fault = RefreshMeasurement::Fault::NotStarted;
     return r;
   }
   const int64_t spent = clock_.MonotonicMs() - childStarted_;
-  const int64_t left = std::max<int64_t>(0, kProcessLimitMs - spent);
+  const int64_t left = std::max<int64_t>(0, kRefreshMeterLimitMs - spent);
   bool ended;
   {
     // The main form's timers wait with us, as in every pumped wait: no handler runs inside itself.
     TimersOff off(pump_.Timers());
     ended = WaitPumped(*child_, static_cast<uint32_t>(left), pump_);
   }
-  const std::string output = child_->Output();
   if (!ended) {
     child_->End();
-    r.failure = "ZIRMgr.exe /MeasureRefresh: " + std::to_string(kProcessLimitMs) + " ms";
-  } else if (std::optional<RefreshMeasurement> answer = ParseRefreshReport(output)) {
+    r.fault = RefreshMeasurement::Fault::Overdue;
+  } else if (std::optional<RefreshMeasurement> answer = ParseRefreshReport(child_->Output())) {
     r = *answer;
   } else {
     DWORD code = 0;
     GetExitCodeProcess(static_cast<HANDLE>(child_->Handle()), &code);
-    r.failure = "ZIRMgr.exe /MeasureRefresh: exit code " + std::to_string(code) + ", \"" +
-                output.substr(0, 80) + "\"";
+    r.fault = RefreshMeasurement::Fault::NoAnswer;
+    r.exitCode = code;
   }
   child_.reset();
   return r;

@@ -31,8 +31,6 @@ class Win32Display : public DisplaySystem {
 
   // The longest the counting of blanks may take.
   static constexpr int kLimitMs = 4000;
-  // The longest the measuring process may take, Direct3D's start included; it is ended after that.
-  static constexpr int kProcessLimitMs = 10000;
 
  private:
   HWND main_;
@@ -40,7 +38,6 @@ class Win32Display : public DisplaySystem {
   Clock& clock_;
   std::string meter_;
   std::unique_ptr<StartedProcess> child_;  // the measuring process started and not yet read
-  std::string startError_;                 // why the last one did not start
   int64_t childStarted_ = 0;
   // The last window asked about, where it stood and on which monitor: Timer2 asks on every tick, and a
   // window that has not moved is on the monitor it was on (a new enumeration forgets this).
