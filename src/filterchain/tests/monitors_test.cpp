@@ -264,6 +264,7 @@ TEST_F(MonitorTableTest, ANewTableMeasuresOnlyTheMonitorsWhoseModeChanged) {
   EXPECT_EQ(d.measured, 2);
   EXPECT_DOUBLE_EQ(v.media.MonFreqD3D, 50.001);
   d.monitors = {Entry(0x10, 0, 1920, 1080, 60)};  // back to the first mode: the change forgot it
+  d.result = RefreshMeasurement{59.94, 50, 840};
   t.Enumerate();
   t.Refresh(v);
   EXPECT_EQ(d.measured, 3);
@@ -359,12 +360,14 @@ TEST(RefreshReportRules, TheMeasuringProcessAnswerReadsBack) {
     EXPECT_EQ(r->ms, c.ms) << c.output;
   }
   // What the measuring process prints is what the manager reads.
-  const RefreshMeasurement m{59.9401, 37, 1234, 56, 78901};
+  const RefreshMeasurement m{59.9401, 37, 78901, 1234, 56};
   const std::optional<RefreshMeasurement> back = ParseRefreshReport(RefreshReport(m));
   ASSERT_TRUE(back.has_value()) << RefreshReport(m);
   EXPECT_DOUBLE_EQ(back->hz, 59.9401);
   EXPECT_EQ(back->intervals, 37);
   EXPECT_EQ(back->ms, 78901);
+  EXPECT_EQ(back->setupMs, 1234);
+  EXPECT_EQ(back->loopMs, 56);
 }
 
 TEST(ReClockRules, LimitsAreOneToTenPercent) {
