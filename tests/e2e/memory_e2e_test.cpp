@@ -54,12 +54,15 @@ class MemoryE2E : public PlaybackE2E {
   void Emu(const std::string& journal, const std::string& command) {
     bench.Robot({"emu", command, "--pid", EmuPid(journal)});
   }
+  // The decoder given the main wrapper script (as a set parameter or a put text).
   size_t MainWrappers(const std::string& journal) {
     size_t n = 0;
-    for (const auto& e : Journal(journal))
-      if (e.kind == "remote" && e.Get("name") == "set" && e.Get("arg") == "AVS\\ffdshow.avs" &&
-          e.Get("param") == "1254")
-        ++n;
+    for (const auto& e : Journal(journal)) {
+      const bool set = e.kind == "remote" && e.Get("name") == "set" && e.Get("arg") == "AVS\\ffdshow.avs";
+      const bool text = e.kind == "copydata" && e.Get("name") == "puttext" &&
+                        e.Get("text").find("AVS\\ffdshow.avs") != std::string::npos;
+      if ((set || text) && e.Get("param") == "1254") ++n;
+    }
     return n;
   }
 };
