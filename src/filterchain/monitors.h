@@ -2,6 +2,7 @@
 // the monitor the video window is on, and ReClock's state and speed limits.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,9 @@ struct MonitorEntry {
   double refresh = 0;     // the display settings' frequency, the measured one once measured
   bool measured = false;
   bool interlaced = false;  // the current display mode is interlaced
+  // The exact refresh the system states for the mode (numerator / denominator Hz); 0 / 0 where the system
+  // states none (before Windows 7, older Wine).
+  uint32_t exactNumerator = 0, exactDenominator = 0;
 };
 
 struct RefreshMeasurement {
@@ -75,7 +79,19 @@ struct RefreshMeasurement {
   int64_t ms = 0;       // how long the measurement took
   int64_t setupMs = 0;  // of which Direct3D's start
   int64_t loopMs = 0;   // and the counting of blanks
+  // The measuring process gave no answer: it did not start, outlived its limit, or printed none.
+  enum class Fault { None, NotStarted, Overdue, NoAnswer } fault = Fault::None;
+  int64_t exitCode = 0;  // NoAnswer: the process's exit code
 };
+
+// The longest the measuring process may take, Direct3D's start included; it is ended after that.
+constexpr int kRefreshMeterLimitMs = 10000;
+
+// The measuring process's answer, one line: "refresh <hz> <intervals> <setup ms> <loop ms> <ms>".
+std::string RefreshReport(const RefreshMeasurement& r);
+// The answer read back from the process's output (other lines are passed over); nothing when no line is
+// a whole, plausible answer.
+std::optional<RefreshMeasurement> ParseRefreshReport(const std::string& output);
 
 // What the table needs of the system's displays.
 class DisplaySystem {
@@ -89,6 +105,13 @@ class DisplaySystem {
   virtual uint64_t MonitorOfWindow(uint64_t window) = 0;
   // Vertical blanks of `monitor` counted through Direct3D, at most `count` intervals and 4 s.
   virtual RefreshMeasurement MeasureRefresh(uint64_t monitor, int nominal, int count) = 0;
+  // The same measurement started without waiting for it; false when this system can only measure while
+  // the caller waits (the measurement is then made when it is asked for).
+  virtual bool StartMeasurement(uint64_t /*monitor*/, int /*nominal*/, int /*count*/) { return false; }
+  // The started measurement's result, waited for with the messages flowing.
+  virtual RefreshMeasurement FinishMeasurement() { return {}; }
+  // A started measurement is no longer wanted (the displays changed meanwhile).
+  virtual void AbandonMeasurement() {}
 };
 
 // The player's video window, as the player link knows it.
@@ -107,6 +130,10 @@ double KeptRefresh(double measured, int nominal);
 // A refresh that can be measured against: a whole number of hertz from 2 to 1000.
 bool PlausibleRefresh(int nominal);
 std::string DisplayLine(const MonitorEntry& e);
+// The same display mode: a measurement of one holds for the other.
+bool SameMode(const MonitorEntry& a, const MonitorEntry& b);
+// The system's exact refresh of the monitor for the log ("60000/1001 = 59.94006 Hz"); empty when none.
+std::string ExactRefreshText(const MonitorEntry& e);
 
 struct MonitorTableParts {
   DisplaySystem& display;
@@ -119,6 +146,8 @@ struct MonitorTableParts {
 class MonitorTable : public Monitors {
  public:
   explicit MonitorTable(const MonitorTableParts& p) : p_(p) {}
+  // Also starts measuring, while the manager waits for a video, the monitor the first video will meet
+  // when that is already known: the only monitor, or the fixed one.
   void Enumerate() override;
   void Refresh(VideoSession& s) override;
   bool VideoWindowMovedMonitor() override;
@@ -130,8 +159,20 @@ class MonitorTable : public Monitors {
 
  private:
   void MeasureOnce(MonitorEntry& e);
+  void Keep(MonitorEntry& e, const RefreshMeasurement& r, int n, int count);
+  void StartAhead();
   MonitorTableParts p_;
   std::vector<MonitorEntry> table_;
+  // Monitors measured in earlier tables, in the mode they were measured in: a new table (a display change)
+  // measures again only the monitors whose mode changed.
+  struct Measured {
+    MonitorEntry mode;  // as the table had it before the measurement
+    double refresh;
+  };
+  std::vector<Measured> measuredBefore_;
+  // The monitor whose measurement runs ahead of the first video; 0: none.
+  uint64_t ahead_ = 0;
+  int aheadNominal_ = 0, aheadCount_ = 0;
   uint64_t chosen_ = 0;
   int32_t largestRight_ = 0, largestBottom_ = 0;
 };

@@ -69,7 +69,7 @@ void ManagerApp::Compose() {
       ExportVideoOpenerParts{state_.folders, fs_, log_, boxes_, tr, *openDialog_, *commands_, *encode_});
   trayAdapter_->BindVideoOpener(*videoOpener_);
 
-  display_ = std::make_unique<Win32Display>(windows_.Form1(), pump_, clock_);
+  display_ = std::make_unique<Win32Display>(windows_.Form1(), pump_, clock_, Win32StartupHost::ExePath());
   playerForMonitors_ = std::make_unique<PlayerForMonitors>(*players_);
   monitors_ = std::make_unique<MonitorTable>(MonitorTableParts{*display_, *playerForMonitors_, settings_, log_, tr});
   reclock_ = std::make_unique<RegistryReClock>(reg_, *playerForMonitors_);

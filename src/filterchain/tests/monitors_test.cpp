@@ -168,6 +168,208 @@ TEST_F(MonitorTableTest, InterlacedModesCountTwiceWhereTheSystemShowsThemSo) {
   EXPECT_DOUBLE_EQ(TableRefresh(30, false, true, "1"), 30);
 }
 
+// A display that measures in a process of its own: started ahead, finished when asked.
+class AheadDisplay : public FakeDisplay {
+ public:
+  bool StartMeasurement(uint64_t monitor, int nominal, int count) override {
+    if (!starts) return false;
+    started.push_back(monitor);
+    lastNominal = nominal;
+    lastCount = count;
+    return true;
+  }
+  RefreshMeasurement FinishMeasurement() override {
+    ++finished;
+    return aheadResult;
+  }
+  void AbandonMeasurement() override { ++abandoned; }
+  bool starts = true;
+  std::vector<uint64_t> started;
+  int finished = 0, abandoned = 0;
+  RefreshMeasurement aheadResult{59.94, 50, 1200, 270, 930};
+};
+
+TEST_F(MonitorTableTest, TheOnlyOrFixedMonitorIsMeasuredAheadAndTheFirstVideoTakesTheResult) {
+  struct Case {
+    std::vector<MonitorEntry> monitors;
+    std::string settings, manager;
+    std::vector<uint64_t> ahead;  // the monitors measured while waiting
+  };
+  const MonitorEntry one = Entry(0x10, 0, 1920, 1080, 60), two = Entry(0x20, 1920, 1280, 1024, 60);
+  const Case cases[] = {
+      {{one}, "", "", {0x10}},                                     // one monitor: the player's is known
+      {{one, two}, "", "", {}},                                    // several: known only with the video window
+      {{one, two}, "ExFixMon=2\r\n", "MonNum=1\r\n", {0x20}},     // the fixed monitor
+      {{one, two}, "ExFixMon=2\r\n", "MonNum=2\r\n", {}},         // the fixed rate: nothing to measure
+      {{one}, "", "FPSD3DCycleCount=0\r\n", {}},                   // measuring switched off
+      {{Entry(0x10, 0, 1920, 1080, 0)}, "", "", {}},               // no rate to measure against
+  };
+  for (const Case& c : cases) {
+    AheadDisplay d;
+    d.monitors = c.monitors;
+    Ini(c.settings, c.manager);
+    MonitorTable t({d, video, files, log, tr});
+    t.Enumerate();
+    EXPECT_EQ(d.started, c.ahead) << c.settings << c.manager;
+    VideoSession v;
+    t.Refresh(v);
+    if (!c.ahead.empty()) {
+      EXPECT_EQ(d.finished, 1) << c.settings << c.manager;
+      EXPECT_EQ(d.measured, 0) << "measured again while the video waited";
+      EXPECT_DOUBLE_EQ(v.media.MonFreqD3D, 59.94);
+    }
+  }
+  // The measurement's lines are those of a measurement made while the video waits.
+  const std::string text = LogText();
+  EXPECT_NE(text.find("Display#00000010: Direct3D 270 ms, 50 x VBlank 930 ms"), std::string::npos) << text;
+  EXPECT_NE(text.find("уточнение параметров монитора: Display#00000010: 1920 x 1080 @ 59.94"), std::string::npos);
+}
+
+TEST_F(MonitorTableTest, AMeasurementAheadForAnotherMonitorStillCountsForThatOne) {
+  AheadDisplay d;
+  d.monitors = display.monitors;
+  Ini("ExFixMon=1\r\n", "MonNum=1\r\n");
+  MonitorTable t({d, video, files, log, tr});
+  t.Enumerate();
+  ASSERT_EQ(d.started, std::vector<uint64_t>{0x10});
+  Ini("ExFixMon=2\r\n", "MonNum=1\r\n");  // the user picked the other monitor meanwhile
+  VideoSession v;
+  t.Refresh(v);
+  EXPECT_EQ(d.finished, 1);
+  EXPECT_EQ(d.measured, 1);
+  EXPECT_TRUE(t.Entries()[0].measured);
+  EXPECT_DOUBLE_EQ(t.Entries()[0].refresh, 59.94);
+  EXPECT_EQ(v.media.screenWidth, 1280);
+}
+
+TEST_F(MonitorTableTest, ANewTableMeasuresOnlyTheMonitorsWhoseModeChanged) {
+  AheadDisplay d;
+  d.starts = false;
+  d.monitors = {Entry(0x10, 0, 1920, 1080, 60)};
+  d.result = RefreshMeasurement{59.94, 50, 840};
+  Ini("", "");
+  MonitorTable t({d, video, files, log, tr});
+  VideoSession v;
+  t.Enumerate();
+  t.Refresh(v);
+  ASSERT_EQ(d.measured, 1);
+  t.Enumerate();  // a display change that left this monitor as it was
+  t.Refresh(v);
+  EXPECT_EQ(d.measured, 1) << "the same mode measured twice";
+  EXPECT_DOUBLE_EQ(v.media.MonFreqD3D, 59.94);
+  d.monitors = {Entry(0x10, 0, 1920, 1080, 50)};  // its mode changed
+  d.result = RefreshMeasurement{50.001, 50, 1000};
+  t.Enumerate();
+  t.Refresh(v);
+  EXPECT_EQ(d.measured, 2);
+  EXPECT_DOUBLE_EQ(v.media.MonFreqD3D, 50.001);
+  d.monitors = {Entry(0x10, 0, 1920, 1080, 60)};  // back to the first mode: the change forgot it
+  d.result = RefreshMeasurement{59.94, 50, 840};
+  t.Enumerate();
+  t.Refresh(v);
+  EXPECT_EQ(d.measured, 3);
+  EXPECT_DOUBLE_EQ(v.media.MonFreqD3D, 59.94);
+}
+
+TEST_F(MonitorTableTest, ADisplayChangeAbandonsTheMeasurementAheadAndStartsAnother) {
+  AheadDisplay d;
+  d.monitors = {Entry(0x10, 0, 1920, 1080, 60)};
+  Ini("", "");
+  MonitorTable t({d, video, files, log, tr});
+  t.Enumerate();
+  d.monitors = {Entry(0x10, 0, 1920, 1080, 50)};
+  t.Enumerate();
+  EXPECT_EQ(d.abandoned, 1);
+  EXPECT_EQ(d.started, (std::vector<uint64_t>{0x10, 0x10}));
+  EXPECT_EQ(d.lastNominal, 50);
+}
+
+TEST_F(MonitorTableTest, AFailedMeasuringProcessKeepsTheNominalRateSaysWhyAndIsTriedAgain) {
+  AheadDisplay d;
+  d.monitors = {Entry(0x10, 0, 1920, 1080, 60)};
+  d.aheadResult = RefreshMeasurement{};
+  d.aheadResult.fault = RefreshMeasurement::Fault::Overdue;
+  Ini("", "");
+  MonitorTable t({d, video, files, log, tr});
+  VideoSession v;
+  t.Enumerate();
+  t.Refresh(v);
+  EXPECT_DOUBLE_EQ(v.media.MonFreqD3D, 60);
+  const std::string text = LogText();
+  EXPECT_NE(text.find("Display#00000010: частота обновления не измерена: процесс измерения не ответил за 10000 ms, "
+                      "60 Hz"),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(text.find("кадровый гасящий импульс не обнаружен"), std::string::npos) << text;
+  EXPECT_NE(text.find("уточнение параметров монитора: Display#00000010: 1920 x 1080 @ 60"), std::string::npos);
+  d.aheadResult = RefreshMeasurement{59.94, 50, 1200};
+  t.Enumerate();  // not remembered: the next table measures again
+  EXPECT_EQ(d.started.size(), 2u);
+}
+
+TEST_F(MonitorTableTest, TheSystemsExactRefreshIsLoggedBesideTheMeasuredOne) {
+  FakeDisplay d;
+  d.monitors = {Entry(0x10, 0, 1920, 1080, 60)};
+  d.monitors[0].exactNumerator = 60000;
+  d.monitors[0].exactDenominator = 1001;
+  Ini("", "");
+  MonitorTable t({d, video, files, log, tr});
+  VideoSession v;
+  t.Enumerate();
+  t.Refresh(v);
+  const std::string text = LogText();
+  const size_t measured = text.find("уточнение параметров монитора: Display#00000010: 1920 x 1080 @ 59.94");
+  const size_t exact = text.find("Display#00000010: Windows 60000/1001 = 59.94006 Hz");
+  ASSERT_NE(measured, std::string::npos) << text;
+  ASSERT_NE(exact, std::string::npos) << text;
+  EXPECT_LT(measured, exact);
+  EXPECT_EQ(ExactRefreshText(Entry(0x10, 0, 1, 1, 60)), "") << "a system that states none";
+}
+
+TEST(RefreshReportRules, TheMeasuringProcessAnswerReadsBack) {
+  struct Case {
+    std::string output;
+    bool ok;
+    double hz;
+    int intervals;
+    int64_t setupMs, loopMs, ms;
+  };
+  const Case cases[] = {
+      {"refresh 59.94 50 270 930 1200\r\n", true, 59.94, 50, 270, 930, 1200},
+      {"refresh 60 0 300 4000 4300", true, 60, 0, 300, 4000, 4300},          // no blank seen
+      {"refresh 0 0 0 0 35\r\n", true, 0, 0, 0, 0, 35},                      // no Direct3D
+      {"fixme:d3d:something\nrefresh 75.002 240 1 2 3\n", true, 75.002, 240, 1, 2, 3},  // other lines first
+      {"", false, 0, 0, 0, 0, 0},                                            // said nothing
+      {"refresh 59.94 50 270 930", false, 0, 0, 0, 0, 0},                    // cut short
+      {"refresh 59,94 50 270 930 1200", false, 0, 0, 0, 0, 0},               // a decimal comma
+      {"refresh 59.94 50 270 930 1200 7", false, 0, 0, 0, 0, 0},             // more than an answer
+      {"refresh nan 50 270 930 1200", false, 0, 0, 0, 0, 0},
+      {"refresh 1e9 50 270 930 1200", false, 0, 0, 0, 0, 0},                 // no display's rate
+      {"refresh 59.94 -1 270 930 1200", false, 0, 0, 0, 0, 0},
+      {"Refresh 59.94 50 270 930 1200", false, 0, 0, 0, 0, 0},
+      {"refresh 59.94 50 270 930 99999999999999999999999", false, 0, 0, 0, 0, 0},  // beyond 64 bits
+  };
+  for (const Case& c : cases) {
+    const std::optional<RefreshMeasurement> r = ParseRefreshReport(c.output);
+    ASSERT_EQ(r.has_value(), c.ok) << c.output;
+    if (!r) continue;
+    EXPECT_DOUBLE_EQ(r->hz, c.hz) << c.output;
+    EXPECT_EQ(r->intervals, c.intervals) << c.output;
+    EXPECT_EQ(r->setupMs, c.setupMs) << c.output;
+    EXPECT_EQ(r->loopMs, c.loopMs) << c.output;
+    EXPECT_EQ(r->ms, c.ms) << c.output;
+  }
+  // What the measuring process prints is what the manager reads.
+  const RefreshMeasurement m{59.9401, 37, 78901, 1234, 56};
+  const std::optional<RefreshMeasurement> back = ParseRefreshReport(RefreshReport(m));
+  ASSERT_TRUE(back.has_value()) << RefreshReport(m);
+  EXPECT_DOUBLE_EQ(back->hz, 59.9401);
+  EXPECT_EQ(back->intervals, 37);
+  EXPECT_EQ(back->ms, 78901);
+  EXPECT_EQ(back->setupMs, 1234);
+  EXPECT_EQ(back->loopMs, 56);
+}
+
 TEST(ReClockRules, LimitsAreOneToTenPercent) {
   const std::pair<int64_t, int> cases[] = {{0, 1}, {1, 1}, {4, 4}, {10, 10}, {25, 10}, {4294967295LL, 10}};
   for (auto [in, out] : cases) EXPECT_EQ(ReClockLimit(in), out) << in;

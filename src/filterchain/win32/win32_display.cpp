@@ -1,18 +1,19 @@
 #include "filterchain/win32/win32_display.h"
 
-#include <d3d9.h>
-
 #include <algorithm>
+#include <optional>
+
+#include "filterchain/win32/refresh_meter.h"
+#include "platform/win32/win32_text.h"
 
 namespace zir {
 
 namespace {
-constexpr int kMostIntervals = 240;
-constexpr UINT kSdkVersion = 31;
 
 struct Enumeration {
   HWND main;
   std::vector<MonitorEntry>* out;
+  std::vector<std::wstring>* devices;
 };
 
 BOOL CALLBACK OneMonitor(HMONITOR monitor, HDC dc, LPRECT, LPARAM data) {
@@ -38,11 +39,58 @@ BOOL CALLBACK OneMonitor(HMONITOR monitor, HDC dc, LPRECT, LPARAM data) {
     ReleaseDC(e->main, windowDc);
   }
   e->out->push_back(m);
+  e->devices->push_back(info.szDevice);
   return TRUE;
 }
 
-double Seconds(const LARGE_INTEGER& a, const LARGE_INTEGER& b, const LARGE_INTEGER& freq) {
-  return static_cast<double>(b.QuadPart - a.QuadPart) / static_cast<double>(freq.QuadPart);
+// The exact refresh of each display source (its GDI name, "\\.\DISPLAY1") from the display configuration of Windows 7
+// and later; user32 is asked at run time, since Windows XP and older Wine have no display configuration.
+struct ExactRefresh {
+  std::wstring device;
+  uint32_t numerator, denominator;
+};
+
+std::vector<ExactRefresh> ExactRefreshes() {
+  std::vector<ExactRefresh> out;
+  HMODULE user32 = GetModuleHandleW(L"user32.dll");
+  if (!user32) return out;
+  using Sizes = LONG(WINAPI*)(UINT32, UINT32*, UINT32*);
+  using Query = LONG(WINAPI*)(UINT32, UINT32*, DISPLAYCONFIG_PATH_INFO*, UINT32*, DISPLAYCONFIG_MODE_INFO*,
+                              DISPLAYCONFIG_TOPOLOGY_ID*);
+  using DeviceInfo = LONG(WINAPI*)(DISPLAYCONFIG_DEVICE_INFO_HEADER*);
+  auto sizes = reinterpret_cast<Sizes>(reinterpret_cast<void*>(GetProcAddress(user32, "GetDisplayConfigBufferSizes")));
+  auto query = reinterpret_cast<Query>(reinterpret_cast<void*>(GetProcAddress(user32, "QueryDisplayConfig")));
+  auto info = reinterpret_cast<DeviceInfo>(reinterpret_cast<void*>(GetProcAddress(user32, "DisplayConfigGetDeviceInfo")));
+  if (!sizes || !query || !info) return out;
+  std::vector<DISPLAYCONFIG_PATH_INFO> paths;
+  std::vector<DISPLAYCONFIG_MODE_INFO> modes;
+  LONG result = ERROR_INSUFFICIENT_BUFFER;
+  // The configuration may change between the two calls: ask again while the buffers are too small.
+  for (int tries = 0; tries < 3 && result == ERROR_INSUFFICIENT_BUFFER; ++tries) {
+    UINT32 pathCount = 0, modeCount = 0;
+    if (sizes(QDC_ONLY_ACTIVE_PATHS, &pathCount, &modeCount) != ERROR_SUCCESS) return out;
+    paths.resize(pathCount);
+    modes.resize(modeCount);
+    result = query(QDC_ONLY_ACTIVE_PATHS, &pathCount, paths.data(), &modeCount, modes.data(), nullptr);
+    paths.resize(pathCount);
+    modes.resize(modeCount);
+  }
+  if (result != ERROR_SUCCESS) return out;
+  for (const DISPLAYCONFIG_PATH_INFO& path : paths) {
+    DISPLAYCONFIG_RATIONAL rate = path.targetInfo.refreshRate;
+    if (rate.Denominator == 0 && path.targetInfo.modeInfoIdx < modes.size() &&
+        modes[path.targetInfo.modeInfoIdx].infoType == DISPLAYCONFIG_MODE_INFO_TYPE_TARGET)
+      rate = modes[path.targetInfo.modeInfoIdx].targetMode.targetVideoSignalInfo.vSyncFreq;
+    if (rate.Numerator == 0 || rate.Denominator == 0) continue;
+    DISPLAYCONFIG_SOURCE_DEVICE_NAME name{};
+    name.header.type = DISPLAYCONFIG_DEVICE_INFO_GET_SOURCE_NAME;
+    name.header.size = sizeof name;
+    name.header.adapterId = path.sourceInfo.adapterId;
+    name.header.id = path.sourceInfo.id;
+    if (info(&name.header) != ERROR_SUCCESS) continue;
+    out.push_back(ExactRefresh{name.viewGdiDeviceName, rate.Numerator, rate.Denominator});
+  }
+  return out;
 }
 }  // namespace
 
@@ -50,8 +98,16 @@ std::vector<MonitorEntry> Win32Display::EnumerateMonitors() {
   lastWindow_ = nullptr;  // the monitors (and their handles) may have changed
   lastMonitor_ = nullptr;
   std::vector<MonitorEntry> out;
-  Enumeration e{main_, &out};
+  std::vector<std::wstring> devices;
+  Enumeration e{main_, &out, &devices};
   EnumDisplayMonitors(nullptr, nullptr, OneMonitor, reinterpret_cast<LPARAM>(&e));
+  const std::vector<ExactRefresh> exact = ExactRefreshes();
+  for (size_t i = 0; i < out.size(); ++i)
+    for (const ExactRefresh& x : exact)
+      if (_wcsicmp(x.device.c_str(), devices[i].c_str()) == 0) {
+        out[i].exactNumerator = x.numerator;
+        out[i].exactDenominator = x.denominator;
+      }
   // The system's monitor count bounds the table.
   const int count = GetSystemMetrics(SM_CMONITORS);
   if (count > 0 && static_cast<int>(out.size()) > count) out.resize(static_cast<size_t>(count));
@@ -89,77 +145,57 @@ uint64_t Win32Display::MonitorOfWindow(uint64_t window) {
   return reinterpret_cast<uintptr_t>(m);
 }
 
-RefreshMeasurement Win32Display::MeasureRefresh(uint64_t monitor, int nominal, int count) {
+Win32Display::~Win32Display() = default;
+
+bool Win32Display::StartMeasurement(uint64_t monitor, int nominal, int count) {
+  AbandonMeasurement();
+  ProcessRun run;
+  run.commandLine = "\"" + meter_ + "\" " + Narrow(RefreshMeterArguments(monitor, nominal, count));
+  run.hidden = true;
+  run.captureOutput = true;
+  ProcessOutcome out;
+  child_ = StartProcess(run, out);
+  childStarted_ = clock_.MonotonicMs();
+  return child_ != nullptr;
+}
+
+RefreshMeasurement Win32Display::FinishMeasurement() {
   RefreshMeasurement r;
-  const int64_t started = clock_.MonotonicMs();
-  HMODULE d3d9 = LoadLibraryW(L"d3d9.dll");
-  if (!d3d9) return r;
-  using Create9 = IDirect3D9*(WINAPI*)(UINT);
-  auto create = reinterpret_cast<Create9>(reinterpret_cast<void*>(GetProcAddress(d3d9, "Direct3DCreate9")));
-  IDirect3D9* d3d = create ? create(kSdkVersion) : nullptr;
-  if (!d3d) {
-    FreeLibrary(d3d9);
-    r.ms = clock_.MonotonicMs() - started;
+  if (!child_) {
+    r.fault = RefreshMeasurement::Fault::NotStarted;
     return r;
   }
-  D3DDISPLAYMODE mode{};
-  d3d->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, &mode);
-  UINT adapter = D3DADAPTER_DEFAULT;
-  for (UINT a = 0; a < d3d->GetAdapterCount(); ++a)
-    if (reinterpret_cast<uintptr_t>(d3d->GetAdapterMonitor(a)) == monitor) adapter = a;
-  D3DPRESENT_PARAMETERS pp{};
-  pp.Windowed = TRUE;
-  pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-  pp.BackBufferFormat = mode.Format;
-  pp.hDeviceWindow = main_;
-  IDirect3DDevice9* device = nullptr;
-  // Without FPU_PRESERVE the device would switch the processor's floating point to single precision for the
-  // whole process, and every rate computed after the measurement would lose its decimals.
-  const DWORD flags = D3DCREATE_SOFTWARE_VERTEXPROCESSING | D3DCREATE_FPU_PRESERVE;
-  if (FAILED(d3d->CreateDevice(adapter, D3DDEVTYPE_HAL, main_, flags, &pp, &device)) ||
-      !device) {
-    d3d->Release();
-    FreeLibrary(d3d9);
-    r.ms = clock_.MonotonicMs() - started;
-    return r;
+  const int64_t spent = clock_.MonotonicMs() - childStarted_;
+  const int64_t left = std::max<int64_t>(0, kRefreshMeterLimitMs - spent);
+  bool ended;
+  {
+    // The main form's timers wait with us, as in every pumped wait: no handler runs inside itself.
+    TimersOff off(pump_.Timers());
+    ended = WaitPumped(*child_, static_cast<uint32_t>(left), pump_);
   }
-  LARGE_INTEGER freq, start, now, previous{};
-  QueryPerformanceFrequency(&freq);
-  QueryPerformanceCounter(&start);
-  const int64_t loopStarted = clock_.MonotonicMs();
-  r.setupMs = loopStarted - started;
-  const double longestMs = 1000.0 / (nominal - 1);
-  const int wanted = std::min(count, kMostIntervals);
-  double sumMs = 0;
-  bool havePrevious = false, inBlank = true;  // a blank already under way when we start is not an entry
-  r.hz = nominal;
-  now = start;
-  while (r.intervals < wanted && Seconds(start, now, freq) * 1000 < kLimitMs) {
-    D3DRASTER_STATUS status{};
-    const bool blank = SUCCEEDED(device->GetRasterStatus(0, &status)) && status.InVBlank;
-    QueryPerformanceCounter(&now);
-    if (blank && !inBlank) {
-      if (havePrevious && now.QuadPart > previous.QuadPart) {
-        const double ms = Seconds(previous, now, freq) * 1000;
-        if (ms <= longestMs) {
-          sumMs += ms;
-          ++r.intervals;
-          r.hz = r.intervals * 1000.0 / sumMs;
-          if (r.intervals % 4 == 0) pump_.ProcessMessages();
-        }
-      }
-      previous = now;
-      havePrevious = true;
-    }
-    inBlank = blank;
+  if (!ended) {
+    child_->End();
+    r.fault = RefreshMeasurement::Fault::Overdue;
+  } else if (std::optional<RefreshMeasurement> answer = ParseRefreshReport(child_->Output())) {
+    r = *answer;
+  } else {
+    DWORD code = 0;
+    GetExitCodeProcess(static_cast<HANDLE>(child_->Handle()), &code);
+    r.fault = RefreshMeasurement::Fault::NoAnswer;
+    r.exitCode = code;
   }
-  r.loopMs = clock_.MonotonicMs() - loopStarted;
-  device->Release();
-  d3d->Release();
-  FreeLibrary(d3d9);
-  r.hz = static_cast<double>(static_cast<int64_t>(r.hz * 1000 + 0.5)) / 1000;
-  r.ms = clock_.MonotonicMs() - started;
+  child_.reset();
   return r;
+}
+
+void Win32Display::AbandonMeasurement() {
+  if (child_ && child_->Running()) child_->End();
+  child_.reset();
+}
+
+RefreshMeasurement Win32Display::MeasureRefresh(uint64_t monitor, int nominal, int count) {
+  StartMeasurement(monitor, nominal, count);
+  return FinishMeasurement();
 }
 
 }  // namespace zir

@@ -1,30 +1,44 @@
-// The displays as Windows has them: the monitors and their current modes, the monitor of a window, and
-// the refresh measured from Direct3D 9's raster status. d3d9.dll is loaded when a measurement needs it,
-// so the manager starts on a system without it.
+// The displays as Windows has them: the monitors, their current modes and the exact refresh the display
+// configuration states, the monitor of a window, and the refresh measured from Direct3D 9's raster status.
+// The measurement runs in a short-lived process of its own (ZIRMgr.exe /MeasureRefresh, refresh_meter.h),
+// so Direct3D and the display driver never stay in the tray program's memory.
 #pragma once
 #include <windows.h>
+
+#include <memory>
+#include <string>
 
 #include "filterchain/monitors.h"
 #include "platform/clock.h"
 #include "platform/message_pump.h"
+#include "platform/win32/process_runner.h"
 
 namespace zir {
 
 class Win32Display : public DisplaySystem {
  public:
-  Win32Display(HWND mainWindow, MessagePump& pump, Clock& clock) : main_(mainWindow), pump_(pump), clock_(clock) {}
+  // `meter`: the measuring process's executable (the manager's own).
+  Win32Display(HWND mainWindow, TimedMessagePump& pump, Clock& clock, std::string meter)
+      : main_(mainWindow), pump_(pump), clock_(clock), meter_(std::move(meter)) {}
+  ~Win32Display() override;
   std::vector<MonitorEntry> EnumerateMonitors() override;
   bool DoublesInterlaced() override;
   uint64_t MonitorOfWindow(uint64_t window) override;
   RefreshMeasurement MeasureRefresh(uint64_t monitor, int nominal, int count) override;
+  bool StartMeasurement(uint64_t monitor, int nominal, int count) override;
+  RefreshMeasurement FinishMeasurement() override;
+  void AbandonMeasurement() override;
 
-  // The longest a measurement may take.
+  // The longest the counting of blanks may take.
   static constexpr int kLimitMs = 4000;
 
  private:
   HWND main_;
-  MessagePump& pump_;
+  TimedMessagePump& pump_;
   Clock& clock_;
+  std::string meter_;
+  std::unique_ptr<StartedProcess> child_;  // the measuring process started and not yet read
+  int64_t childStarted_ = 0;
   // The last window asked about, where it stood and on which monitor: Timer2 asks on every tick, and a
   // window that has not moved is on the monitor it was on (a new enumeration forgets this).
   HWND lastWindow_ = nullptr;

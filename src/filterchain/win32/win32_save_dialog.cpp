@@ -12,6 +12,15 @@ namespace {
 
 enum class DialogKind { Save, Open };
 
+// The common dialogs' library (and the printing libraries it pulls in) is loaded when a dialog is first
+// shown, not at the start of a tray program that may never show one.
+using FileDialogCall = BOOL(WINAPI*)(LPOPENFILENAMEW);
+FileDialogCall CommonDialog(const char* name) {
+  static HMODULE library = LoadLibraryW(L"comdlg32.dll");
+  return library ? reinterpret_cast<FileDialogCall>(reinterpret_cast<void*>(GetProcAddress(library, name)))
+                 : nullptr;
+}
+
 bool ShowFileDialog(HWND owner, DialogKind kind, const SaveDialogRequest& request, std::string& file) {
   // "name|masks|..." becomes the dialog's list of NUL-separated strings ending in two NULs.
   std::wstring filter = Wide(request.filter);
@@ -38,11 +47,13 @@ bool ShowFileDialog(HWND owner, DialogKind kind, const SaveDialogRequest& reques
     // replaced when the user says so.
     ofn.lpstrDefExt = L"avs";
     ofn.Flags |= OFN_OVERWRITEPROMPT;
-    if (!GetSaveFileNameW(&ofn)) return false;
+    const FileDialogCall save = CommonDialog("GetSaveFileNameW");
+    if (!save || !save(&ofn)) return false;
   } else {
     // The player is given only a file that is there.
     ofn.Flags |= OFN_FILEMUSTEXIST;
-    if (!GetOpenFileNameW(&ofn)) return false;
+    const FileDialogCall open = CommonDialog("GetOpenFileNameW");
+    if (!open || !open(&ofn)) return false;
   }
   file = Narrow(name.data());
   return true;

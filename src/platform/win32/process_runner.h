@@ -16,6 +16,7 @@ struct ProcessRun {
   std::string errorFile;       // standard error goes here (created anew); empty: inherited
   int waitMs = 0;              // how long to wait for its end
   bool endWhenOverdue = false; // end the process when it has not ended within waitMs
+  bool captureOutput = false;  // standard output goes to a pipe the caller reads (StartedProcess::Output)
 };
 
 struct ProcessOutcome {
@@ -30,7 +31,8 @@ struct ProcessOutcome {
 // A started child, owned while the caller waits for it.
 class StartedProcess {
  public:
-  StartedProcess(void* process, uint32_t pid) : process_(process), pid_(pid) {}
+  StartedProcess(void* process, uint32_t pid, void* output = nullptr)
+      : process_(process), pid_(pid), output_(output) {}
   ~StartedProcess();
   StartedProcess(const StartedProcess&) = delete;
   StartedProcess& operator=(const StartedProcess&) = delete;
@@ -38,10 +40,14 @@ class StartedProcess {
   bool Running() const;
   void End();
   void* Handle() const { return process_; }
+  // What the child has written to its captured output so far, without waiting for more (a pipe holds a
+  // few kilobytes: a child that writes more waits until it is read).
+  std::string Output();
 
  private:
   void* process_;
   uint32_t pid_;
+  void* output_;  // the pipe's reading end; null when the output is not captured
 };
 
 // Starts the process at normal priority (never above: a child that takes the processor from the desktop
