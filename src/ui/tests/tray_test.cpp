@@ -271,6 +271,7 @@ TEST_F(TrayTest, TheLightHotKeySwitchesBetweenTheDefaultLightAndNone) {
 TEST_F(TrayTest, StereoItemsAreEnabledWhereTheFrameAllowsAndTheHotKeyCyclesThoseModes) {
   fs.WriteFile("C:\\P\\ZIRMgr.config", Utf8ToAnsi(kReaderMenu, 1251));
   tray.Build();
+  tray.SyncSwitches();
   rec.allowedModes = "024";  // a frame whose width does not divide by 4
   icon.pick = "";
   tray.OnRightClick();
