@@ -251,12 +251,15 @@ TEST_F(MenuTableE2E, WhileAVideoPlaysEachPickTakesEffectAtTheNextSetUp) {
       {{"BETA: Сила шума", "Выключено"}, "501", "0"},
   };
   for (const SetUpRow& r : rows) {
+    const size_t before = Shown(journal).size();
     if (!Pick(r.path)) continue;
     const bool param = std::isdigit(static_cast<unsigned char>(r.mediaKey[0])) != 0;
     EXPECT_TRUE(bench.WaitFor(
         [&] { return param ? LastSet(journal, r.mediaKey) == r.value : ValueOf(File('I'), r.mediaKey) == r.value; },
         40000))
         << Joined(r.path) << "\n" << File('I') << bench.Log();
+    // The next pick comes once this set-up has ended (the playback text is shown again), as a user's would.
+    if (!param) EXPECT_TRUE(bench.WaitFor([&] { return ShownSince(journal, before, "Воспроизведение"); }, 40000));
   }
   // The edge light to the screen's shape enlarges the frame it publishes.
   ASSERT_TRUE(Pick({"Подсветка краев", "До формы экрана"}));
@@ -268,6 +271,7 @@ TEST_F(MenuTableE2E, WhileAVideoPlaysEachPickTakesEffectAtTheNextSetUp) {
       },
       40000))
       << File('I') << bench.Log();
+  bench.WaitFor([&] { return ShownSince(journal, Shown(journal).size() - 1, "Воспроизведение"); }, 20000);
   // The switches whose effect the status on screen names.
   struct ShownRow {
     std::vector<std::string> path;
@@ -281,6 +285,7 @@ TEST_F(MenuTableE2E, WhileAVideoPlaysEachPickTakesEffectAtTheNextSetUp) {
     const size_t before = Shown(journal).size();
     if (!Pick(r.path)) continue;
     EXPECT_TRUE(bench.WaitFor([&] { return ShownSince(journal, before, r.text); }, 40000)) << Joined(r.path);
+    bench.WaitFor([&] { return ShownSince(journal, before, "Воспроизведение"); }, 40000);
   }
   CloseManager(pid);
 }
