@@ -261,17 +261,22 @@ TEST_F(MenuTableE2E, WhileAVideoPlaysEachPickTakesEffectAtTheNextSetUp) {
     // The next pick comes once this set-up has ended (the playback text is shown again), as a user's would.
     if (!param) EXPECT_TRUE(bench.WaitFor([&] { return ShownSince(journal, before, "Воспроизведение"); }, 40000));
   }
-  // The edge light to the screen's shape enlarges the frame it publishes.
-  ASSERT_TRUE(Pick({"Подсветка краев", "До формы экрана"}));
+  // The edge light to the screen's shape lights the margins of a picture narrower than the screen: a 4:3
+  // crop of the 16:9 frame (960 x 720) on the 16:9 screen is enlarged to 1280 x 720.
+  for (const std::vector<std::string>& path : {std::vector<std::string>{"Подрезка краев кадра", "По кадру 4:3"},
+                                               std::vector<std::string>{"Подсветка краев", "До формы экрана"}}) {
+    const size_t before = Shown(journal).size();
+    ASSERT_TRUE(Pick(path));
+    EXPECT_TRUE(bench.WaitFor([&] { return ShownSince(journal, before, "Воспроизведение"); }, 40000)) << Joined(path);
+  }
   EXPECT_TRUE(bench.WaitFor(
       [&] {
         const std::string m = File('I');
-        return ParseIntLenient(ValueOf(m, "WithZuvadavovadWidth")) * ParseIntLenient(ValueOf(m, "WithZuvadavovadHeight")) >
-               ParseIntLenient(ValueOf(m, "ResWidth")) * ParseIntLenient(ValueOf(m, "ResHeight"));
+        return ValueOf(m, "ResWidth") == "960" && ValueOf(m, "WithZuvadavovadWidth") == "1280" &&
+               ValueOf(m, "WithZuvadavovadHeight") == "720";
       },
       40000))
       << File('I') << bench.Log();
-  bench.WaitFor([&] { return ShownSince(journal, Shown(journal).size() - 1, "Воспроизведение"); }, 20000);
   // The switches whose effect the status on screen names.
   struct ShownRow {
     std::vector<std::string> path;
