@@ -102,7 +102,10 @@ const KeyFile kWrittenKeys[] = {
     {"DropEven", F::Manager},             // a fixed switch of the menu
     {"Zuvadavovad", F::Settings},         // the light hot key's choice, read by the scripts
     {"StereoMode", F::Settings},          // the stereo hot key's choice, read by the scripts
-    {"StereoMode_AutoDetect", F::Settings},
+    {"StereoMode_AutoDetect", F::Manager},  // the shape test of the stereo layout
+    {"DefaultZuvadavovad", F::Manager},     // the light the light hot key switches on
+    {"DefaultZuvadavovadType", F::Manager},
+    {"HandCropPx", F::Manager},             // the crop text of the "CustomCrop" hand crop
 };
 }  // namespace
 

@@ -1,6 +1,9 @@
 #include "manager_app.h"
 
 #include <cstdlib>
+#include <cstring>
+
+#include "playerlink/test_commands.h"
 
 #include "sequences/startup.h"
 #include "platform/win32/win32_text.h"
@@ -22,7 +25,10 @@ void ManagerApp::Compose() {
       CommandRunnerParts{state_, settings_, fs_, pump_, log_, reporter_, boxes_, tr});
   HardwareParts hardware{reg_, probe_, assist_, pump_, settings_, log_, boxes_, reporter_, tr, state_};
   // The end-to-end tests run on shared, loaded machines: there the benchmark does not wait for idleness.
-  if (const char* level = std::getenv("ZIR_TEST_IDLE_LEVEL")) hardware.idleLevel = std::atoi(level);
+  // A test knob like the others: only with the test channel switched on.
+  const char* hooks = std::getenv(kTestHooksVariable);
+  const char* level = std::getenv("ZIR_TEST_IDLE_LEVEL");
+  if (hooks && std::strcmp(hooks, "1") == 0 && level) hardware.idleLevel = std::atoi(level);
   hardware_ = std::make_unique<HardwareDetection>(hardware);
   linkMessages_ = std::make_unique<LinkMessages>(*link_, *ffdshow_, *commands_);
   router_.Attach(MessageSlot::CopyData, *linkMessages_);

@@ -4,6 +4,7 @@
 
 #include "app/settings_catalogue.h"
 #include "common/text.h"
+#include "media/stereo_rules.h"
 #include "profiles/engine_settings.h"
 
 namespace zir {
@@ -19,6 +20,30 @@ void TrayAdapter::StopOrResume() {
   if (!w) return;
   w->SetSuspended(!w->Suspended());
   if (tray_) tray_->SuspendChecked(w->Suspended());
+}
+
+std::string TrayAdapter::PlayingConversion() {
+  PlaybackWatcher* w = watcher_ ? watcher_->Watcher() : nullptr;
+  if (!w) return "";
+  const VideoSession& s = w->Session();
+  if (s.optProfile.empty() || s.media.den == 0) return "";
+  return s.ConversionText();
+}
+
+bool TrayAdapter::StereoModeAllowed(int mode) {
+  PlaybackWatcher* w = watcher_ ? watcher_->Watcher() : nullptr;
+  if (!w) return true;
+  const MediaInfo& m = w->Session().media;
+  return zir::StereoModeAllowed(mode, m.Xish, m.Yish, link_.Alive() && m.Yish > 0);
+}
+
+std::string TrayAdapter::StereoCycle(uint64_t& window) {
+  PlaybackWatcher* w = watcher_ ? watcher_->Watcher() : nullptr;
+  window = static_cast<uint64_t>(link_.CurrentWindow());
+  if (!w || !link_.Alive() || !settings_) return "";
+  const MediaInfo& m = w->Session().media;
+  const int mode = static_cast<int>(settings_->Settings().ReadInt("main", "StereoMode", 0));
+  return StereoHotKeyCycle(m.Xish, m.Yish, mode);
 }
 
 bool TrayAdapter::PlaybackPosition(std::string& file, int64_t& positionSec, int64_t& durationSec) {

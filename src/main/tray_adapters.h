@@ -16,7 +16,7 @@
 #include "maintenance/environment_check.h"
 #include "maintenance/win32/win32_update_check.h"
 #include "media/win32/manual_crop_window.h"
-#include "performance/performance_graphs.h"
+#include "performance/win32/performance_window.h"
 #include "profiles/profile_set_window.h"
 #include "profiles/win32/profile_dialogs.h"
 #include "playerlink/ffdshow_link.h"
@@ -43,7 +43,7 @@ class TrayAdapter : public TrayCommands,
     exit_ = &exit;
   }
   // The update check, the autostart entry and the performance window behind their menu items.
-  void BindServices(EnvironmentCheck& environment, Win32UpdateCheck& updates, PerformanceGraphs& graphs) {
+  void BindServices(EnvironmentCheck& environment, Win32UpdateCheck& updates, PerformanceWindow& graphs) {
     environment_ = &environment;
     updates_ = &updates;
     graphs_ = &graphs;
@@ -78,6 +78,9 @@ class TrayAdapter : public TrayCommands,
   void ApplyPlayerPriority() override;
   void OpenInEditor(const std::string& path) override { commands_.OpenInEditor(path); }
   // The report of the last processed video, as the watcher wrote it when the video was set up, in the editor.
+  std::string PlayingConversion() override;
+  bool StereoModeAllowed(int mode) override;
+  std::string StereoCycle(uint64_t& window) override;
   void WriteDiagnostics() override {
     const std::string report = state_.folders.Logs() + "debuginfo.txt";
     if (fs_.FileExists(report)) commands_.OpenInEditor(report);
@@ -94,9 +97,13 @@ class TrayAdapter : public TrayCommands,
   void ShowHotKeyWindow() override {
     if (hotKeyWindow_) hotKeyWindow_->Show();
   }
-  // TrayPerformance
-  void TogglePerformance(bool) override {
-    if (graphs_) graphs_->Show();
+  // TrayPerformance: the menu item shows the window; the hot key also hides it when it is open.
+  void TogglePerformance(bool showOnly) override {
+    if (!graphs_) return;
+    if (!showOnly && graphs_->Handle() && IsWindowVisible(graphs_->Handle()))
+      graphs_->Close();
+    else
+      graphs_->Show();
   }
   // TrayProfiles: the profile windows behind the profile menu.
   void BindProfiles(Win32ProfileWindows& profiles) { profiles_ = &profiles; }
@@ -154,7 +161,7 @@ class TrayAdapter : public TrayCommands,
   ManagerExit* exit_ = nullptr;
   EnvironmentCheck* environment_ = nullptr;
   Win32UpdateCheck* updates_ = nullptr;
-  PerformanceGraphs* graphs_ = nullptr;
+  PerformanceWindow* graphs_ = nullptr;
   ProfileSetWindow* reset_ = nullptr;
   EncodeExport* encode_ = nullptr;
   HotKeyWindow* hotKeyWindow_ = nullptr;

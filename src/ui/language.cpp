@@ -157,6 +157,9 @@ const std::string* Language::Find(const std::string& source) const {
 }
 
 bool Language::TranslateLine(const std::string& line, std::string* out) const {
+  // The file's "Language=" line names its language; it translates no text (the menu's "Language " with the
+  // blank an English "(Язык)" leaves would otherwise read as the language's name).
+  if (Trim(line) == kLanguageKey) return false;
   if (const std::string* t = Find(line)) {
     *out = *t;
     return true;

@@ -75,6 +75,11 @@ MenuFileResult ReadMenuFile(std::string_view bytes, int defInterface) {
 }
 
 std::vector<MenuNode> EntryNodes(const std::vector<MenuItm>& entries, IniFile& settings, const Translator& tr) {
+  return EntryNodes(entries, settings, settings, tr);
+}
+
+std::vector<MenuNode> EntryNodes(const std::vector<MenuItm>& entries, IniFile& settingsIni, IniFile& managerIni,
+                                 const Translator& tr) {
   std::vector<MenuNode> out;
   for (size_t i = 0; i < entries.size(); ++i) {
     const MenuItm& e = entries[i];
@@ -90,6 +95,7 @@ std::vector<MenuNode> EntryNodes(const std::vector<MenuItm>& entries, IniFile& s
     }
     if (e.isValueRow) continue;  // taken with its parameter below
     const std::string key = Trim(StripInterfaceTag(e.name));
+    IniFile& settings = FileOfKey(key) == SettingFile::Manager ? managerIni : settingsIni;
     size_t j = i + 1;
     while (j < entries.size() && entries[j].isValueRow) ++j;
     if (j > i + 1) {
@@ -202,10 +208,9 @@ void WriteMenuState(const std::vector<MenuItm>& entries, const std::vector<MenuN
       const MenuNode* checked = nullptr;
       for (const MenuNode& c : n.children)
         if (c.checked) checked = &c;
-      if (checked)
-        WriteMenuMirror(settings, key, Trim(StripInterfaceTag(entries[checked->entry].name)));
-      else
-        RemoveMenuMirror(settings, key);
+      // A value the menu does not offer (a crop the profile window set, a hand-edited one) is the user's:
+      // it stays as it is.
+      if (checked) WriteMenuMirror(settings, key, Trim(StripInterfaceTag(entries[checked->entry].name)));
     } else if (n.kind == MenuNode::Check) {
       WriteMenuMirror(settings, key, n.checked ? "1" : "0");
     }
@@ -237,6 +242,18 @@ std::string TrayHint(const std::string& status) {
   if (n <= 63) return hint;
   if (n < 68 && EndsWith(hint, " fps")) return hint.substr(0, hint.size() - 4);
   return FirstChars(hint, 60) + "...";
+}
+
+std::string ActiveFeaturesLine(const ActiveFeatures& f, const Translator& tr) {
+  std::vector<std::string> parts;
+  if (!f.cropValues.empty() && f.cropValues != "0:0:0:0")
+    parts.push_back(tr.Tr(f.autoCrop ? "Автоподрезка" : "Подрезка краев") + ": [" + f.cropValues + "] ");
+  if (f.deinterlace) parts.push_back(tr.Tr("Деинтерлейс Вкл."));
+  if (f.light) parts.push_back(tr.Tr("Подсветка краев"));
+  if (f.dropEven) parts.push_back(tr.Tr("Пропустить каждый второй кадр"));
+  std::string line;
+  for (const std::string& p : parts) line += (line.empty() ? "" : " ") + p;
+  return line;
 }
 
 }  // namespace zir

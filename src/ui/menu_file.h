@@ -35,6 +35,7 @@ struct MenuNode {
   std::string caption;   // as shown (translated)
   bool checked = false;
   bool hidden = false;
+  bool disabled = false;  // shown greyed: the choice does not fit the playing video
   bool isDefault = false;
   int entry = -1;        // index into the entry table, or -1 for an item built in code
   int id = 0;            // the command id the popup reports
@@ -47,6 +48,10 @@ struct MenuNode {
 // of radio items, the value in force checked (settings.ini's value, else the row marked "default"); any
 // other non-value entry is a check item (a switch, checked from settings.ini, else from its "true" state);
 // "---" is a separator. Entries hidden by their "#" tags are left out.
+// A key's value in force is read from the file its reader reads (the settings catalogue knows it):
+// `manager` for the keys of ZIRMgr.ini, `settings` for the rest.
+std::vector<MenuNode> EntryNodes(const std::vector<MenuItm>& entries, IniFile& settings, IniFile& manager,
+                                 const Translator& tr);
 std::vector<MenuNode> EntryNodes(const std::vector<MenuItm>& entries, IniFile& settings, const Translator& tr);
 
 // Marks hidden the items the interface level does not show (found by translated caption, anywhere in the
@@ -59,11 +64,23 @@ const MenuNode* FindNode(const std::vector<MenuNode>& menu, int id, const MenuNo
 MenuNode* FindCaption(std::vector<MenuNode>& menu, const std::string& caption);
 
 // Writes the menu's state into settings.ini's [main]: a parameter with value rows under its key with the
-// checked row's value (the key removed when none is checked), a switch as 1 or 0. Keys the menu does not
-// list (the crop list, the stereo mode, settings other parts store there) stay as they are.
+// checked row's value (nothing when none is checked: a value the menu does not offer stays), a switch as 1
+// or 0. Keys the menu does not list (settings other parts store there) stay as they are.
 void WriteMenuState(const std::vector<MenuItm>& entries, const std::vector<MenuNode>& menu, SettingsFiles& settings);
 
 // "ZIR Manager", a line break, the status; cut to fit the notification area's 63 characters.
 std::string TrayHint(const std::string& status);
+
+// What the playing video is set up with, as the status shows it beside the conversion.
+struct ActiveFeatures {
+  bool autoCrop = false;        // the crop values come from the automatic crop
+  std::string cropValues;       // "left:top:right:bottom"; empty or "0:0:0:0": no crop
+  bool deinterlace = false;     // the decoder reports de-interlacing on
+  bool light = false;           // the edge light enlarges the frame
+  bool dropEven = false;
+};
+// The features line: "Автоподрезка: [8:0:8:0] ", "Деинтерлейс Вкл.", ... joined by blanks (translated);
+// empty when none is in force.
+std::string ActiveFeaturesLine(const ActiveFeatures& f, const Translator& tr);
 
 }  // namespace zir

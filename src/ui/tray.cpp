@@ -14,6 +14,7 @@ namespace {
 
 const char kProfilesMenu[] = "Профили настроек алгоритмов";
 const char kInterfaceMenu[] = "Интерфейс";
+const char kStereoMenu[] = "Стерео режим (3D)";
 constexpr int kFirstCommandId = 100;
 constexpr unsigned kErrorBox = 0x10;  // OK, error icon
 
@@ -46,12 +47,14 @@ Tray::Tray(const TrayParts& parts, const TrayPorts& ports)
 
 void Tray::TrayState(int state, const std::string& text) {
   const std::string shown = T(text);
-  if (state == state_ && shown == text_) return;
+  const std::string hint = HintOf(shown);
+  if (state == state_ && shown == text_ && hint == hint_) return;
   state_ = state;
   ruText_ = text;
   text_ = shown;
+  hint_ = hint;
   icon_ = state;
-  p_.icon.Show(icon_, TrayHint(text_));
+  p_.icon.Show(icon_, hint_);
   // The ten playback keys are the user's only while smoothing runs: the playback text says so, whichever
   // picture shows it (the crop detection animates the icon under the same text).
   if (Smoothing()) {
@@ -65,18 +68,30 @@ void Tray::TrayState(int state, const std::string& text) {
 
 bool Tray::Smoothing() const { return text_ == T("Воспроизведение"); }
 
+// The hint of a status: while the video plays smoothed with a profile, the conversion it makes stands on
+// the second line.
+std::string Tray::HintOf(const std::string& shown) {
+  std::string status = shown;
+  if (shown == T("Воспроизведение")) {
+    const std::string conversion = ports_.commands->PlayingConversion();
+    if (!conversion.empty()) status += "\r" + conversion;
+  }
+  return TrayHint(status);
+}
+
 void Tray::RefreshTrayText() {
   if (state_ < 0) return;
   text_ = T(ruText_);
-  p_.icon.Show(icon_, TrayHint(text_));
+  hint_ = HintOf(text_);
+  p_.icon.Show(icon_, hint_);
 }
 
 void Tray::ShowAgain() {
-  if (icon_ >= 0) p_.icon.Show(icon_, TrayHint(text_));
+  if (icon_ >= 0) p_.icon.Show(icon_, hint_);
 }
 
 // The busy pictures are icons 3, 4 and 5 in turn.
-void Tray::BusyFrame(int n) { p_.icon.Show(3 + n % 3, TrayHint(text_)); }
+void Tray::BusyFrame(int n) { p_.icon.Show(3 + n % 3, hint_); }
 
 void Tray::BusyEnd() { ShowAgain(); }
 
@@ -201,13 +216,19 @@ std::vector<MenuNode> Tray::Compose() {
   menu.push_back(ProfileMenu());
   if (!p_.settings.Manager().Keys("interfaces").empty()) menu.push_back(InterfaceMenu());
   menu.push_back(SeparatorNode());
-  std::vector<MenuNode> entries = EntryNodes(entries_, p_.settings.Settings(), p_.language);
+  std::vector<MenuNode> entries = EntryNodes(entries_, p_.settings.Settings(), p_.settings.Manager(), p_.language);
   for (MenuNode& n : entries) menu.push_back(std::move(n));
   std::vector<std::string> captions;
   for (const CommandRow& row : Commands())
     captions.push_back(row.caption && !CodeBuilt(row.command) ? T(row.caption) : std::string());
   AssignCommands(menu, captions);
   SetCheckMarks(menu);
+  // A stereo layout the frame cannot be split into is shown, greyed.
+  if (MenuNode* stereo = FindCaption(menu, T(kStereoMenu)))
+    for (MenuNode& n : stereo->children)
+      if (n.entry >= 0)
+        n.disabled = !ports_.commands->StereoModeAllowed(
+            static_cast<int>(ParseIntLenient(Trim(StripInterfaceTag(entries_[static_cast<size_t>(n.entry)].name)))));
   HideByInterface(menu, static_cast<int>(ReadInt(p_.settings, setting::DefInterface)),
                   p_.fs.FileExists(p_.folders.program + "rizevedu.exe"), p_.language);
   NumberNodes(menu, kFirstCommandId);

@@ -142,6 +142,8 @@ class Tray : public PlaybackView, public TrayMenu, public HotKeys, public HotKey
   void RunDefaultItem();
   IniFile& HotKeyIni();
   bool Smoothing() const;  // the tray shows the playback text
+  std::string HintOf(const std::string& shownStatus);
+  void ChooseLight(const std::string& key, const std::string& value);
 
   TrayParts p_;
   TrayPorts ports_;
@@ -151,7 +153,10 @@ class Tray : public PlaybackView, public TrayMenu, public HotKeys, public HotKey
   std::vector<MenuNode> shown_;   // the popup last composed, for its command ids
   int icon_ = -1;
   int state_ = -1;
-  std::string ruText_, text_;
+  std::string ruText_, text_, hint_;
+  // The stereo hot key's order of layouts and the decoder window it was made for.
+  std::string stereoCycle_;
+  uint64_t stereoWindow_ = 0;
   bool built_ = false, stopped_ = false, deinterlace_ = false, playbackKeys_ = true;
 };
 

@@ -117,6 +117,7 @@ void Tray::Setting(const MenuNode& n, const MenuNode* parent) {
     return;
   }
   ports_.commands->RunHook(key, value);
+  ChooseLight(key, value);
   if (value == "CustomCrop") {
     // The crop is set in its window; its OK sets the video up again with it.
     ports_.picture->ShowCropWindow();
@@ -201,11 +202,26 @@ void Tray::ToggleAutoCrop() {
   SyncSwitches();
 }
 
-// The light hot key: the default light of ZIRMgr.ini, or none when it is already in force.
+// The edge light chosen in the menu: the light itself is remembered as the one the light hot key switches
+// on; a new light type is logged and announced, and the custom type opens its window.
+void Tray::ChooseLight(const std::string& key, const std::string& value) {
+  if (EqualsNoCase(key, "Zuvadavovad")) {
+    if (!EqualsNoCase(value, "None")) WriteKey(p_.settings, "DefaultZuvadavovad", value);
+  } else if (EqualsNoCase(key, "ZuvadavovadType")) {
+    WriteKey(p_.settings, "DefaultZuvadavovadType", value);
+    p_.log.Line(T("Смена подсветки") + ": " + value);
+    if (value == "CustomLight") ports_.picture->ShowCustomLightWindow();
+    p_.osd.Show(T("Подсветка зафиксирована в скипте"), OsdKind::Plain);
+  }
+}
+
+// The light hot key: the default light of ZIRMgr.ini (the screen's shape until the user chose one), or
+// none when it is already in force.
 void Tray::ToggleLight() {
-  const std::string def = Trim(p_.settings.Manager().ReadString(kMain, "DefaultZuvadavovad", ""));
+  std::string def = Trim(p_.settings.Manager().ReadString(kMain, "DefaultZuvadavovad", ""));
+  if (def.empty() || EqualsNoCase(def, "None")) def = "MON";
   const std::string now = Trim(p_.settings.Settings().ReadString(kMain, "Zuvadavovad", ""));
-  const std::string next = (!def.empty() && now != def) ? def : "None";
+  const std::string next = now != def ? def : "None";
   WriteKey(p_.settings, "Zuvadavovad", next);
   ports_.commands->ReapplyPlayback();
   SyncSwitches();
@@ -217,22 +233,30 @@ void Tray::ToggleRizevedu() {
   ports_.commands->ReapplyPlayback();
 }
 
-// The stereo hot key: the next layout of the stereo submenu.
+// The stereo hot key: the next layout of the order made for the connected decoder's video (the layouts its
+// frame can be split into), announced by its caption in the stereo submenu.
 void Tray::NextStereoMode() {
   if (!ports_.commands->DecoderConnected()) return;
+  uint64_t window = 0;
+  const std::string cycle = ports_.commands->StereoCycle(window);
+  if (window != stereoWindow_ || stereoCycle_.empty()) {
+    stereoCycle_ = cycle;
+    stereoWindow_ = window;
+  }
+  int next = -1;
+  for (size_t tries = 0; tries < stereoCycle_.size() && next < 0; ++tries) {
+    const char c = stereoCycle_[0];
+    stereoCycle_ = stereoCycle_.substr(1) + c;
+    if (ports_.commands->StereoModeAllowed(c - '0')) next = c - '0';
+  }
+  if (next < 0) return;
+  WriteKey(p_.settings, "StereoMode", std::to_string(next));
   std::vector<MenuNode> menu = Compose();
-  MenuNode* stereo = FindCaption(menu, T("Стерео режим (3D)"));
-  if (!stereo || stereo->children.empty() || stereo->entry < 0) return;
-  size_t current = 0;
-  for (size_t i = 0; i < stereo->children.size(); ++i)
-    if (stereo->children[i].checked) current = i;
-  const MenuNode& next = stereo->children[(current + 1) % stereo->children.size()];
-  if (next.entry < 0) return;
-  const std::string value = Trim(StripInterfaceTag(entries_[static_cast<size_t>(next.entry)].name));
-  WriteKey(p_.settings, "StereoMode", value);
-  WriteKey(p_.settings, "StereoMode_AutoDetect", value);
-  p_.osd.Show(next.caption, OsdKind::Plain);
+  if (const MenuNode* stereo = FindCaption(menu, T("Стерео режим (3D)")))
+    for (const MenuNode& n : stereo->children)
+      if (n.checked) p_.osd.Show(n.caption, OsdKind::Plain);
   ports_.commands->ReapplyPlayback();
+  SyncSwitches();
 }
 
 void Tray::ToggleGpu() {

@@ -36,6 +36,13 @@ class TrayCommands {
   virtual void ApplyPlayerPriority() = 0;
   virtual void OpenInEditor(const std::string& path) = 0;
   virtual void WriteDiagnostics() = 0;
+  // The conversion of the smoothed video ("23.976 * (5 : 2) = 59.94 fps"); empty without a profile.
+  virtual std::string PlayingConversion() = 0;
+  // Whether the stereo layout fits the frame of the connected decoder (any does without one).
+  virtual bool StereoModeAllowed(int mode) = 0;
+  // The order the stereo hot key steps through the layouts for the connected decoder's video, and that
+  // decoder's window (the order is made once per window); empty without a frame.
+  virtual std::string StereoCycle(uint64_t& window) = 0;
 };
 
 class NullTrayCommands : public TrayCommands {
@@ -55,6 +62,9 @@ class NullTrayCommands : public TrayCommands {
   void ApplyPlayerPriority() override {}
   void OpenInEditor(const std::string&) override {}
   void WriteDiagnostics() override {}
+  std::string PlayingConversion() override { return {}; }
+  bool StereoModeAllowed(int) override { return true; }
+  std::string StereoCycle(uint64_t&) override { return {}; }
 };
 
 // The profiles behind the profile submenu and the active-profile hot key (the profile windows and the

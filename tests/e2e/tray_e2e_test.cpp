@@ -55,7 +55,7 @@ TEST_F(TrayE2E, SettingsIniMirrorsTheMenuAndTheMenuOpensFromTheIcon) {
   const std::string ini = SettingsIni();
   // The menu's settings, the value in force kept, and the keys the menu does not list left alone.
   for (const char* line : {"VDelay=40", "DeInterlace=0", "ShowOSD=1", "HandCrop=8", "StereoMode=1",
-                           "noiseStrength=0", "MonNum=0"})
+                           "noiseStrength=None", "MonNum=0"})
     EXPECT_NE(ini.find(line), std::string::npos) << line << "\n" << ini;
   EXPECT_EQ(ini.find("Exit="), std::string::npos) << ini;
 

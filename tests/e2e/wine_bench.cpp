@@ -74,7 +74,9 @@ bool WineBench::Available(std::string* why) {
 }
 
 WineBench::WineBench() : dist_(Env("ZIR_DIST")), prefix_(Env("WINEPREFIX")) {
-  // The machine's own load is not the test's business: the first start's benchmark runs at once.
+  // The machine's own load is not the test's business: the first start's benchmark runs at once. The
+  // manager takes that knob only with its test channel on.
+  setenv("ZIR_TEST_HOOKS", "1", 1);
   setenv("ZIR_TEST_IDLE_LEVEL", "0", 1);
 }
 

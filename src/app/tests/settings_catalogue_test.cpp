@@ -96,9 +96,13 @@ TEST_F(CatalogueTest, KeysWrittenByNameLandInTheirFile) {
       {"DeInterlace", "1", "", "1"},       // a catalogue key of ZIRMgr.ini
       {"VDelay", "40", "40", ""},          // a cascaded key: settings.ini
       {"DropEven", "1", "", "1"},          // a switch the catalogue lists by its file only
-      {"Zuvadavovad", "Soft", "Soft", ""},
+      {"Zuvadavovad", "MON", "MON", ""},   // where the light and the scripts read them
       {"StereoMode", "1", "1", ""},
-      {"HandCropPx", "8", "8", ""},        // any other menu entry: settings.ini
+      {"HandCrop", "p8:8:8:8", "p8:8:8:8", ""},
+      {"HandCropPx", "8:8:8:8", "", "8:8:8:8"},  // the crop reads its "CustomCrop" text from ZIRMgr.ini
+      {"StereoMode_AutoDetect", "1", "", "1"},   // the shape test reads it from ZIRMgr.ini
+      {"DefaultZuvadavovad", "Full", "", "Full"},
+      {"RandomMenuKey", "8", "8", ""},     // any other menu entry: settings.ini
       {"MonNum", "7", "", ""},             // out of its range: refused
   };
   for (const Case& c : cases) {

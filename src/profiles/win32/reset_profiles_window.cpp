@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "app/settings_catalogue.h"
 #include "common/text.h"
 #include "platform/win32/dialog_window.h"
 #include "platform/win32/win32_text.h"
@@ -257,7 +258,7 @@ LRESULT ResetProfilesWindow::OnMessage(UINT msg, WPARAM w, LPARAM l) {
           return 0;
         case kMarkLink:
           if (HIWORD(w) == STN_CLICKED) {
-            const bool english = p_.settings.Cascade("Language", "Russian") == "English";
+            const bool english = EqualsNoCase(Trim(ReadText(p_.settings, setting::LNGFile)), "English");
             ShellExecuteW(nullptr, L"open", Wide(english ? kBenchmarkPageEnglish : kBenchmarkPage).c_str(), nullptr,
                           nullptr, SW_SHOWNORMAL);
           }

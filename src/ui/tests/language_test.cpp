@@ -172,6 +172,10 @@ TEST_F(LanguageTest, MenuEntriesLoadTheLanguageInForce) {
   EXPECT_EQ(lang.Tr("Выход"), "Exit");
   EXPECT_EQ(lang.DisplayName(), "English");
   EXPECT_EQ(lang.MenuEntries(settings).caption, "Language (Language)");
+  // The menu's caption passes the lookup again when the popup is built: the file's own name line is no
+  // translation of it.
+  EXPECT_EQ(lang.Tr("Language "), "Language ");
+  EXPECT_EQ(lang.Tr("Language  "), "Language  ");
 
   // Choosing Russian stores it and shows the Russian texts at once.
   SettingsFiles files(fs);

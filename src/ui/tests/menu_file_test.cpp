@@ -158,5 +158,46 @@ TEST(TrayHint, CutsToTheNotificationArea) {
   EXPECT_EQ(TrayHint(cyr), base + cyr);
 }
 
+TEST_F(MenuNodes, AValueTheMenuDoesNotOfferSurvivesTheWriteBack) {
+  std::vector<MenuItm> e =
+      ReadMenuFile(Utf8ToAnsi("HandCrop;Подрезка\r\n-None;Без подрезки;default\r\n-4:3;4:3\r\n", 1251), 0).entries;
+  ini.WriteString("main", "HandCrop", "1.85:1");  // the profile window's aspect choice
+  std::vector<MenuNode> m = EntryNodes(e, ini, tr);
+  ASSERT_EQ(m.size(), 1u);
+  for (const MenuNode& v : m[0].children) EXPECT_FALSE(v.checked);
+  WriteMenuState(e, m, files);
+  EXPECT_EQ(ini.ReadString("main", "HandCrop", ""), "1.85:1");
+}
+
+TEST_F(MenuNodes, AKeyOfTheManagerFileTakesItsMarkFromThere) {
+  std::vector<MenuItm> e =
+      ReadMenuFile(Utf8ToAnsi("MonNum;Монитор\r\n-0;Монитор с плеером;default\r\n-1;Заданный монитор\r\n", 1251), 0)
+          .entries;
+  files.Settings().WriteString("main", "MonNum", "0");  // a stale mirror
+  files.Manager().WriteString("main", "MonNum", "1");
+  std::vector<MenuNode> m = EntryNodes(e, files.Settings(), files.Manager(), tr);
+  ASSERT_EQ(m.size(), 1u);
+  ASSERT_EQ(m[0].children.size(), 2u);
+  EXPECT_FALSE(m[0].children[0].checked);
+  EXPECT_TRUE(m[0].children[1].checked);
+}
+
+TEST(ActiveFeatures, TheLineNamesWhatIsInForce) {
+  Plain tr;
+  struct Case {
+    ActiveFeatures f;
+    std::string line;
+  };
+  const Case cases[] = {
+      {{}, ""},
+      {{true, "0:0:0:0", false, false, false}, ""},
+      {{true, "8:0:8:0", false, false, false}, "Автоподрезка: [8:0:8:0] "},
+      {{false, "0:140:0:140", true, true, true},
+       "Подрезка краев: [0:140:0:140]  Деинтерлейс Вкл. Подсветка краев Пропустить каждый второй кадр"},
+      {{false, "", false, true, false}, "Подсветка краев"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ActiveFeaturesLine(c.f, tr), c.line);
+}
+
 }  // namespace
 }  // namespace zir

@@ -234,11 +234,17 @@ std::vector<SourceText> CyrillicCaptions(const std::string& bytes, const std::st
   int n = 0;
   for (const std::string& raw : SplitLines(text)) {
     ++n;
-    std::string line = raw.substr(0, raw.find("//"));
+    const size_t comment = raw.find("//");
+    std::string line = raw.substr(0, comment);
     std::vector<std::string> fields = Split(line, ';');
     if (fields.size() < 2) continue;
     std::string caption = Trim(fields[1]);
     if (HasCyrillic(caption)) out.push_back({fileName, n, caption});
+    // A declaration's hint (after "//") is shown translated as well.
+    if (comment != std::string::npos) {
+      const std::string hint = Trim(raw.substr(comment + 2));
+      if (HasCyrillic(hint)) out.push_back({fileName, n, hint});
+    }
   }
   return out;
 }

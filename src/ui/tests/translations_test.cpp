@@ -165,10 +165,12 @@ TEST(SourceTexts, CaptionsOfDeclarationLines) {
       "Exit;Exit\r\n"
       "// Комментарий;строка\r\n");
   std::vector<SourceText> t = CyrillicCaptions(bytes, "ZIRMgr.config");
-  ASSERT_EQ(t.size(), 2u);
+  // The hint after "//" is shown translated too; a comment line is no declaration.
+  ASSERT_EQ(t.size(), 3u);
   EXPECT_EQ(t[0].text, "Алгоритм");
-  EXPECT_EQ(t[1].text, "11. Быстрый");
-  EXPECT_EQ(t[1].line, 2);
+  EXPECT_EQ(t[1].text, "подсказка");
+  EXPECT_EQ(t[2].text, "11. Быстрый");
+  EXPECT_EQ(t[2].line, 2);
 }
 
 }  // namespace

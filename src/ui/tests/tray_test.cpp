@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 #include "common/codepage.h"
@@ -55,6 +56,14 @@ struct Recorder : NullTrayCommands, NullTrayProfiles, NullTrayScripts, NullTrayP
   void OpenVideoForExport(int mode) override { calls.push_back("open video " + std::to_string(mode)); }
   bool smoothing = false;
   void ShowCropWindow() override { calls.push_back("crop window"); }
+  void ShowCustomLightWindow() override { calls.push_back("light window"); }
+  std::string conversion;
+  std::string PlayingConversion() override { return conversion; }
+  std::string allowedModes = "01234";
+  bool StereoModeAllowed(int mode) override { return allowedModes.find(char('0' + mode)) != std::string::npos; }
+  std::string cycle;
+  uint64_t window = 7;
+  std::string StereoCycle(uint64_t& w) override { return w = window, cycle; }
 };
 
 struct FakeOsdLink : OsdLink {
@@ -176,17 +185,138 @@ TEST_F(TrayTest, PickingItemsStoresTheSettingRunsTheHookAndMirrorsTheMenu) {
 
 TEST_F(TrayTest, TheCustomFrameCropOpensTheCropWindowInsteadOfSettingTheVideoUpAgain) {
   fs.WriteFile("C:\\P\\ZIRMgr.config",
-               Utf8ToAnsi("HandCropPx;Подрезка краев кадра\r\n-None;Без подрезки;default\r\n"
-                          "-CustomCrop;Задать вручную...\r\n-8;8 точек\r\n",
+               Utf8ToAnsi("HandCrop;Подрезка краев кадра\r\n-None;Без подрезки;default\r\n"
+                          "-CustomCrop;Задать вручную...\r\n-p8:8:8:8;8 точек\r\n",
                           1251));
   tray.Build();
   icon.pick = "Задать вручную...";
   tray.OnRightClick();
-  EXPECT_EQ(rec.calls, (std::vector<std::string>{"hook HandCropPx=CustomCrop", "crop window"}));
+  EXPECT_EQ(rec.calls, (std::vector<std::string>{"hook HandCrop=CustomCrop", "crop window"}));
   rec.calls.clear();
   icon.pick = "8 точек";
   tray.OnRightClick();
-  EXPECT_EQ(rec.calls, (std::vector<std::string>{"hook HandCropPx=8", "reapply"}));
+  EXPECT_EQ(rec.calls, (std::vector<std::string>{"hook HandCrop=p8:8:8:8", "reapply"}));
+  EXPECT_EQ(Stored("HandCrop"), "p8:8:8:8");  // where the crop reads it
+}
+
+// The menu's rows reach the keys their readers read, in the readers' files, and the radio mark of a key kept
+// in ZIRMgr.ini follows the choice.
+const char kReaderMenu[] =
+    "MonNum;Монитор\r\n-0;Монитор с плеером;default\r\n-1;Заданный монитор\r\n"
+    "-2;Заданный монитор с заданной частотой\r\n"
+    "Zuvadavovad;Подсветка краев\r\n-None;Выключено;default\r\n-MON;До формы экрана\r\n-Zoom;Увеличение кадра\r\n"
+    "ZuvadavovadType;Тип подсветки\r\n-Soft;Мягкая;default\r\n-CustomLight;Своя...\r\n"
+    "StereoMode;Стерео режим (3D)\r\n-0;Обычный 2D;default\r\n-1;Стереопара слева направо\r\n"
+    "-2;Стереопара сверху вниз\r\n-3;Половинная стереопара слева направо\r\n"
+    "-4;Половинная стереопара сверху вниз\r\n"
+    "StereoMode_AutoDetect;Определять стереопару по форме кадра;false\r\n"
+    "noiseStrength;BETA: Сила шума\r\n-None;Выключено;default\r\n-1;Слабая\r\n";
+
+TEST_F(TrayTest, EachRowReachesItsReaderAndTheMarkFollowsTheReadersFile) {
+  fs.WriteFile("C:\\P\\ZIRMgr.config", Utf8ToAnsi(kReaderMenu, 1251));
+  tray.Build();
+  struct Case {
+    const char* caption;
+    const char* key;
+    bool inManagerIni;
+    const char* value;
+  } cases[] = {
+      {"Заданный монитор", "MonNum", true, "1"},
+      {"Заданный монитор с заданной частотой", "MonNum", true, "2"},
+      {"До формы экрана", "Zuvadavovad", false, "MON"},
+      {"Увеличение кадра", "Zuvadavovad", false, "Zoom"},
+      {"Своя...", "ZuvadavovadType", false, "CustomLight"},
+      {"Половинная стереопара сверху вниз", "StereoMode", false, "4"},
+      {"Определять стереопару по форме кадра", "StereoMode_AutoDetect", true, "1"},
+      {"Слабая", "noiseStrength", false, "1"},
+  };
+  for (const Case& c : cases) {
+    icon.pick = c.caption;
+    tray.OnRightClick();
+    IniFile& home = c.inManagerIni ? settings.Manager() : settings.Settings();
+    EXPECT_EQ(home.ReadString("main", c.key, ""), c.value) << c.caption;
+    icon.pick = "";
+    tray.OnRightClick();
+    const MenuNode* shown = FindCaption(icon.last, c.caption);
+    ASSERT_NE(shown, nullptr) << c.caption;
+    EXPECT_TRUE(shown->checked) << c.caption;
+  }
+  // The light chosen last is the one the light hot key switches on; the type is remembered and announced.
+  EXPECT_EQ(settings.Manager().ReadString("main", "DefaultZuvadavovad", ""), "Zoom");
+  EXPECT_EQ(settings.Manager().ReadString("main", "DefaultZuvadavovadType", ""), "CustomLight");
+  EXPECT_NE(std::find(rec.calls.begin(), rec.calls.end(), "light window"), rec.calls.end());
+  EXPECT_NE(AnsiToUtf8(fs.Content("C:\\R\\Log.txt")).find("Смена подсветки: CustomLight"), std::string::npos);
+  ASSERT_FALSE(osdLink.texts.empty());
+  EXPECT_NE(AnsiToUtf8(osdLink.texts.back()).find("Подсветка зафиксирована в скипте"), std::string::npos);
+}
+
+TEST_F(TrayTest, TheLightHotKeySwitchesBetweenTheDefaultLightAndNone) {
+  fs.WriteFile("C:\\P\\ZIRMgr.config", Utf8ToAnsi(kReaderMenu, 1251));
+  tray.Build();
+  // Nothing chosen yet: the light of the screen's shape.
+  tray.OnHotKey(hotkey::kLight);
+  EXPECT_EQ(Stored("Zuvadavovad"), "MON");
+  tray.OnHotKey(hotkey::kLight);
+  EXPECT_EQ(Stored("Zuvadavovad"), "None");
+  icon.pick = "Увеличение кадра";
+  tray.OnRightClick();
+  icon.pick = "Выключено";
+  tray.OnRightClick();  // the light's own "off"
+  EXPECT_EQ(Stored("Zuvadavovad"), "None");
+  tray.OnHotKey(hotkey::kLight);
+  EXPECT_EQ(Stored("Zuvadavovad"), "Zoom");
+  EXPECT_EQ(rec.calls.back(), "reapply");
+}
+
+TEST_F(TrayTest, StereoItemsAreEnabledWhereTheFrameAllowsAndTheHotKeyCyclesThoseModes) {
+  fs.WriteFile("C:\\P\\ZIRMgr.config", Utf8ToAnsi(kReaderMenu, 1251));
+  tray.Build();
+  tray.SyncSwitches();
+  rec.allowedModes = "024";  // a frame whose width does not divide by 4
+  icon.pick = "";
+  tray.OnRightClick();
+  const MenuNode* stereo = FindCaption(icon.last, "Стерео режим (3D)");
+  ASSERT_NE(stereo, nullptr);
+  std::string enabled;
+  for (const MenuNode& n : stereo->children) enabled += n.disabled ? '-' : '+';
+  EXPECT_EQ(enabled, "+-+-+");
+  // Not connected: the key does nothing.
+  rec.cycle = "340";
+  tray.OnHotKey(hotkey::kStereo);
+  EXPECT_EQ(Stored("StereoMode"), "0");
+  rec.decoder = true;
+  std::string modes;
+  for (int i = 0; i < 4; ++i) {
+    tray.OnHotKey(hotkey::kStereo);
+    modes += Stored("StereoMode");
+  }
+  EXPECT_EQ(modes, "4040");  // 3 is not allowed on this frame
+  EXPECT_NE(AnsiToUtf8(osdLink.texts.back()).find("Обычный 2D"), std::string::npos);
+  // Another decoder window: its own order, from its start.
+  rec.window = 8;
+  rec.allowedModes = "01234";
+  rec.cycle = "10";
+  tray.OnHotKey(hotkey::kStereo);
+  EXPECT_EQ(Stored("StereoMode"), "1");
+  EXPECT_EQ(settings.Manager().ReadString("main", "StereoMode_AutoDetect", "absent"), "absent");
+}
+
+TEST_F(TrayTest, TheHintShowsTheConversionWhileSmoothingAndDropsACutFps) {
+  rec.conversion = "23.976 * (5 : 2) = 59.94 fps";
+  tray.TrayState(tray::kPlaying, "Воспроизведение");
+  EXPECT_EQ(icon.shown.back().second, "ZIR Manager\rВоспроизведение\r23.976 * (5 : 2) = 59.94 fps");
+  // The rate changed under the same state: the hint follows.
+  rec.conversion = "25 * (12 : 5) = 60 fps";
+  tray.TrayState(tray::kPlaying, "Воспроизведение");
+  EXPECT_EQ(icon.shown.back().second, "ZIR Manager\rВоспроизведение\r25 * (12 : 5) = 60 fps");
+  // A long rate line: 64 characters ending in " fps" lose the unit.
+  rec.conversion = "23.976 * (100000 : 40000) = 59.94 fps";
+  tray.TrayState(tray::kPlaying, "Воспроизведение");
+  EXPECT_EQ(icon.shown.back().second, "ZIR Manager\rВоспроизведение\r23.976 * (100000 : 40000) = 59.94");
+  const size_t before = icon.shown.size();
+  tray.TrayState(tray::kWaiting, "Ожидание появления ffdshow video");
+  EXPECT_EQ(icon.shown.back().second, "ZIR Manager\rОжидание появления ffdshow video");
+  EXPECT_EQ(icon.shown.size(), before + 1);
 }
 
 TEST_F(TrayTest, TheOsdHotKeyTogglesAndConfirmsEvenWhenSwitchingOff) {

@@ -27,7 +27,7 @@ void Append(HMENU menu, const std::vector<MenuNode>& items) {
     mi.cbSize = sizeof mi;
     mi.fMask = MIIM_ID | MIIM_STRING | MIIM_FTYPE | MIIM_STATE;
     mi.fType = MFT_STRING | (n.kind == MenuNode::Radio ? MFT_RADIOCHECK : 0);
-    mi.fState = (n.checked ? MFS_CHECKED : 0) | (n.isDefault ? MFS_DEFAULT : 0);
+    mi.fState = (n.checked ? MFS_CHECKED : 0) | (n.isDefault ? MFS_DEFAULT : 0) | (n.disabled ? MFS_GRAYED : 0);
     mi.wID = static_cast<UINT>(n.id);
     mi.dwTypeData = const_cast<wchar_t*>(caption.c_str());
     InsertMenuItemW(menu, GetMenuItemCount(menu), TRUE, &mi);
