@@ -69,11 +69,11 @@ Measure Throughput(const VideoCase& v, const std::string& script, double seconds
     return m;
   }
   // A long source with the object crossing the picture at a film's pace.
-  SceneSpec spec = SceneFor(v);
-  spec.frames = 100000;
-  spec.vx = 4;
-  spec.vy = 2;
-  if (!engine.ProvideSource(spec) || !engine.Run(script)) {
+  SceneSpec scene = SceneFor(v);
+  scene.frames = 100000;
+  scene.vx = 4;
+  scene.vy = 2;
+  if (!engine.ProvideSource(scene) || !engine.Run(script)) {
     m.error = engine.error();
     return m;
   }

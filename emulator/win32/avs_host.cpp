@@ -89,11 +89,11 @@ struct SourceSpec {
 };
 
 AVS_Value AVSC_CC ApplySource(AVS_ScriptEnvironment* env, AVS_Value, void* user) {
-  auto* spec = static_cast<SourceSpec*>(user);
+  auto* source = static_cast<SourceSpec*>(user);
   AVS_FilterInfo* fi = nullptr;
   AVS_Clip* clip = g_api->avs_new_c_filter(env, &fi, avs_void, 0);
-  fi->vi = spec->vi;
-  fi->user_data = spec->host;
+  fi->vi = source->vi;
+  fi->user_data = source->host;
   fi->get_frame = SourceFrame;
   fi->get_parity = SourceParity;
   fi->get_audio = SourceAudio;
@@ -235,8 +235,8 @@ std::string AvsHost::Build(const std::string& script, const char* reason, Fields
     api.avs_release_value(r);
   }
 
-  const VideoSpec& spec = decoder_.Video();
-  const int w = std::max(16, spec.width & ~1), h = std::max(16, spec.height & ~1);
+  const VideoSpec& video = decoder_.Video();
+  const int w = std::max(16, video.width & ~1), h = std::max(16, video.height & ~1);
   if (!video_ || video_->Width() != w || video_->Height() != h) video_ = std::make_unique<SyntheticVideo>(w, h);
   sourceStart_ = start;
   const FrameRate source = RateOf(transport.Rate());
@@ -251,8 +251,8 @@ std::string AvsHost::Build(const std::string& script, const char* reason, Fields
   vi.pixel_type = AVS_CS_YV12;
   g_source = {this, vi};
   api.avs_add_function(env, "ffdShow_source", "", ApplySource, &g_source);
-  api.avs_set_global_var(env, "ffdshow_sar_x", avs_new_value_int(spec.sarNum));
-  api.avs_set_global_var(env, "ffdshow_sar_y", avs_new_value_int(spec.sarDen));
+  api.avs_set_global_var(env, "ffdshow_sar_x", avs_new_value_int(video.sarNum));
+  api.avs_set_global_var(env, "ffdshow_sar_y", avs_new_value_int(video.sarDen));
 
   // The script as ffdshow hands it over: the text in the ANSI code page, evaluated whole.
   const std::string text = Utf8ToAnsi(script);

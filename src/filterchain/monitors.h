@@ -40,7 +40,7 @@ class ReClock {
   virtual double ResultingRate(double fres, double monFreqD3D) = 0;
 };
 
-// Until the monitor table is built: the session keeps what it has, the window never moves.
+// The stand-in: the session keeps what it has, the window never moves.
 class NullMonitors : public Monitors {
  public:
   void Enumerate() override {}

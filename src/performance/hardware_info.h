@@ -17,7 +17,7 @@ class HardwareInfo {
   virtual int ThreadCount() = 0;
 };
 
-// Until hardware detection is built: nothing detected, the shipped profile set as it is.
+// The stand-in: nothing detected, the shipped profile set as it is.
 class NullHardwareInfo : public HardwareInfo {
  public:
   void DetectCpu() override {}

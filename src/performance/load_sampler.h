@@ -26,7 +26,7 @@ class LoadSampler {
   virtual double IndexB() const = 0;
 };
 
-// Until the performance index is built: no samples.
+// The stand-in: no samples.
 class NullLoadSampler : public LoadSampler {
  public:
   void ClearMemoryGrowthMark() override {}

@@ -43,7 +43,7 @@ class NullPlaybackView : public PlaybackView {
   void HideOsd() override {}
 };
 
-// The view as it stands while the tray and the menu are not built: the on-screen messages are real.
+// A view without tray or menu (the tests' and tools'): only the on-screen messages are real.
 class OsdPlaybackView : public NullPlaybackView {
  public:
   explicit OsdPlaybackView(Osd& osd) : osd_(osd) {}
