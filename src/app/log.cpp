@@ -29,9 +29,8 @@ void Log::Append(const std::string& utf8) {
 }
 
 void Log::Line(const std::string& text) {
-  static const IdentityTranslator identity;
   int64_t mono = clock_.MonotonicMs();
-  Append(Format(prev_, mono - prevMono_, clock_.LocalMs(), text, tr_ ? *tr_ : identity));
+  Append(Format(prev_, mono - prevMono_, clock_.LocalMs(), text, *tr_));
   prev_ = Prev::At;
   prevMono_ = mono;
 }

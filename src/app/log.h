@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "common/null_port.h"
 #include "common/translate.h"
 #include "platform/clock.h"
 #include "platform/filesystem.h"
@@ -15,7 +16,8 @@ class Log {
   Log(FileSystem& fs, Clock& clock);
   void SetPath(const std::string& path) { path_ = path; }
   const std::string& Path() const { return path_; }
-  void SetTranslator(const Translator* tr) { tr_ = tr; }
+  // The language is loaded through the log it reports to: until it is given, lines stay as written.
+  void SetTranslator(const Translator& tr) { tr_ = &tr; }
 
   void Line(const std::string& text);   // one timed line
   void Raw(const std::string& text);    // line break + text, no time; the next line carries no interval
@@ -32,7 +34,7 @@ class Log {
   void Append(const std::string& utf8);
   FileSystem& fs_;
   Clock& clock_;
-  const Translator* tr_ = nullptr;
+  const Translator* tr_ = NullPort<IdentityTranslator>();
   std::string path_;
   Prev prev_ = Prev::None;
   int64_t prevMono_ = 0;  // intervals come from the monotonic clock, so a clock change cannot distort them

@@ -60,8 +60,7 @@ std::string FfdshowSetupOverLink::VersionText() {
   return FfdshowVersionText(reg_, versions);
 }
 
-LinkMessages::LinkMessages(FfdshowLink& link, FfdshowSetup& ffdshow, CommandRunner& commands)
-    : link_(link), ffdshow_(ffdshow), commands_(commands) {
+LinkMessages::LinkMessages(const LinkMessagesParts& parts) : p_(parts) {
   const char* hooks = std::getenv(kTestHooksVariable);
   testHooks_ = hooks && std::string(hooks) == "1";
 }
@@ -74,8 +73,8 @@ bool LinkMessages::OnMessage(UINT msg, WPARAM w, LPARAM l, LRESULT& result) {
     result = OnTestCommand(reinterpret_cast<HWND>(w), *cds) ? 1 : 0;
     return true;
   }
-  if (cds) link_.OnCopyData(cds->lpData, cds->cbData);
-  else link_.OnCopyData(nullptr, 0);
+  if (cds) p_.link.OnCopyData(cds->lpData, cds->cbData);
+  else p_.link.OnCopyData(nullptr, 0);
   return true;
 }
 
@@ -85,40 +84,40 @@ bool LinkMessages::OnTestCommand(HWND from, const COPYDATASTRUCT& cds) {
   while (!command.empty() && command.back() == '\0') command.pop_back();
   std::string answer;
   if (command == "ffdversion") {
-    answer = "ok " + ffdshow_.VersionText();
+    answer = "ok " + p_.ffdshow.VersionText();
   } else if (command.compare(0, 5, "hook ") == 0) {
     // hook KEY VALUE: the user's hook of that setting, waited for.
     const std::string rest = command.substr(5);
     const size_t blank = rest.find(' ');
-    commands_.RunHook(rest.substr(0, blank), blank == std::string::npos ? "" : rest.substr(blank + 1));
+    p_.commands.RunHook(rest.substr(0, blank), blank == std::string::npos ? "" : rest.substr(blank + 1));
     answer = "ok ran";
   } else if (command.compare(0, 8, "autorun ") == 0 && command.size() == 11) {
-    answer = std::string("ok ") + (environment_->Autorun(command[8] == '1', command[10] == '1') ? "1" : "0");
-  } else if (command.compare(0, 9, "profiles ") == 0 && profiles_) {
+    answer = std::string("ok ") + (p_.environment.Autorun(command[8] == '1', command[10] == '1') ? "1" : "0");
+  } else if (command.compare(0, 9, "profiles ") == 0) {
     const std::string what = command.substr(9);
-    if (what == "add") profiles_->ShowAdd();
-    else if (what == "delete") profiles_->ShowDelete();
-    else if (what == "editor") profiles_->ShowEditor();
-    else if (what.compare(0, 5, "show ") == 0) profiles_->ShowSetup(what.substr(5));
+    if (what == "add") p_.profiles.ShowAdd();
+    else if (what == "delete") p_.profiles.ShowDelete();
+    else if (what == "editor") p_.profiles.ShowEditor();
+    else if (what.compare(0, 5, "show ") == 0) p_.profiles.ShowSetup(what.substr(5));
     answer = "ok 1";
   } else if (command == "perfwindow") {
-    graphs_->Show();
+    p_.graphs.Show();
     answer = "ok 1";
   } else if (command == "resetwindow") {
-    reset_->Show();
+    p_.reset.Show();
     answer = "ok 1";
-  } else if (cropWindow_ && command.compare(0, 10, "cropwindow") == 0) {
+  } else if (command.compare(0, 10, "cropwindow") == 0) {
     // cropwindow [live] [L:T:R:B]
-    cropWindow_->Show();
+    p_.cropWindow.Show();
     for (const std::string& word : Split(command.substr(10), ' ')) {
       if (word == "live")
-        cropWindow_->ClickLive();
+        p_.cropWindow.ClickLive();
       else if (!word.empty())
-        cropWindow_->TypeCrop(word);
+        p_.cropWindow.TypeCrop(word);
     }
-    answer = std::string("ok ") + (cropWindow_->Shown() ? "1" : "0");
+    answer = std::string("ok ") + (p_.cropWindow.Shown() ? "1" : "0");
   } else {
-    answer = RunLinkTestCommand(link_, command);
+    answer = RunLinkTestCommand(p_.link, command);
   }
   if (from && IsWindow(from)) {
     COPYDATASTRUCT reply{};

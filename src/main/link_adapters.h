@@ -50,32 +50,30 @@ class FfdshowSetupOverLink : public FfdshowSetup {
   FfdshowRegistry ffdshow_;
 };
 
+// What the test channel reaches besides the link: "hook KEY VALUE" runs the user's hook as the tray menu
+// does after a changed setting, "autorun ENABLE APPLY" is the tray item's call to the environment check,
+// "perfwindow" and "resetwindow" open those windows, "cropwindow [live] [L:T:R:B]" opens the manual crop
+// window, clicks its live mode and types into its fields, "profiles add|delete|editor|show NAME" open the
+// profile windows.
+struct LinkMessagesParts {
+  FfdshowLink& link;
+  FfdshowSetup& ffdshow;
+  CommandRunner& commands;
+  EnvironmentCheck& environment;
+  PerformanceGraphs& graphs;
+  ProfileSetWindow& reset;
+  Win32ManualCropWindow& cropWindow;
+  Win32ProfileWindows& profiles;
+};
+
 class LinkMessages : public WindowMessageHandler {
  public:
-  // `commands` runs the test channel's "hook KEY VALUE" as the tray menu will after a changed setting.
-  LinkMessages(FfdshowLink& link, FfdshowSetup& ffdshow, CommandRunner& commands);
-  // The test channel's "autorun ENABLE APPLY" (the tray item's call) goes to the environment check.
-  void SetEnvironment(EnvironmentCheck& environment) { environment_ = &environment; }
-  // The test channel's "perfwindow" opens it.
-  void SetPerformanceGraphs(PerformanceGraphs& graphs) { graphs_ = &graphs; }
-  // The test channel's "resetwindow" opens the profile-set reset.
-  void SetProfileReset(ProfileSetWindow& reset) { reset_ = &reset; }
-  // The test channel's "cropwindow [live] [L:T:R:B]" opens it, clicks its live mode, types into its fields.
-  void SetCropWindow(Win32ManualCropWindow& window) { cropWindow_ = &window; }
-  // The test channel's "profiles add|delete|editor|show NAME" open the profile windows.
-  void SetProfileWindows(Win32ProfileWindows& profiles) { profiles_ = &profiles; }
+  explicit LinkMessages(const LinkMessagesParts& parts);
   bool OnMessage(UINT msg, WPARAM w, LPARAM l, LRESULT& result) override;
 
  private:
   bool OnTestCommand(HWND from, const COPYDATASTRUCT& cds);
-  FfdshowLink& link_;
-  FfdshowSetup& ffdshow_;
-  CommandRunner& commands_;
-  EnvironmentCheck* environment_ = NullPort<NullEnvironmentCheck>();
-  PerformanceGraphs* graphs_ = NullPort<NullPerformanceGraphs>();
-  ProfileSetWindow* reset_ = NullPort<NullProfileSetWindow>();
-  Win32ManualCropWindow* cropWindow_ = nullptr;
-  Win32ProfileWindows* profiles_ = nullptr;
+  LinkMessagesParts p_;
   bool testHooks_ = false;
 };
 

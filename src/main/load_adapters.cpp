@@ -32,10 +32,10 @@ double PlaybackForSampler::SpeedFactor() {
   // ReClock plays the video at its resulting rate instead of the video's own: frames come that much faster.
   // A factor ReClock cannot have (no rate, zero, negative, absurd) counts as normal speed.
   const PlaybackWatcher* w = Watcher();
-  if (!w || !reclock_->Active()) return 1.0;
+  if (!w || !reclock_.Active()) return 1.0;
   const MediaInfo& m = w->Session().media;
   if (!(m.Fres > 0)) return 1.0;
-  const double f = reclock_->ResultingRate(m.Fres, m.MonFreqD3D) / m.Fres;
+  const double f = reclock_.ResultingRate(m.Fres, m.MonFreqD3D) / m.Fres;
   return f > 0.5 && f < 2.0 ? f : 1.0;
 }
 

@@ -14,25 +14,25 @@ namespace zir {
 
 class PlaybackForSampler : public PlaybackFigures, public LoadEvents {
  public:
-  PlaybackForSampler(FfdshowLink& link, PlaybackView& view, Reporter& reporter)
-      : link_(link), view_(view), reporter_(reporter) {}
-  // The watcher is made after the sampler it is given.
-  void Attach(WatcherHost& watcher) { watcher_ = &watcher; }
-  // The window that draws the samples.
-  void SetGraphs(PerformanceGraphs& graphs) { graphs_ = &graphs; }
-  // The engine's frame reports (the script's own frame counter) and ReClock's speed-up.
-  void SetScriptCounter(const CropDetector& frames) { scriptFrames_ = &frames; }
-  void SetReClock(ReClock& reclock) { reclock_ = &reclock; }
+  // `scriptFrames` counts the engine's frame reports (the script's own frame counter); `reclock` tells
+  // ReClock's speed-up.
+  PlaybackForSampler(FfdshowLink& link, WatcherHost& watcher, PlaybackView& view, Reporter& reporter,
+                     const CropDetector& scriptFrames, ReClock& reclock)
+      : link_(link), watcher_(watcher), view_(view), reporter_(reporter), scriptFrames_(scriptFrames),
+        reclock_(reclock) {}
+  // The window that draws the samples is made over the sampler this listens to: until it exists the
+  // samples go to the window's stand-in.
+  void Listen(PerformanceGraphs& graphs) { graphs_ = &graphs; }
 
   // PlaybackFigures
   bool Playing() override;
   int64_t DecoderFrames() override;
-  int64_t ScriptFrames() override { return scriptFrames_ ? scriptFrames_->FrameCounter() : 0; }
+  int64_t ScriptFrames() override { return scriptFrames_.FrameCounter(); }
   double SourceFps() override;
   double OutputFps() override;
   uint32_t PlayerProcessId() override;
   bool PlayerLimitedTo2Gb() override { return link_.Players().Current().memoryReminder > 0; }
-  bool SmoothingStoppedByUser() override { return watcher_ && watcher_->Suspended(); }
+  bool SmoothingStoppedByUser() override { return watcher_.Suspended(); }
   double SpeedFactor() override;
   std::string StatusText() override;
   void MediaValues(int32_t& first, int32_t& second) override;
@@ -47,14 +47,14 @@ class PlaybackForSampler : public PlaybackFigures, public LoadEvents {
   }
 
  private:
+  PlaybackWatcher* Watcher() { return watcher_.Watcher(); }
   FfdshowLink& link_;
-  WatcherHost* watcher_ = nullptr;
+  WatcherHost& watcher_;
   PlaybackView& view_;
   Reporter& reporter_;
-  PlaybackWatcher* Watcher() { return watcher_ ? watcher_->Watcher() : nullptr; }
+  const CropDetector& scriptFrames_;
+  ReClock& reclock_;
   PerformanceGraphs* graphs_ = NullPort<NullPerformanceGraphs>();
-  const CropDetector* scriptFrames_ = nullptr;
-  ReClock* reclock_ = NullPort<NullReClock>();
 };
 
 }  // namespace zir

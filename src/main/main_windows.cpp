@@ -10,9 +10,7 @@ const wchar_t kForm1Class[] = L"ZIRMgrForm1";
 constexpr int kOkId = 1;
 }  // namespace
 
-bool MainWindows::Create(HINSTANCE instance, MessageRouter& router, AppletCloseListener& closing) {
-  router_ = &router;
-  closing_ = &closing;
+bool MainWindows::Create(HINSTANCE instance) {
   WNDCLASSEXW wc{};
   wc.cbSize = sizeof wc;
   wc.hInstance = instance;
@@ -87,7 +85,7 @@ void MainWindows::ShowAbout() {
 void MainWindows::CloseApplet() {
   if (closed_) return;
   closed_ = true;
-  if (closing_) closing_->OnAppletClose();
+  closing_.OnAppletClose();
   DestroyWindow(applet_);
 }
 
@@ -146,7 +144,7 @@ LRESULT CALLBACK MainWindows::Form1Proc(HWND h, UINT msg, WPARAM w, LPARAM l) {
       return 0;
   }
   LRESULT result = 0;
-  if (self->router_ && self->router_->Route(msg, w, l, result)) return result;
+  if (self->router_.Route(msg, w, l, result)) return result;
   return DefWindowProcW(h, msg, w, l);
 }
 

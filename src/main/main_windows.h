@@ -30,7 +30,8 @@ struct AboutTexts {
 class MainWindows {
  public:
   // Form1's messages go to the router's slots; the applet's close to the listener.
-  bool Create(HINSTANCE instance, MessageRouter& router, AppletCloseListener& closing);
+  MainWindows(MessageRouter& router, AppletCloseListener& closing) : router_(router), closing_(closing) {}
+  bool Create(HINSTANCE instance);
   void SetAbout(const AboutTexts& t, int scalePpi);
   void ShowAbout();
   HWND Applet() const { return applet_; }
@@ -48,8 +49,8 @@ class MainWindows {
   HWND labels_[5] = {};
   HWND ok_ = nullptr;
   HFONT font_ = nullptr;
-  MessageRouter* router_ = nullptr;
-  AppletCloseListener* closing_ = nullptr;
+  MessageRouter& router_;
+  AppletCloseListener& closing_;
   // Form1's timers, owned by it.
   std::unique_ptr<Win32Timer> timer1_, timer2_, timer3_;
   bool closed_ = false;

@@ -15,37 +15,42 @@ void ManagerApp::Compose() {
   pump_.AttachTimers({&windows_.Timer1(), &windows_.Timer2(), &windows_.Timer3()});
   remote_.SetOwnWindow(windows_.Form1());
 
+  // The player link, and the watcher it reports to. The watcher is made by start-up; its host is made here,
+  // first, so that everything that asks about the playback takes it in its constructor.
   players_ = std::make_unique<PlayerTracker>(remote_, processes_, log_, tr);
   link_ = std::make_unique<FfdshowLink>(remote_, *players_, pump_, clock_, log_, tr);
   ffdshow_ = std::make_unique<FfdshowSetupOverLink>(reg_, fs_, settings_, state_, *link_, *players_, pump_);
+  watcher_ = std::make_unique<WatcherHost>(WatcherHostParts{*link_, *players_, windows_.Timer1(), windows_.Timer2(),
+                                                            windows_.Timer3(), pump_, fs_, clock_, log_, reporter_,
+                                                            settings_, tr, state_});
+  link_->Listen(*watcher_);
+  players_->Listen(*watcher_);
 
-  osdPort_ = std::make_unique<DecoderOsd>(*link_, settings_, state_.settings);
+  // The tray is the playback's view, start-up's menu and hot keys; what its items reach is connected below.
+  osdPort_ = std::make_unique<DecoderOsd>(*link_, settings_, state_.settings, *watcher_);
   osd_ = std::make_unique<Osd>(*osdPort_, *osdPort_, tr);
+  trayIcon_ = std::make_unique<Win32TrayIcon>(instance_, windows_.Form1(), router_);
+  hotKeys_ = std::make_unique<Win32HotKeys>(windows_.Form1());
+  std::string exe = Win32StartupHost::ExePath();
+  const size_t dot = exe.find_last_of('.');
+  if (dot != std::string::npos && dot > exe.find_last_of('\\')) exe.erase(dot);
+  TrayParts trayParts{*trayIcon_, *trayIcon_, *hotKeys_, fs_, settings_, *language_, *osd_,
+                      log_,       boxes_,     state_.folders, exe + ".config"};
+  view_ = std::make_unique<Tray>(trayParts, TrayPorts{});
+  trayIcon_->Listen(*view_);
+  hotKeys_->Listen(*view_);
+  busy_ = std::make_unique<TrayBusyAnimation>(*view_);
+  exit_ = std::make_unique<ManagerExit>(tr, ExitPorts{*watcher_, *link_, pump_, *view_, *ffdshow_, boxes_, *this});
+
   commands_ = std::make_unique<Win32CommandRunner>(
-      CommandRunnerParts{state_, settings_, fs_, pump_, log_, reporter_, boxes_, tr});
-  HardwareParts hardware{reg_, probe_, assist_, pump_, settings_, log_, boxes_, reporter_, tr, state_};
+      CommandRunnerParts{state_, settings_, fs_, pump_, log_, reporter_, boxes_, tr, *busy_, *watcher_});
+  HardwareParts hardware{reg_, probe_, assist_, pump_, settings_, log_, boxes_, reporter_, tr, state_, *busy_};
   // The end-to-end tests run on shared, loaded machines: there the benchmark does not wait for idleness.
   // A test knob like the others: only with the test channel switched on.
   const char* hooks = std::getenv(kTestHooksVariable);
   const char* level = std::getenv("ZIR_TEST_IDLE_LEVEL");
   if (hooks && std::strcmp(hooks, "1") == 0 && level) hardware.idleLevel = std::atoi(level);
   hardware_ = std::make_unique<HardwareDetection>(hardware);
-  linkMessages_ = std::make_unique<LinkMessages>(*link_, *ffdshow_, *commands_);
-  router_.Attach(MessageSlot::CopyData, *linkMessages_);
-  // The tray is the playback's view, start-up's menu and hot keys.
-  trayIcon_ = std::make_unique<Win32TrayIcon>(instance_, windows_.Form1(), router_);
-  hotKeys_ = std::make_unique<Win32HotKeys>(windows_.Form1());
-  trayAdapter_ = std::make_unique<TrayAdapter>(*link_, *commands_, windows_, fs_, state_);
-  std::string exe = Win32StartupHost::ExePath();
-  const size_t dot = exe.find_last_of('.');
-  if (dot != std::string::npos && dot > exe.find_last_of('\\')) exe.erase(dot);
-  TrayParts trayParts{*trayIcon_, *trayIcon_, *hotKeys_, fs_, settings_, *language_, *osd_,
-                      log_,       boxes_,     state_.folders, exe + ".config"};
-  view_ = std::make_unique<Tray>(trayParts, trayAdapter_->Ports());
-  trayIcon_->Listen(*view_);
-  hotKeys_->Listen(*view_);
-  router_.Attach(MessageSlot::Tray, *trayIcon_);
-  router_.Attach(MessageSlot::HotKey, *hotKeys_);
   profiles_ = std::make_unique<ProfileFolderScan>(fs_, log_, tr);
   engine_ = std::make_unique<EngineLink>(pipeChannel_, settings_, pump_, log_);
   cropScripts_ = std::make_unique<CommandCropScripts>(*commands_, fs_, state_);
@@ -55,36 +60,60 @@ void ManagerApp::Compose() {
   updates_ = std::make_unique<Win32UpdateCheck>(UpdateCheckParts{windows_.Form1(), reg_, settings_,
                                                                  updateClock_, log_, reporter_, boxes_, tr,
                                                                  state_, *this, *environment_});
-  router_.Attach(MessageSlot::Socket, *updates_);
-  linkMessages_->SetEnvironment(*environment_);
-
-  samplerPlayback_ = std::make_unique<PlaybackForSampler>(*link_, *view_, reporter_);
-  sampler_ = std::make_unique<IndexSampler>(IndexSamplerParts{clock_, log_, tr, *hardware_, loadReadings_,
-                                                              *samplerPlayback_, *samplerPlayback_, state_.settings});
-  graphs_ = std::make_unique<PerformanceWindow>(GetModuleHandleW(nullptr), *sampler_, settings_.Manager(), tr);
-  samplerPlayback_->SetGraphs(*graphs_);
-  linkMessages_->SetPerformanceGraphs(*graphs_);
-  trayAdapter_->BindServices(*environment_, *updates_, *graphs_);
-  saveDialog_ = std::make_unique<Win32SaveDialog>(windows_.Form1());
-  encodeHost_ = std::make_unique<EncodeExportOverManager>(*commands_, *environment_, *players_);
-  encode_ = std::make_unique<EncodeScriptExport>(
-      EncodeExportParts{state_.folders, fs_, reg_, log_, reporter_, boxes_, tr, *encodeHost_, *saveDialog_});
-  trayAdapter_->BindExport(*encode_);
-  openDialog_ = std::make_unique<Win32OpenDialog>(windows_.Form1());
-  videoOpener_ = std::make_unique<ExportVideoOpener>(
-      ExportVideoOpenerParts{state_.folders, fs_, log_, boxes_, tr, *openDialog_, *commands_, *encode_});
-  trayAdapter_->BindVideoOpener(*videoOpener_);
 
   display_ = std::make_unique<Win32Display>(windows_.Form1(), pump_, clock_, Win32StartupHost::ExePath());
   playerForMonitors_ = std::make_unique<PlayerForMonitors>(*players_);
   monitors_ = std::make_unique<MonitorTable>(MonitorTableParts{*display_, *playerForMonitors_, settings_, log_, tr});
   reclock_ = std::make_unique<RegistryReClock>(reg_, *playerForMonitors_);
   rateMonitor_ = std::make_unique<RateMonitor>(log_, clock_, tr);
-  profileHost_ = std::make_unique<ProfileWindowsAdapter>(*trayAdapter_, *graphs_, *engine_);
+
+  // The performance index; its window draws the samples it reports.
+  samplerPlayback_ = std::make_unique<PlaybackForSampler>(*link_, *watcher_, *view_, reporter_, *crop_, *reclock_);
+  sampler_ = std::make_unique<IndexSampler>(IndexSamplerParts{clock_, log_, tr, *hardware_, loadReadings_,
+                                                              *samplerPlayback_, *samplerPlayback_, state_.settings});
+  graphs_ = std::make_unique<PerformanceWindow>(GetModuleHandleW(nullptr), *sampler_, settings_.Manager(), tr);
+  samplerPlayback_->Listen(*graphs_);
+
+  // The encode export, of the playing video or of one the user opens for it.
+  saveDialog_ = std::make_unique<Win32SaveDialog>(windows_.Form1());
+  encodeHost_ = std::make_unique<EncodeExportOverManager>(*commands_, *environment_, *players_);
+  encode_ = std::make_unique<EncodeScriptExport>(
+      EncodeExportParts{state_.folders, fs_, reg_, log_, reporter_, boxes_, tr, *encodeHost_, *saveDialog_});
+  openDialog_ = std::make_unique<Win32OpenDialog>(windows_.Form1());
+  videoOpener_ = std::make_unique<ExportVideoOpener>(
+      ExportVideoOpenerParts{state_.folders, fs_, log_, boxes_, tr, *openDialog_, *commands_, *encode_});
+  trayScripts_ = std::make_unique<TrayEncodeExport>(*encode_, *videoOpener_, *watcher_);
+
+  // The windows: the profile windows, the profile-set reset, the hot keys, the manual crop.
+  profileHost_ = std::make_unique<ProfileWindowsAdapter>(*watcher_, *trayScripts_, *graphs_, *engine_);
   profileWindows_ = std::make_unique<Win32ProfileWindows>(
       ProfileWindowsParts{instance_, fs_, settings_, state_, log_, boxes_, tr, *profileHost_});
-  trayAdapter_->BindProfiles(*profileWindows_);
-  linkMessages_->SetProfileWindows(*profileWindows_);
+  resetListener_ =
+      std::make_unique<ProfileSetAfterReset>(*profiles_, *profileWindows_, *watcher_, *view_, state_.folders);
+  machineClass_ = std::make_unique<MachineClassOverBenchmark>(assist_, state_.folders);
+  resetWindow_ = std::make_unique<ResetProfilesWindow>(
+      ResetProfilesParts{fs_, *machineClass_, settings_, boxes_, log_, tr, state_.folders, *resetListener_});
+  hotKeyWindow_ = std::make_unique<HotKeyWindow>(*view_, boxes_, tr);
+  cropHost_ = std::make_unique<ManualCropHostAdapter>(*crop_, *engine_, *watcher_);
+  cropWindow_ = std::make_unique<Win32ManualCropWindow>(GetModuleHandleW(nullptr), *cropHost_, settings_.Manager(), tr);
+  crop_->Listen(*cropWindow_);
+
+  // What the tray's items reach, one adapter per service.
+  trayPlayback_ = std::make_unique<TrayPlayback>(TrayPlaybackParts{*link_, *commands_, windows_, fs_, settings_,
+                                                                   state_, *watcher_, *exit_, *view_});
+  trayProfiles_ =
+      std::make_unique<TrayProfileWindows>(fs_, state_, *watcher_, *profileWindows_, *resetWindow_);
+  trayPerformance_ = std::make_unique<TrayPerformanceWindow>(*graphs_);
+  trayPicture_ = std::make_unique<TrayCropWindow>(*cropWindow_);
+  trayProgram_ = std::make_unique<TrayProgramWindows>(windows_, *environment_, *updates_, *hotKeyWindow_);
+  TrayPorts trayPorts;
+  trayPorts.commands = trayPlayback_.get();
+  trayPorts.profiles = trayProfiles_.get();
+  trayPorts.performance = trayPerformance_.get();
+  trayPorts.scripts = trayScripts_.get();
+  trayPorts.picture = trayPicture_.get();
+  trayPorts.program = trayProgram_.get();
+  view_->Connect(trayPorts);
 
   // The watcher's ports, each part's record on its own.
   WatcherPorts ports;
@@ -112,41 +141,19 @@ void ManagerApp::Compose() {
   ports.watch.crop = crop_.get();
   ports.watch.rateMonitor = rateMonitor_.get();
   ports.watch.light = light_.get();
-  WatcherHostParts parts{*link_,   *players_, windows_.Timer1(), windows_.Timer2(), windows_.Timer3(), pump_, fs_,
-                         clock_,   log_,      reporter_,         settings_,         tr,                state_};
-  watcher_ = std::make_unique<WatcherHost>(parts, ports, *osdPort_);
-  samplerPlayback_->Attach(*watcher_);
-  samplerPlayback_->SetScriptCounter(*crop_);
-  samplerPlayback_->SetReClock(*ports.waiting.reclock);
-  profileHost_->Bind(*watcher_);
-  link_->Listen(*watcher_);
-  players_->Listen(*watcher_);
-  router_.Attach(MessageSlot::Timer, *watcher_);
+  watcher_->Connect(ports);
+
+  // Form1's message slots.
+  linkMessages_ = std::make_unique<LinkMessages>(LinkMessagesParts{
+      *link_, *ffdshow_, *commands_, *environment_, *graphs_, *resetWindow_, *cropWindow_, *profileWindows_});
   formMessages_ = std::make_unique<FormMessages>(*watcher_);
+  router_.Attach(MessageSlot::CopyData, *linkMessages_);
+  router_.Attach(MessageSlot::Tray, *trayIcon_);
+  router_.Attach(MessageSlot::HotKey, *hotKeys_);
+  router_.Attach(MessageSlot::Socket, *updates_);
+  router_.Attach(MessageSlot::Timer, *watcher_);
   router_.Attach(MessageSlot::Power, *formMessages_);
   router_.Attach(MessageSlot::Display, *formMessages_);
-  commands_->SetWatch(*watcher_);
-
-  exit_ = std::make_unique<ManagerExit>(tr, ExitPorts{*watcher_, *link_, pump_, *view_, *ffdshow_, boxes_, *this});
-  trayAdapter_->Bind(*view_, *watcher_, *exit_);
-
-  resetListener_ = std::make_unique<ProfileSetAfterReset>(*profiles_, *trayAdapter_, *view_, state_.folders);
-  machineClass_ = std::make_unique<MachineClassOverBenchmark>(assist_, state_.folders);
-  resetWindow_ = std::make_unique<ResetProfilesWindow>(
-      ResetProfilesParts{fs_, *machineClass_, settings_, boxes_, log_, tr, state_.folders, *resetListener_});
-  trayAdapter_->BindProfileReset(*resetWindow_);
-  linkMessages_->SetProfileReset(*resetWindow_);
-  hotKeyWindow_ = std::make_unique<HotKeyWindow>(*view_, boxes_, tr);
-  trayAdapter_->BindHotKeyWindow(*hotKeyWindow_);
-  trayAdapter_->BindSettings(settings_);
-  busy_ = std::make_unique<TrayBusyAnimation>(*view_);
-  commands_->SetBusyAnimation(*busy_);
-  hardware_->SetBusyAnimation(*busy_);
-  cropHost_ = std::make_unique<ManualCropHostAdapter>(*crop_, *engine_, *watcher_, *trayAdapter_);
-  cropWindow_ = std::make_unique<Win32ManualCropWindow>(GetModuleHandleW(nullptr), *cropHost_, settings_.Manager(), tr);
-  crop_->SetWindow(cropWindow_.get());
-  trayAdapter_->BindCropWindow(*cropWindow_);
-  linkMessages_->SetCropWindow(*cropWindow_);
 }
 
 void ManagerApp::OnAppletClose() {
@@ -171,11 +178,11 @@ void ManagerApp::CloseWindows() {
 int ManagerApp::Run(HINSTANCE instance) {
   InstallAnsiCodePage();
   instance_ = instance;
-  if (!windows_.Create(instance, router_, *this)) return 1;
+  if (!windows_.Create(instance)) return 1;
   language_ = std::make_unique<Language>(fs_, WithSlash(ParentDir(Win32StartupHost::ExePath())) + "Language\\");
   language_->SetLog(&log_);
   Compose();
-  log_.SetTranslator(language_.get());
+  log_.SetTranslator(*language_);
 
   StartupPorts steps;
   steps.commands = commands_.get();

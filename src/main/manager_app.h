@@ -86,7 +86,7 @@ class ManagerApp : public AppletCloseListener, public ManagerWindows, public Idl
   SettingsFiles settings_{fs_};
   AppState state_;
   MessageRouter router_;
-  MainWindows windows_;
+  MainWindows windows_{router_, *this};
   Win32MessagePump pump_{clock_};
   Win32RemotePort remote_;
   Win32ProcessPort processes_;
@@ -102,7 +102,6 @@ class ManagerApp : public AppletCloseListener, public ManagerWindows, public Idl
   HINSTANCE instance_ = nullptr;
   std::unique_ptr<Win32TrayIcon> trayIcon_;
   std::unique_ptr<Win32HotKeys> hotKeys_;
-  std::unique_ptr<TrayAdapter> trayAdapter_;
   std::unique_ptr<Tray> view_;
   std::unique_ptr<Win32CommandRunner> commands_;
   std::unique_ptr<ProfileFolderScan> profiles_;
@@ -136,6 +135,13 @@ class ManagerApp : public AppletCloseListener, public ManagerWindows, public Idl
   std::unique_ptr<ResetProfilesWindow> resetWindow_;
   std::unique_ptr<ManualCropHostAdapter> cropHost_;
   std::unique_ptr<Win32ManualCropWindow> cropWindow_;
+  // What the tray's items reach, one adapter per service.
+  std::unique_ptr<TrayPlayback> trayPlayback_;
+  std::unique_ptr<TrayProfileWindows> trayProfiles_;
+  std::unique_ptr<TrayPerformanceWindow> trayPerformance_;
+  std::unique_ptr<TrayEncodeExport> trayScripts_;
+  std::unique_ptr<TrayCropWindow> trayPicture_;
+  std::unique_ptr<TrayProgramWindows> trayProgram_;
   // The profile windows.
   std::unique_ptr<ProfileWindowsAdapter> profileHost_;
   std::unique_ptr<Win32ProfileWindows> profileWindows_;

@@ -9,15 +9,14 @@
 #include "media/manual_crop.h"
 #include "playerlink/engine_link.h"
 #include "playerlink/pipe_record.h"
-#include "ui/tray_commands.h"
 #include "watcher_host.h"
 
 namespace zir {
 
 class ManualCropHostAdapter : public ManualCropHost, public ManualCropPreview {
  public:
-  ManualCropHostAdapter(CropDetector& crop, EngineLink& engine, WatcherHost& watcher, TrayCommands& commands)
-      : crop_(crop), engine_(engine), watcher_(watcher), commands_(commands) {}
+  ManualCropHostAdapter(CropDetector& crop, EngineLink& engine, WatcherHost& watcher)
+      : crop_(crop), engine_(engine), watcher_(watcher) {}
 
   View Begin() override {
     View v = Current();
@@ -44,7 +43,7 @@ class ManualCropHostAdapter : public ManualCropHost, public ManualCropPreview {
     if (confirmed && w) {
       crop_.StoreManualCrop(w->Session(), *confirmed);
       // The scripts take the crop from the set-up: the video is set up again with it.
-      commands_.ReapplyPlayback();
+      watcher_.SetUpAgain();
       return;
     }
     CropModeChanged();
@@ -68,7 +67,6 @@ class ManualCropHostAdapter : public ManualCropHost, public ManualCropPreview {
   CropDetector& crop_;
   EngineLink& engine_;
   WatcherHost& watcher_;
-  TrayCommands& commands_;
 };
 
 }  // namespace zir

@@ -7,37 +7,36 @@
 #include "performance/win32/performance_window.h"
 #include "playerlink/engine_pipe.h"
 #include "profiles/win32/profile_dialogs.h"
-#include "tray_adapters.h"
+#include "ui/tray_commands.h"
 #include "watcher_host.h"
 
 namespace zir {
 
 class ProfileWindowsAdapter : public ProfileWindowsHost {
  public:
-  ProfileWindowsAdapter(TrayAdapter& tray, PerformanceWindow& graphs, EnginePipe& engine)
-      : tray_(tray), graphs_(graphs), engine_(engine) {}
-  void Bind(WatcherHost& watcher) { watcher_ = &watcher; }
+  ProfileWindowsAdapter(WatcherHost& watcher, TrayScripts& scripts, PerformanceWindow& graphs, EnginePipe& engine)
+      : watcher_(watcher), scripts_(scripts), graphs_(graphs), engine_(engine) {}
 
   std::string ActiveProfile() override {
-    if (!watcher_ || !watcher_->SmoothingActive() || !watcher_->Profile()) return {};
-    return watcher_->Profile()->Name();
+    if (!watcher_.SmoothingActive() || !watcher_.Profile()) return {};
+    return watcher_.Profile()->Name();
   }
-  void ReapplyPlayback() override { tray_.ReapplyPlayback(); }
+  void ReapplyPlayback() override { watcher_.SetUpAgain(); }
   void TogglePerformance() override {
     if (graphs_.Handle() && IsWindowVisible(graphs_.Handle())) graphs_.Close();
     else graphs_.Show();
   }
   HWND PerformanceHandle() override { return graphs_.Handle(); }
-  void ShowLastScript() override { tray_.ShowLastScript(); }
-  bool Smoothing() override { return watcher_ && watcher_->SmoothingActive(); }
+  void ShowLastScript() override { scripts_.ShowLastScript(); }
+  bool Smoothing() override { return watcher_.SmoothingActive(); }
   bool EngineConnected() override { return engine_.Connected(); }
   void EngineSend(uint8_t command, const std::vector<int32_t>& args) override { engine_.Send(command, args); }
 
  private:
-  TrayAdapter& tray_;
+  WatcherHost& watcher_;
+  TrayScripts& scripts_;
   PerformanceWindow& graphs_;
   EnginePipe& engine_;
-  WatcherHost* watcher_ = nullptr;
 };
 
 }  // namespace zir

@@ -8,8 +8,9 @@
 #include "performance/hardware_rules.h"
 #include "profiles/profile_set_window.h"
 #include "profiles/profile_store.h"
-#include "tray_adapters.h"
-#include "ui/tray.h"
+#include "profiles/win32/profile_dialogs.h"
+#include "ui/playback_view.h"
+#include "watcher_host.h"
 
 namespace zir {
 
@@ -29,21 +30,23 @@ class MachineClassOverBenchmark : public MachineClass {
 
 class ProfileSetAfterReset : public ProfileSetListener {
  public:
-  ProfileSetAfterReset(ProfileFolderScan& scan, TrayAdapter& tray, Tray& view, const Folders& folders)
-      : scan_(scan), tray_(tray), view_(view), folders_(folders) {}
+  ProfileSetAfterReset(ProfileFolderScan& scan, Win32ProfileWindows& windows, WatcherHost& watcher,
+                      PlaybackView& view, const Folders& folders)
+      : scan_(scan), windows_(windows), watcher_(watcher), view_(view), folders_(folders) {}
   void CloseProfileEditor() override {
-    if (tray_.ProfileWindowShown()) tray_.CloseProfileWindow();
+    if (windows_.SetupShown()) windows_.CloseSetup();
   }
   void ProfileSetReplaced() override {
     scan_.Prepare(folders_.ProfileCfg(), folders_.Profiles());
-    tray_.ReapplyPlayback();
+    watcher_.SetUpAgain();
     view_.RefreshTrayText();
   }
 
  private:
   ProfileFolderScan& scan_;
-  TrayAdapter& tray_;
-  Tray& view_;
+  Win32ProfileWindows& windows_;
+  WatcherHost& watcher_;
+  PlaybackView& view_;
   const Folders& folders_;
 };
 

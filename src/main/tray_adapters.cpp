@@ -9,71 +9,75 @@
 
 namespace zir {
 
-void TrayAdapter::ReapplyPlayback() {
-  // The playing video is set up again on Timer1's next tick with the new settings.
-  PlaybackWatcher* w = watcher_ ? watcher_->Watcher() : nullptr;
-  if (w && link_.Alive() && !w->Suspended()) w->StopWatching();
-}
-
-void TrayAdapter::StopOrResume() {
-  PlaybackWatcher* w = watcher_ ? watcher_->Watcher() : nullptr;
+void TrayPlayback::StopOrResume() {
+  PlaybackWatcher* w = p_.watcher.Watcher();
   if (!w) return;
   w->SetSuspended(!w->Suspended());
-  if (tray_) tray_->SuspendChecked(w->Suspended());
+  p_.view.SuspendChecked(w->Suspended());
 }
 
-std::string TrayAdapter::PlayingConversion() {
-  PlaybackWatcher* w = watcher_ ? watcher_->Watcher() : nullptr;
+std::string TrayPlayback::PlayingConversion() {
+  PlaybackWatcher* w = p_.watcher.Watcher();
   if (!w) return "";
   const VideoSession& s = w->Session();
   if (s.optProfile.empty() || s.media.den == 0) return "";
   return s.ConversionText();
 }
 
-bool TrayAdapter::StereoModeAllowed(int mode) {
-  PlaybackWatcher* w = watcher_ ? watcher_->Watcher() : nullptr;
+bool TrayPlayback::StereoModeAllowed(int mode) {
+  PlaybackWatcher* w = p_.watcher.Watcher();
   if (!w) return true;
   const MediaInfo& m = w->Session().media;
-  return zir::StereoModeAllowed(mode, m.Xish, m.Yish, link_.Alive() && m.Yish > 0);
+  return zir::StereoModeAllowed(mode, m.Xish, m.Yish, p_.link.Alive() && m.Yish > 0);
 }
 
-std::string TrayAdapter::StereoCycle(uint64_t& window) {
-  PlaybackWatcher* w = watcher_ ? watcher_->Watcher() : nullptr;
-  window = static_cast<uint64_t>(link_.CurrentWindow());
-  if (!w || !link_.Alive() || !settings_) return "";
+std::string TrayPlayback::StereoCycle(uint64_t& window) {
+  PlaybackWatcher* w = p_.watcher.Watcher();
+  window = static_cast<uint64_t>(p_.link.CurrentWindow());
+  if (!w || !p_.link.Alive()) return "";
   const MediaInfo& m = w->Session().media;
-  const int mode = static_cast<int>(settings_->Settings().ReadInt("main", "StereoMode", 0));
+  const int mode = static_cast<int>(p_.settings.Settings().ReadInt("main", "StereoMode", 0));
   return StereoHotKeyCycle(m.Xish, m.Yish, mode);
 }
 
-bool TrayAdapter::PlaybackPosition(std::string& file, int64_t& positionSec, int64_t& durationSec) {
-  if (!link_.Alive()) return false;
-  file = link_.GetSourceFileName();
+bool TrayPlayback::PlaybackPosition(std::string& file, int64_t& positionSec, int64_t& durationSec) {
+  if (!p_.link.Alive()) return false;
+  file = p_.link.GetSourceFileName();
   const size_t slash = file.find_last_of("\\/");
   if (slash != std::string::npos) file = file.substr(slash + 1);
-  positionSec = link_.Position();
-  durationSec = link_.GetParam(ffparam::kDuration);
+  positionSec = p_.link.Position();
+  durationSec = p_.link.GetParam(ffparam::kDuration);
   return true;
 }
 
-std::vector<std::string> TrayAdapter::ProfileNames() {
+void TrayPlayback::RefreshEngineSettings() {
+  // The engine's settings changed in the menu: the decoder's AviSynth filter takes them at once, without
+  // setting the video up again.
+  if (!p_.link.Alive()) return;
+  SYSTEM_INFO si;
+  GetSystemInfo(&si);
+  for (const RemoteParam& r : EngineRefreshParams(ReadEngineSettings(p_.settings), static_cast<int>(si.dwNumberOfProcessors)))
+    p_.link.SetParam(r.id, r.value);
+}
+
+void TrayPlayback::ApplyPlayerPriority() {
+  p_.link.SetPriorityPlayer(static_cast<int>(ReadInt(p_.settings, setting::PriorityPlayer)));
+}
+
+void TrayPlayback::WriteDiagnostics() {
+  const std::string report = p_.state.folders.Logs() + "debuginfo.txt";
+  if (p_.fs.FileExists(report)) p_.commands.OpenInEditor(report);
+}
+
+std::vector<std::string> TrayProfileWindows::ProfileNames() {
   std::vector<std::string> names = fs_.ListFiles(state_.folders.Profiles());
   std::sort(names.begin(), names.end());
   return names;
 }
 
-void TrayAdapter::RefreshEngineSettings() {
-  // The engine's settings changed in the menu: the decoder's AviSynth filter takes them at once, without
-  // setting the video up again.
-  if (!settings_ || !link_.Alive()) return;
-  SYSTEM_INFO si;
-  GetSystemInfo(&si);
-  for (const RemoteParam& p : EngineRefreshParams(ReadEngineSettings(*settings_), static_cast<int>(si.dwNumberOfProcessors)))
-    link_.SetParam(p.id, p.value);
-}
-
-void TrayAdapter::ApplyPlayerPriority() {
-  if (settings_) link_.SetPriorityPlayer(static_cast<int>(ReadInt(*settings_, setting::PriorityPlayer)));
+std::string TrayProfileWindows::ActiveProfile() {
+  const CurrentProfile* profile = watcher_.Profile();
+  return watcher_.SmoothingActive() && profile ? profile->Name() : "";
 }
 
 }  // namespace zir

@@ -3,17 +3,17 @@
 namespace zir {
 
 OsdPicture DecoderOsd::Picture() {
-  if (!watcher_) {
+  const PlaybackWatcher* w = watcher_.Watcher();
+  if (!w) {
     OsdPicture p;
     p.text8Bit = link_.TextIs8Bit();
     return p;
   }
   const bool filterOn = link_.Alive() && link_.GetParam(ffparam::kAvsOn) != 0;
-  return OsdPictureOf(watcher_->Session(), filterOn, link_.TextIs8Bit());
+  return OsdPictureOf(w->Session(), filterOn, link_.TextIs8Bit());
 }
 
-WatcherHost::WatcherHost(const WatcherHostParts& parts, const WatcherPorts& ports, DecoderOsd& osd)
-    : p_(parts), ports_(ports), osd_(osd), decoder_(parts.link, parts.players) {}
+WatcherHost::WatcherHost(const WatcherHostParts& parts) : p_(parts), decoder_(parts.link, parts.players) {}
 
 void WatcherHost::ResetToIdle() {
   if (watcher_) watcher_->ResetToIdle();
@@ -36,7 +36,6 @@ void WatcherHost::Prepare() {
   profile_ = std::make_unique<CurrentProfile>(p_.fs, cfg.folders.Profiles());
   watcher_ = std::make_unique<PlaybackWatcher>(decoder_, p_.timer1, p_.timer2, p_.timer3, p_.pump, p_.fs, p_.clock,
                                                p_.log, p_.reporter, p_.settings, p_.tr, *profile_, cfg, ports_);
-  osd_.Watch(watcher_.get());
   watcher_->ResetToIdle();
 }
 
@@ -80,6 +79,10 @@ bool WatcherHost::OnMessage(UINT msg, WPARAM w, LPARAM, LRESULT& result) {
   if (watcher_) watcher_->OnTimer(static_cast<int>(w));
   result = 0;
   return true;
+}
+
+void WatcherHost::SetUpAgain() {
+  if (watcher_ && p_.link.Alive() && !watcher_->Suspended()) watcher_->StopWatching();
 }
 
 void WatcherHost::SetClosing() {

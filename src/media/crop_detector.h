@@ -6,6 +6,7 @@
 #include "app/folders.h"
 #include "app/log.h"
 #include "app/settings.h"
+#include "common/null_port.h"
 #include "media/crop_and_stereo.h"
 #include "media/manual_crop.h"
 #include "media/stereo_rules.h"
@@ -24,7 +25,7 @@ class CropDetector : public CropAndStereo {
   void ApplyCropAndStretch(VideoSession& s) override;
   void RedoStereoDetection() override { correctedWindow_ = 0; }
   void RefreshManualCropWindow() override {
-    if (window_ && window_->Shown()) window_->Refresh();
+    if (window_->Shown()) window_->Refresh();
   }
   bool TakeEngineReports(const std::vector<int32_t>& frames, const std::vector<CropReport>& crops, bool seeking,
                          VideoSession& s) override;
@@ -39,7 +40,8 @@ class CropDetector : public CropAndStereo {
   void StoreManualCrop(const VideoSession& s, const std::string& crop);
   // The crop found for the playing file (empty when none).
   const std::string& PerFileCrop() const { return perFileCrop_; }
-  void SetWindow(ManualCropWindow* window) { window_ = window; }
+  // The manual crop window is made over the detector it refreshes: until then the refresh goes to its stand-in.
+  void Listen(ManualCropWindow& window) { window_ = &window; }
   int32_t FrameCounter() const { return frameCounter_; }
   int64_t FrameTotal() const { return frameTotal_; }
 
@@ -59,7 +61,7 @@ class CropDetector : public CropAndStereo {
   bool enabled_ = false;
   bool manualMode_ = false;  // the manual crop window is open
   std::string perFileCrop_;
-  ManualCropWindow* window_ = nullptr;
+  ManualCropWindow* window_ = NullPort<NullManualCropWindow>();
   CropReport lastLogged_;
   bool loggedAny_ = false;
   uint64_t correctedWindow_ = 0;

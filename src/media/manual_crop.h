@@ -78,6 +78,12 @@ class ManualCropWindow {
   virtual void Refresh() = 0;
 };
 
+class NullManualCropWindow : public ManualCropWindow {
+ public:
+  bool Shown() const override { return false; }
+  void Refresh() override {}
+};
+
 // What the window asks of the manager.
 class ManualCropHost {
  public:

@@ -42,7 +42,7 @@ bool HardwareDetection::WaitForIdleMachine() {
   double idle = 0;
   for (int elapsed = 0; elapsed < kIdleWaitLimitMs && idle < p_.idleLevel; elapsed += kIdleStepMs) {
     p_.pump.PumpedWait(kIdleStepMs);
-    busy_->Step();
+    p_.busy.Step();
     const std::vector<float> usage = ProcessorUsage();
     // No measurement (no snapshot from the system) is taken as an idle machine rather than a busy one.
     idle = usage.empty() ? 100 : MeanIdle(usage);
@@ -87,13 +87,13 @@ int HardwareDetection::BestOfThree(BenchmarkRun& test) {
   for (int run = 0; run < 3; ++run) {
     const int score = test.Score();
     best = run == 0 ? score : std::max(best, score);
-    busy_->Step();
+    p_.busy.Step();
   }
   return best;
 }
 
 std::string HardwareDetection::ProfileSetSubfolder() {
-  const BusyUntilReturn busy{*busy_};
+  const BusyUntilReturn busy{p_.busy};
   if (!WaitForIdleMachine()) return "";
   p_.log.Line("Start: " + T("оценка уровня производительности системы"));
   CpuQuickTest cpu(p_.bench);
@@ -110,7 +110,7 @@ std::string HardwareDetection::ProfileSetSubfolder() {
 }
 
 void HardwareDetection::DetectAdapters() {
-  const BusyUntilReturn busy{*busy_};
+  const BusyUntilReturn busy{p_.busy};
   devices_.clear();
   deviceCount_ = p_.bench.QueryDevices();
   if (deviceCount_ <= 0) {

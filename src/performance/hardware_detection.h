@@ -65,6 +65,7 @@ struct HardwareParts {
   Reporter& reporter;   // Silent: the load is logged, no question asked
   const Translator& tr;
   AppState& state;      // the closing flag
+  BusyAnimation& busy;  // the tray's busy pictures between the benchmark runs
   // The mean idle share of the processors (percent) at which a benchmark may run.
   int idleLevel = 90;
 };
@@ -72,7 +73,6 @@ struct HardwareParts {
 class HardwareDetection : public HardwareInfo {
  public:
   explicit HardwareDetection(const HardwareParts& parts) : p_(parts) {}
-  void SetBusyAnimation(BusyAnimation& busy) { busy_ = &busy; }
 
   void DetectCpu() override;
   void DetectAdapters() override;
@@ -97,7 +97,6 @@ class HardwareDetection : public HardwareInfo {
   IniFile& Ini() { return p_.settings.Manager(); }
 
   HardwareParts p_;
-  BusyAnimation* busy_ = NullPort<NullBusyAnimation>();
   std::string name_;
   int threads_ = 1;
   GraphGrouping grouping_;

@@ -53,9 +53,12 @@ enum class TrayCommand : int {
   EngineSubmenu,
 };
 
-class Tray : public PlaybackView, public TrayMenu, public HotKeys, public HotKeyEditor {
+class Tray : public PlaybackView, public TrayMenu, public HotKeys, public HotKeyEditor, public TrayInput {
  public:
   Tray(const TrayParts& parts, const TrayPorts& ports);
+  // The services the items reach are built after the tray they report to: the composition root connects
+  // them once they exist, and until then every port is its stand-in.
+  void Connect(const TrayPorts& ports) { ports_ = ports; }
 
   // PlaybackView
   void TrayState(int state, const std::string& text) override;
@@ -76,14 +79,14 @@ class Tray : public PlaybackView, public TrayMenu, public HotKeys, public HotKey
   std::vector<HotKeyFormRow> SaveForm(const std::vector<HotKeyFormRow>& rows) override;
 
   // The tray icon's mouse: the popup, and the default item.
-  void OnRightClick();
-  void OnDoubleClick();
+  void OnRightClick() override;
+  void OnDoubleClick() override;
   // Form1's hot-key message.
-  void OnHotKey(int id);
+  void OnHotKey(int id) override;
   // The chosen item of the popup.
   void Command(int id);
   // The icon came back after the notification area restarted.
-  void ShowAgain();
+  void ShowAgain() override;
   // The busy animation while external commands and benchmarks run: frame n shows the next picture; End
   // puts the state's icon back.
   void BusyFrame(int n);

@@ -189,4 +189,24 @@ class MenuHost {
   virtual int Track(const std::vector<MenuNode>& menu) = 0;
 };
 
+// What the icon and the hot keys tell the tray: the icon's mouse, the icon back after the notification area
+// restarted, a hot key pressed. The tray is made over the icon that reports to it, so the icon starts at
+// the stand-in and is given the tray once it exists.
+class TrayInput {
+ public:
+  virtual ~TrayInput() = default;
+  virtual void OnRightClick() = 0;
+  virtual void OnDoubleClick() = 0;
+  virtual void ShowAgain() = 0;
+  virtual void OnHotKey(int id) = 0;
+};
+
+class NullTrayInput : public TrayInput {
+ public:
+  void OnRightClick() override {}
+  void OnDoubleClick() override {}
+  void ShowAgain() override {}
+  void OnHotKey(int) override {}
+};
+
 }  // namespace zir

@@ -61,15 +61,15 @@ bool Win32CommandRunner::RunToolAndWait(const std::string& file, const std::stri
   }
   int waited = 0;
   auto step = [&] {
-    busy_->Step();
+    p_.busy.Step();
     p_.pump.PumpedWait(kToolStepMs);
     waited += kToolStepMs;
   };
   while (child->Running() && waited < limitMs) step();
   while (!outputFile.empty() && !p_.fs.FileExists(outputFile) && waited < limitMs) step();
-  busy_->End();
+  p_.busy.End();
   if (waited >= limitMs) {
-    watch_->ReturnToWaiting();
+    p_.watch.ReturnToWaiting();
     p_.log.Line(TimeoutLogText(file, parameters, p_.tr));
     Warn(TimeoutMessage(p_.tr));
     StopSmoothing();
@@ -84,7 +84,7 @@ void Win32CommandRunner::Warn(const std::string& text) {
   if (!p_.reporter.Silent()) p_.boxes.Show(text, mb::kOk | mb::kIconExclamation);
 }
 
-void Win32CommandRunner::StopSmoothing() { watch_->EnterStopped(); }
+void Win32CommandRunner::StopSmoothing() { p_.watch.EnterStopped(); }
 
 bool Win32CommandRunner::RunManagerCommand(const std::string& args) {
   const std::string errorFile = p_.state.folders.Logs() + "WSFError.txt";

@@ -28,14 +28,13 @@ struct CommandRunnerParts {
   Reporter& reporter;     // Silent
   MessageBoxes& boxes;
   const Translator& tr;
+  BusyAnimation& busy;   // the tray's busy pictures while a tool runs
+  WatchControl& watch;   // a tool that fails or outlives its limit returns the watcher to waiting
 };
 
 class Win32CommandRunner : public CommandRunner {
  public:
   explicit Win32CommandRunner(const CommandRunnerParts& parts) : p_(parts) {}
-  void SetBusyAnimation(BusyAnimation& busy) { busy_ = &busy; }
-  // A tool that fails or outlives its limit returns the watcher to waiting and stops smoothing.
-  void SetWatch(WatchControl& watch) { watch_ = &watch; }
 
   bool RunManagerCommand(const std::string& args) override;
   void RunVersionInfo(const std::string& programFolder) override;
@@ -63,8 +62,6 @@ class Win32CommandRunner : public CommandRunner {
   void StopSmoothing();
 
   CommandRunnerParts p_;
-  BusyAnimation* busy_ = NullPort<NullBusyAnimation>();
-  WatchControl* watch_ = NullPort<NullWatchControl>();
   // The player started to open a video: its handle is kept, so that a later process given the same id
   // is never taken for it.
   std::unique_ptr<StartedProcess> opened_;

@@ -89,7 +89,6 @@ class HardwareDetectionTest : public ::testing::Test {
     fs.AddDir("C:\\Settings");
     log.SetPath(kLog);
     settings.Open("C:\\Settings\\settings.ini", "C:\\Settings\\", "ZIRMgr");
-    hw.SetBusyAnimation(busy);
   }
   std::string LogText() { return AnsiToUtf8(fs.Content(kLog)); }
 
@@ -107,7 +106,7 @@ class HardwareDetectionTest : public ::testing::Test {
   Busy busy;
   IdentityTranslator tr;
   AppState state;
-  HardwareDetection hw{HardwareParts{reg, probe, bench, pump, settings, log, boxes, reporter, tr, state}};
+  HardwareDetection hw{HardwareParts{reg, probe, bench, pump, settings, log, boxes, reporter, tr, state, busy}};
 };
 
 TEST_F(HardwareDetectionTest, ProcessorInventoryLine) {

@@ -10,7 +10,7 @@ bool Win32HotKeys::Register(int id, int modifiers, int key) {
 void Win32HotKeys::Unregister(int id) { UnregisterHotKey(owner_, id); }
 
 bool Win32HotKeys::OnMessage(UINT msg, WPARAM w, LPARAM, LRESULT& result) {
-  if (msg != WM_HOTKEY || !tray_) return false;
+  if (msg != WM_HOTKEY) return false;
   result = 0;
   tray_->OnHotKey(static_cast<int>(w));
   return true;

@@ -10,14 +10,14 @@ namespace zir {
 class Win32HotKeys : public HotKeyRegistrar, public WindowMessageHandler {
  public:
   explicit Win32HotKeys(HWND owner) : owner_(owner) {}
-  void Listen(Tray& tray) { tray_ = &tray; }
+  void Listen(TrayInput& tray) { tray_ = &tray; }
   bool Register(int id, int modifiers, int key) override;
   void Unregister(int id) override;
   bool OnMessage(UINT msg, WPARAM w, LPARAM l, LRESULT& result) override;
 
  private:
   HWND owner_;
-  Tray* tray_ = nullptr;
+  TrayInput* tray_ = NullPort<NullTrayInput>();
 };
 
 }  // namespace zir

@@ -105,10 +105,10 @@ bool Win32TrayIcon::OnMessage(UINT msg, WPARAM, LPARAM l, LRESULT& result) {
   result = 0;
   if (msg == taskbarCreated_) {
     added_ = false;
-    if (tray_) tray_->ShowAgain();
+    tray_->ShowAgain();
     return true;
   }
-  if (msg != kTrayMessage || !tray_) return false;
+  if (msg != kTrayMessage) return false;
   switch (LOWORD(l)) {
     case WM_RBUTTONUP: tray_->OnRightClick(); break;
     case WM_LBUTTONDBLCLK: tray_->OnDoubleClick(); break;

@@ -18,7 +18,7 @@ class Win32TrayIcon : public TrayIcon, public MenuHost, public WindowMessageHand
  public:
   Win32TrayIcon(HINSTANCE instance, HWND owner, MessageRouter& router);
   ~Win32TrayIcon() override;
-  void Listen(Tray& tray) { tray_ = &tray; }
+  void Listen(TrayInput& tray) { tray_ = &tray; }
   // TrayIcon
   void Show(int icon, const std::string& hint) override;
   // MenuHost
@@ -34,7 +34,7 @@ class Win32TrayIcon : public TrayIcon, public MenuHost, public WindowMessageHand
   HINSTANCE instance_;
   HWND owner_;
   UINT taskbarCreated_;
-  Tray* tray_ = nullptr;
+  TrayInput* tray_ = NullPort<NullTrayInput>();
   NOTIFYICONDATAW data_{};
   bool added_ = false;
   int iconShown_ = -1;
