@@ -163,6 +163,9 @@ void ManagerApp::OnAppletClose() {
   windows_.Timer1().SetEnabled(false);
   windows_.Timer2().SetEnabled(false);
   windows_.Timer3().SetEnabled(false);
+  // A refresh measurement still running ends with the manager: its process runs our own executable, which
+  // an uninstaller closing the manager must be able to delete.
+  if (display_) display_->AbandonMeasurement();
 }
 
 void ManagerApp::CloseWindows() {

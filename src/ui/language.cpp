@@ -14,7 +14,6 @@ namespace zir {
 namespace {
 
 constexpr char kEmptyMarker[] = "//empty string";
-constexpr char kLanguageKey[] = "Language";
 // Far beyond any translation of the manager's texts: a larger file is not a language file.
 constexpr int64_t kMaxFileBytes = 4 * 1024 * 1024;
 

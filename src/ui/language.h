@@ -22,6 +22,8 @@ class Log;
 
 // Both sides of a table entry are kept to this many bytes; a longer source text can never match.
 constexpr std::size_t kLanguageTextLimit = 255;
+// The key of the line that names a file's language ("Language=English"); it translates no text.
+constexpr char kLanguageKey[] = "Language";
 inline constexpr const char kLanguageRussian[] = "Russian";
 inline constexpr const char kLanguageSettingKey[] = "LNGFile";
 

@@ -145,7 +145,7 @@ uint64_t Win32Display::MonitorOfWindow(uint64_t window) {
   return reinterpret_cast<uintptr_t>(m);
 }
 
-Win32Display::~Win32Display() = default;
+Win32Display::~Win32Display() { AbandonMeasurement(); }
 
 bool Win32Display::StartMeasurement(uint64_t monitor, int nominal, int count) {
   AbandonMeasurement();
