@@ -164,8 +164,9 @@ void ManagerApp::OnAppletClose() {
   windows_.Timer2().SetEnabled(false);
   windows_.Timer3().SetEnabled(false);
   // A refresh measurement still running ends with the manager: its process runs our own executable, which
-  // an uninstaller closing the manager must be able to delete.
-  if (display_) display_->AbandonMeasurement();
+  // an uninstaller closing the manager must be able to delete. Only the process ends here: a set-up may be
+  // waiting for it inside this very message, and it still owns the handle.
+  if (display_) display_->EndMeasuringProcess();
 }
 
 void ManagerApp::CloseWindows() {

@@ -188,6 +188,10 @@ RefreshMeasurement Win32Display::FinishMeasurement() {
   return r;
 }
 
+void Win32Display::EndMeasuringProcess() {
+  if (child_ && child_->Running()) child_->End();
+}
+
 void Win32Display::AbandonMeasurement() {
   if (child_ && child_->Running()) child_->End();
   child_.reset();

@@ -28,6 +28,8 @@ class Win32Display : public DisplaySystem {
   bool StartMeasurement(uint64_t monitor, int nominal, int count) override;
   RefreshMeasurement FinishMeasurement() override;
   void AbandonMeasurement() override;
+  // Ends a measuring process still running, leaving its handle to whoever waits for it.
+  void EndMeasuringProcess();
 
   // The longest the counting of blanks may take.
   static constexpr int kLimitMs = 4000;
