@@ -63,7 +63,15 @@ TEST_F(StartupE2E, SecondInstanceEndsSilently) {
   ASSERT_TRUE(bench.WaitStarted());
   // The first instance's own lines end with its waiting state (the tray icon takes a moment to appear).
   ASSERT_TRUE(bench.WaitLog("===== ", 20000)) << bench.Log();
+  // Its update check answers a moment later: the log is taken once it has stood still for a second.
   std::string before = bench.Log();
+  int64_t still = 0;
+  bench.WaitFor([&] {
+    const std::string now = bench.Log();
+    still = now == before ? still + 100 : 0;
+    before = now;
+    return still >= 1000;
+  }, 10000);
   pid_t second = bench.StartManager();
   EXPECT_EQ(bench.WaitExit(second, 20000), 0);
   EXPECT_EQ(bench.Log(), before);  // nothing logged, log not reset
