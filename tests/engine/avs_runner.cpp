@@ -37,7 +37,7 @@ AVS_VideoFrame* AVSC_CC SourceFrame(AVS_FilterInfo* fi, int n) {
 
 AVS_Value AVSC_CC MakeSource(AVS_ScriptEnvironment* env, AVS_Value, void* user) {
   const auto* scene = static_cast<const Scene*>(user);
-  const SceneSpec& s = scene->spec();
+  const SceneSpec& s = scene->shape();
   // A blank clip of the right shape is the child; the filter paints over its frames.
   AVS_Value args[6] = {avs_new_value_int(s.frames), avs_new_value_int(s.width), avs_new_value_int(s.height),
                        avs_new_value_string("YV12"), avs_new_value_int(static_cast<int>(s.fpsNum)),
@@ -113,9 +113,9 @@ bool Runner::LoadPlugin(const std::string& path) {
   return ok;
 }
 
-bool Runner::ProvideSource(const SceneSpec& spec) {
+bool Runner::ProvideSource(const SceneSpec& shape) {
   if (!env_) return false;
-  scene_ = std::make_unique<Scene>(spec);
+  scene_ = std::make_unique<Scene>(shape);
   if (avs_add_function(Env(env_), "ffdShow_source", "", MakeSource, scene_.get()) != 0) {
     error_ = "the engine refused the source function";
     return false;

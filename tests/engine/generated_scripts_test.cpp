@@ -74,10 +74,10 @@ void CheckInEngine(const VideoCase& v) {
   EXPECT_EQ(static_cast<uint64_t>(run.info.fpsNum) * sd * den, static_cast<uint64_t>(run.info.fpsDen) * sn * num)
       << "output rate " << run.info.fpsNum << "/" << run.info.fpsDen << "\n" << r.script;
   // The length: the interpolation makes 1 + (frames - 1) x ratio of the frames it is given.
-  const SceneSpec spec = SceneFor(v);
+  const SceneSpec shape = SceneFor(v);
   const bool interpolating = !oneToOne;
   const int64_t rn = static_cast<int64_t>(v.num) * (interpolating && v.dropEven ? 2 : 1);
-  const int64_t expectedFrames = interpolating ? 1 + static_cast<int64_t>(run.clipFrames - 1) * rn / v.den : spec.frames;
+  const int64_t expectedFrames = interpolating ? 1 + static_cast<int64_t>(run.clipFrames - 1) * rn / v.den : shape.frames;
   EXPECT_EQ(run.info.frames, expectedFrames) << r.script;
   const Geometry g = GeometryOf(v);
   EXPECT_EQ(run.info.width, v.expectW ? v.expectW : g.outW);

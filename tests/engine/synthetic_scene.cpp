@@ -34,8 +34,8 @@ Point ObjectCentreAt(const SceneSpec& s, double t) {
   return {s.x0 + s.objectW / 2.0 + s.vx * t, s.y0 + s.objectH / 2.0 + s.vy * t};
 }
 
-Scene::Scene(const SceneSpec& spec) : spec_(spec) {
-  const int w = spec.width, h = spec.height;
+Scene::Scene(const SceneSpec& shape) : spec_(shape) {
+  const int w = shape.width, h = shape.height;
   backY_.resize(static_cast<size_t>(w) * h);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x)
@@ -47,11 +47,11 @@ Scene::Scene(const SceneSpec& spec) : spec_(spec) {
     for (int x = 0; x < w / 2; ++x)
       backU_[static_cast<size_t>(y) * (w / 2) + x] = static_cast<uint8_t>(kGrey - 8 + Noise(x, y, 9, 3) * 16 / 255);
   // The object: a coarse checker under fine noise, in contrast with the background.
-  objectY_.resize(static_cast<size_t>(spec.objectW) * spec.objectH);
-  for (int y = 0; y < spec.objectH; ++y)
-    for (int x = 0; x < spec.objectW; ++x) {
+  objectY_.resize(static_cast<size_t>(shape.objectW) * shape.objectH);
+  for (int y = 0; y < shape.objectH; ++y)
+    for (int x = 0; x < shape.objectW; ++x) {
       const bool dark = ((x / 8) + (y / 8)) % 2 == 0;
-      objectY_[static_cast<size_t>(y) * spec.objectW + x] =
+      objectY_[static_cast<size_t>(y) * shape.objectW + x] =
           static_cast<uint8_t>((dark ? 30 : 190) + Noise(x, y, 3, 4) * 40 / 255);
     }
 }

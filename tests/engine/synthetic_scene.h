@@ -26,8 +26,8 @@ Point ObjectCentreAt(const SceneSpec& s, double t);
 
 class Scene {
  public:
-  explicit Scene(const SceneSpec& spec);
-  const SceneSpec& spec() const { return spec_; }
+  explicit Scene(const SceneSpec& shape);
+  const SceneSpec& shape() const { return spec_; }
   // Paints source frame n (0-based, clamped to the clip) into the three planes of a 4:2:0 frame.
   void Paint(int n, uint8_t* y, int pitchY, uint8_t* u, int pitchU, uint8_t* v, int pitchV) const;
 

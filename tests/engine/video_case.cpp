@@ -100,8 +100,8 @@ EngineRun RunInEngine(const VideoCase& v, const std::string& script) {
     run.error = "engine: " + engine.error();
     return run;
   }
-  const SceneSpec spec = SceneFor(v);
-  if (!engine.ProvideSource(spec) || !engine.Run(script)) {
+  const SceneSpec shape = SceneFor(v);
+  if (!engine.ProvideSource(shape) || !engine.Run(script)) {
     run.error = engine.error();
     return run;
   }
@@ -111,9 +111,9 @@ EngineRun RunInEngine(const VideoCase& v, const std::string& script) {
   const bool interpolating = v.num != v.den;
   const bool dropping = interpolating && v.dropEven;
   const int64_t rn = static_cast<int64_t>(v.num) * (dropping ? 2 : 1), rd = v.den;
-  run.clipFrames = dropping ? spec.frames / 2 : spec.frames;
+  run.clipFrames = dropping ? shape.frames / 2 : shape.frames;
   const double sx = static_cast<double>(g.resW) / g.cropW, sy = static_cast<double>(g.resH) / g.cropH;
-  const double expectedArea = spec.objectW * sx * spec.objectH * sy;
+  const double expectedArea = shape.objectW * sx * shape.objectH * sy;
   for (int n = 0; n < run.info.frames; ++n) {
     const double clipTime = static_cast<double>(n) * rd / rn;
     if (clipTime > run.clipFrames - 1 + 1e-9) break;
@@ -125,7 +125,7 @@ EngineRun RunInEngine(const VideoCase& v, const std::string& script) {
     FrameCheck c;
     c.n = n;
     c.sourceTime = dropping ? clipTime * 2 + 1 : clipTime;
-    const Point centre = ObjectCentreAt(spec, c.sourceTime);
+    const Point centre = ObjectCentreAt(shape, c.sourceTime);
     c.expected = {(centre.x - v.cropLeft) * sx + g.borderLeft, (centre.y - v.cropTop) * sy + g.borderTop};
     c.seen = FindObject(f.Plane(PlaneId::U), run.info.width, run.info.height);
     c.expectedArea = expectedArea;
