@@ -43,17 +43,6 @@ class NullPlaybackView : public PlaybackView {
   void HideOsd() override {}
 };
 
-// A view without tray or menu (the tests' and tools'): only the on-screen messages are real.
-class OsdPlaybackView : public NullPlaybackView {
- public:
-  explicit OsdPlaybackView(Osd& osd) : osd_(osd) {}
-  void ShowOsd(const std::string& text, OsdKind kind) override { osd_.Show(text, kind); }
-  void HideOsd() override { osd_.Hide(); }
-
- private:
-  Osd& osd_;
-};
-
 // Start-up's part of the tray menu and the hot keys.
 class TrayMenu {
  public:
