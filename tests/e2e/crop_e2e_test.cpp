@@ -93,7 +93,9 @@ TEST_F(CropE2E, AHalfSideBySideFileNameSetsStereoModeThreeAndTheOsdShowsInBothVi
   };
   EXPECT_TRUE(bench.WaitFor(twice, 30000)) << Dump(j);
   // Mode 3 crops and sizes one view: half the frame's width.
-  EXPECT_NE(MediaInfo().find("CBHWidth=960"), std::string::npos) << MediaInfo();
+  // MediaInfo.ini is rewritten whole at each publication, so a read can meet it empty: wait for the key.
+  EXPECT_TRUE(bench.WaitFor([&] { return MediaInfo().find("CBHWidth=960") != std::string::npos; }, 10000))
+      << MediaInfo();
   Emu(j, "close");
   CloseManager(pid);
 }
