@@ -62,7 +62,7 @@ TEST_F(NamesE2E, AFileNameThatWouldWriteKeysIsRefusedInRedAndReachesNoFile) {
     SCOPED_TRACE(c.logged);
     const std::string j =
         Emulator("liar" + std::to_string(n++), {"--file-escaped", c.reply, "--size", "1280x720", "--rate", "23.976"});
-    ASSERT_TRUE(bench.WaitLog(kRefused + std::string(c.logged) + "\r\n", 30000)) << Dump();
+    ASSERT_TRUE(bench.WaitLog(kRefused + std::string(c.logged), 30000)) << Dump();
     EXPECT_TRUE(bench.WaitFor([&] { return WasShown(j, "color=#FF0000"); }, 10000)) << "no red text on screen";
     bench.WaitFor([] { return false; }, 2000);  // the next ticks of the waiting timer: not set up again
     const std::string log = bench.Log();

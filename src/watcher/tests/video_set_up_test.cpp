@@ -1,5 +1,7 @@
 // The video set-up: measuring, crop and stereo, the profile choice and its lighter steps, publishing,
 // the "play" command and the questions it may ask.
+#include <algorithm>
+
 #include "watcher/tests/watcher_fixture.h"
 #include "media/crop_detector.h"
 #include "media/edge_light.h"
@@ -254,12 +256,12 @@ TEST_F(WatcherTest, AFileNameThatWouldWriteLinesOfItsOwnIsRefusedAndNothingIsPub
     EXPECT_EQ(File("Settings\\CropByHand.txt"), "\"other.mkv\" 1280 720 0:0:0:0\r\n");
     EXPECT_EQ(File("Logs\\debuginfo.txt"), "");
     const std::string log = LogText();
-    EXPECT_NE(log.find("T1T: Имя файла видео содержит недопустимые символы: " + c.logged + "\r\n"), std::string::npos)
+    const std::string refused = "; T1T: Имя файла видео содержит недопустимые символы: " + c.logged;
+    const std::vector<std::string> lines = SplitLines(log);
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return EndsWith(l, refused); }))
         << log;
-    for (const std::string& line : SplitLines(log)) {
-      EXPECT_EQ(line.find("OptProfile="), std::string::npos) << line;
-      EXPECT_EQ(line.find("num=100000000"), std::string::npos) << line;
-    }
+    // Every line the log holds is one of its own, with its time.
+    for (const std::string& line : lines) EXPECT_TRUE(line.empty() || StartsWith(line, "0:00:00.")) << line;
     ASSERT_FALSE(view.osd.empty());
     EXPECT_EQ(view.osd.back().second, OsdKind::Error);
     EXPECT_NE(view.osd.back().first.find("Имя файла видео содержит недопустимые символы"), std::string::npos);
