@@ -7,6 +7,7 @@
 #include "app/settings.h"
 #include "common/codepage.h"
 #include "common/ini_file.h"
+#include "common/outside_text.h"
 #include "common/text.h"
 #include "profiles/engine_settings.h"
 
@@ -253,11 +254,16 @@ FrameShape ShapeOf(const MediaParams& m) {
   return f;
 }
 
+// An encode whose script opens the video file itself.
+bool ReadsTheFile(const ScriptInputs& in) {
+  return in.request.command == "encode" && EqualsNoCase(Trim(in.media.avsSrc), "DirectShowSource");
+}
+
 void AddSourceAndShape(std::vector<std::string>& out, const ScriptInputs& in, const FrameShape& f, bool interpolating) {
   const MediaParams& m = in.media;
   if (in.request.command == "play") {
     out.push_back("ffdShow_source()");
-  } else if (EqualsNoCase(Trim(m.avsSrc), "DirectShowSource")) {
+  } else if (ReadsTheFile(in)) {
     out.push_back("DirectShowSource(\"" + JoinPath(m.filePath, m.fileName) + "\")");
   }
   if (f.cropLeft || f.cropTop || f.cropRight || f.cropBottom)
@@ -416,9 +422,16 @@ bool ParseRequest(const std::vector<std::string>& args, Request& out, std::strin
 bool ReadMediaParams(const std::string& bytes, MediaParams& out, std::string& error) {
   const IniText ini(bytes);
   MediaReader rd{ini, error};
+  // Windows' readers take the first of two lines of a key: one put ahead of the manager's own (a file name
+  // holding a line break and "OptProfile=...") would choose for it.
+  if (const std::string key = ini.RepeatedKey("main"); !key.empty())
+    return Fail(error, "MediaInfo.ini: key " + key + " is written twice; the file is not the manager's as it wrote it");
   MediaParams m;
   std::string crop, fps;
   if (!rd.Text("FileName", m.fileName) || !rd.Text("FilePath", m.filePath)) return false;
+  // The manager writes the name in its text-file form (characters the code page lacks as <U+XXXX>).
+  m.fileName = FromTextFileForm(m.fileName);
+  m.filePath = FromTextFileForm(m.filePath);
   if (!rd.Int("Xish", m.width, 16, kMaxFrameSide) || !rd.Int("Yish", m.height, 16, kMaxFrameSide)) return false;
   if (!rd.Text("CropParams", crop) || !ParseCrop(crop, m, error)) return false;
   if (!rd.Int("CBHWidth", m.cbhWidth, 0, kMaxFrameSide) || !rd.Int("CBHHeight", m.cbhHeight, 0, kMaxFrameSide))
@@ -491,8 +504,9 @@ std::string BuildScript(const ScriptInputs& in) {
                            : engine == Engine::Plugin    ? "plug-in"
                            : engine == Engine::MFlowFps  ? "MVTools2 MFlowFps"
                                                          : "MVTools2 MBlockFps";
-  out.push_back("# ZIR " + in.request.command + ": " + m.fileName + ", " + I(m.width) + "x" + I(m.height) + " @ " +
-                FormatDecimal(m.fps, 3) + " fps x " + I(m.num) + "/" + I(m.den) + ", profile " +
+  // The name in its text-file form: the header stays one line, in the code page, whatever the name holds.
+  out.push_back("# ZIR " + in.request.command + ": " + TextFileForm(m.fileName) + ", " + I(m.width) + "x" +
+                I(m.height) + " @ " + FormatDecimal(m.fps, 3) + " fps x " + I(m.num) + "/" + I(m.den) + ", profile " +
                 (m.optProfile.empty() ? "-" : m.optProfile) + ", " + engineName + ", " +
                 (in.request.avsPlus ? "avs+" : "avs") + " " + (in.request.x64 ? "x64" : "x86"));
   if (const std::string why = OneToOneReason(in); !why.empty()) out.push_back("# played 1:1: " + why);
@@ -527,6 +541,10 @@ RunResult Generate(FileSystem& fs, const Request& request, const std::string& pr
   if (!fs.ReadFile(mediaPath, bytes)) return fail("cannot read " + mediaPath);
   std::string error;
   if (!ReadMediaParams(bytes, in.media, error)) return fail(error);
+  // The file's name goes between the double quotes of DirectShowSource: it must not end them or the line.
+  if (ReadsTheFile(in) && !FitsTextPlace(JoinPath(in.media.filePath, in.media.fileName), TextPlace::Quoted))
+    return fail("MediaInfo.ini: the file name " + TextFileForm(JoinPath(in.media.filePath, in.media.fileName)) +
+                " holds a double quote or a control character and cannot be opened by DirectShowSource");
 
   SettingsFiles settings(fs);
   settings.Open(root + "Settings\\settings.ini", root + "Settings", "ZIRMgr");

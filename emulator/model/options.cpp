@@ -30,6 +30,30 @@ bool ToRatio(const std::string& s, int& n, int& d) {
   return at != std::string::npos && ToInt(s.substr(0, at), n) && ToInt(s.substr(at + 1), d) && n >= 0 && d >= 0;
 }
 
+// "%XX" stands for the byte XX (hex), so that a command line can carry any bytes: "x.mkv%0D%0Anum=1".
+bool PercentDecoded(const std::string& s, std::string& out) {
+  out.clear();
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] != '%') {
+      out += s[i];
+      continue;
+    }
+    if (i + 2 >= s.size()) return false;
+    int byte = 0;
+    for (char c : s.substr(i + 1, 2)) {
+      const int d = c >= '0' && c <= '9'   ? c - '0'
+                    : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                    : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                           : -1;
+      if (d < 0) return false;
+      byte = byte * 16 + d;
+    }
+    out += static_cast<char>(byte);
+    i += 2;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool ExpandArgumentFiles(std::vector<std::string>& args, FileSystem& fs, std::string& error) {
@@ -60,7 +84,8 @@ bool ExpandArgumentFiles(std::vector<std::string>& args, FileSystem& fs, std::st
 }
 
 std::string EmuUsage() {
-  return "ffdemu [--file PATH] [--size WxH] [--rate FPS] [--sar N/D] [--duration SEC] [--start SEC]\n"
+  return "ffdemu [--file PATH|--file-escaped TEXT] [--size WxH] [--rate FPS] [--sar N/D] [--duration SEC]\n"
+         "       [--start SEC]\n"
          "       [--paused|--playing] [--text utf16|ansi] [--codepage N] [--kind N] [--avs-order N]\n"
          "       [--journal PATH] [--window WxH] [--title TEXT] [--mark-x64] [@ARGFILE]\n"
          "       [--grab-claims WxH] [--grab-truncate BYTES] [--rate-reply N] [--text-reply-bytes N] [--grab-never]\n"
@@ -113,6 +138,8 @@ bool ParseEmuOptions(const std::vector<std::string>& args, EmuOptions& o, std::s
       ok = false;
     } else if (opt == "--file") {
       v.file = s;
+    } else if (opt == "--file-escaped") {
+      ok = PercentDecoded(s, v.file);
     } else if (opt == "--size") {
       ok = ToSize(s, v.width, v.height);
     } else if (opt == "--rate") {

@@ -193,6 +193,31 @@ TEST(EmuOptions, CommandLine) {
   }
 }
 
+TEST(EmuOptions, AnEscapedFileNameCarriesAnyBytes) {
+  struct Case {
+    const char* arg;
+    const char* file;
+  };
+  const Case cases[] = {
+      {"C:\\Videos\\x.mkv%0D%0ABlankClip()%0d%0aOptProfile=1920x1080@25%0D%0A#",
+       "C:\\Videos\\x.mkv\r\nBlankClip()\r\nOptProfile=1920x1080@25\r\n#"},
+      {"C:\\Videos\\a%22.mkv", "C:\\Videos\\a\".mkv"},
+      {"100%25.mkv", "100%.mkv"},
+      {"plain.mkv", "plain.mkv"},
+  };
+  for (const Case& c : cases) {
+    EmuOptions o;
+    std::string err;
+    ASSERT_TRUE(ParseEmuOptions({"--file-escaped", c.arg}, o, err)) << c.arg << ": " << err;
+    EXPECT_EQ(o.decoder.video.file, c.file);
+  }
+  for (const char* bad : {"x%", "x%0", "x%G0", "x%0G.mkv"}) {
+    EmuOptions o;
+    std::string err;
+    EXPECT_FALSE(ParseEmuOptions({"--file-escaped", bad}, o, err)) << bad;
+  }
+}
+
 TEST(EmuOptions, MisbehaviourTakesAbsurdValues) {
   EmuOptions o;
   std::string err;

@@ -432,6 +432,66 @@ TEST(ScriptGenRun, EncodeReadsTheFileWhenAskedAndWritesEncodeAvs) {
   EXPECT_NE(d.File("AVS\\encode.avs").find(Utf8ToAnsi("фильм", 1251)), std::string::npos);  // ANSI on disk
 }
 
+TEST(ScriptGenRun, AMediaFileHoldingAKeyTwiceIsRefused) {
+  // What a file name with line breaks made of the manager's MediaInfo.ini: a line ahead of the real one.
+  const char* injected[] = {
+      "FileName=x.mkv\r\nBlankClip()\r\nOptProfile=1920x1080@25\r\n#",
+      "FileName=x.mkv\r\nnum=100000000",
+      "FilePath=C:\\Videos\r\nnum=4\r\nden=1",
+      "FileName=x.mkv\r\n[main]\r\noptprofile=1920x1080@25",
+  };
+  for (const char* change : injected) {
+    SCOPED_TRACE(change);
+    Bench b(Media({change}));
+    b.fs.AddFile(kRoot + "Profiles\\1920x1080@25", kStdProfile);
+    b.fs.AddFile(kRoot + "AVS\\ffdShow.avs", "ffdShow_source() # the last video's");
+    const RunResult r = b.Run();
+    EXPECT_FALSE(r.ok) << r.script;
+    EXPECT_NE(r.error.find("is written twice"), std::string::npos) << r.error;
+    EXPECT_EQ(b.File("AVS\\ffdShow.avs"), "<none>");
+  }
+}
+
+TEST(ScriptGenRun, AFileNameThatWouldCloseDirectShowSourcesQuotesMakesNoEncodeScript) {
+  const unsigned cp = AnsiCodePage();
+  SetAnsiCodePage(1251);
+  struct Case {
+    std::string fileName;  // as it stands in MediaInfo.ini
+    std::string mentions;  // empty: the encode script is made
+    std::string source;
+  };
+  const Case cases[] = {
+      {"a\".mkv", "double quote", ""},
+      {"x.mkv\") + BlankClip(\"", "double quote", ""},
+      {"a<U+0022>.mkv", "double quote", ""},
+      {"x.mkv<U+000D><U+000A>BlankClip()", "control character", ""},
+      {"<U+1F600><U+1F600>.mkv", "code page", ""},
+      {"фильм.mkv", "", "DirectShowSource(\"C:\\Videos\\фильм.mkv\")"},
+      {"a<b.mkv", "", "DirectShowSource(\"C:\\Videos\\a<b.mkv\")"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fileName);
+    Bench b(Utf8ToAnsi(Media({"FileName=" + c.fileName}) + "\r\nAVSsrc=DirectShowSource"));
+    b.fs.AddFile(kRoot + "AVS\\encode.avs", "# the last export's");
+    const RunResult r = b.Run("encode");
+    if (c.mentions.empty()) {
+      ASSERT_TRUE(r.ok) << r.error;
+      EXPECT_TRUE(Has(r.script, c.source)) << r.script;
+      continue;
+    }
+    EXPECT_FALSE(r.ok) << r.script;
+    EXPECT_NE(r.error.find(c.mentions), std::string::npos) << r.error;
+    EXPECT_EQ(r.error.find('\n'), std::string::npos) << r.error;
+    EXPECT_EQ(b.File("AVS\\encode.avs"), "<none>");
+  }
+  // Played, the name is only told in the header, in the form it came in.
+  Bench played(Media({"FileName=<U+1F600><U+1F600>.mkv"}));
+  const RunResult r = played.Run();
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_TRUE(StartsWith(r.script, "# ZIR play: <U+1F600><U+1F600>.mkv, 1280x720")) << r.script;
+  SetAnsiCodePage(cp);
+}
+
 TEST(ScriptGenRun, AFailureWritesNoScriptAndRemovesTheLastVideos) {
   struct Case {
     std::string media;

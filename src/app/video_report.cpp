@@ -1,6 +1,7 @@
 #include "app/video_report.h"
 
 #include "common/codepage.h"
+#include "common/outside_text.h"
 #include "common/text.h"
 
 namespace zir {
@@ -15,7 +16,9 @@ std::string FormatVideoReport(const VideoReport& r, const Translator& tr) {
   auto labelled = [&](const char* label, const std::string& value) { line(tr.Tr(label) + " " + value); };
 
   line(tr.Tr("Параметры последнего обработанного файла видео:"));
-  labelled("Имя файла:", r.fileName);
+  // The decoder's name of the file, in its text-file form: it stays on its line, and a name the code page
+  // lacks letters for is told from another one.
+  labelled("Имя файла:", TextFileForm(r.fileName));
   labelled("Размер кадра и частота:",
            Size(r.source) + " pixels, " + FormatDecimal(r.ffdshowFps * r.softTelecine, 3) + " fps");
   if (r.softTelecine != 1.0)
@@ -47,7 +50,7 @@ std::string FormatVideoReport(const VideoReport& r, const Translator& tr) {
   line(tr.Tr("Данные о повышении плавности видео"));
   labelled("Коэффициент повышения плавности:", std::to_string(r.num) + ":" + std::to_string(r.den));
   labelled("Результирующая частота видеокадров:", FormatDecimal(r.resultFps, 3) + " fps");
-  labelled("Текущий определившийся профиль:", r.profileName);
+  labelled("Текущий определившийся профиль:", TextFileForm(r.profileName));
   for (const std::string& l : SplitLines(r.profileText)) line(l);
   return out;
 }

@@ -169,6 +169,21 @@ bool IniText::HasSection(const std::string& section) const {
   return false;
 }
 
+std::string IniText::RepeatedKey(const std::string& section) const {
+  const std::string s = Fold(section);
+  std::vector<std::string> seen;
+  for (const Line& l : lines_) {
+    if (!l.isKey || l.section != s) continue;
+    for (const std::string& k : seen) {
+      if (k != l.key) continue;
+      const std::string t = Trim(l.text);
+      return ToUtf8(Trim(t.substr(0, t.find('='))));
+    }
+    seen.push_back(l.key);
+  }
+  return {};
+}
+
 std::vector<std::string> IniText::Lines() const {
   std::vector<std::string> out;
   out.reserve(lines_.size());

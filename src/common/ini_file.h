@@ -31,6 +31,10 @@ class IniText {
   std::vector<std::string> Keys(const std::string& section) const;
   std::vector<std::string> Sections() const;
   bool HasSection(const std::string& section) const;
+  // The first key the section holds more than once (in one block of it or in two), as written; empty when
+  // every key is there once. Get takes the first, as Windows does: a reader that must not be misled by a
+  // line put ahead of the real one refuses such a file.
+  std::string RepeatedKey(const std::string& section) const;
   // Every line as UTF-8, comments and lines without "=" included.
   std::vector<std::string> Lines() const;
   TextEncoding Encoding() const { return encoding_; }

@@ -1,6 +1,7 @@
 #include "media/crop_detector.h"
 
 #include "common/codepage.h"
+#include "common/outside_text.h"
 #include "common/text.h"
 
 namespace zir {
@@ -68,7 +69,7 @@ void CropDetector::StereoStep(VideoSession& s) {
   int corrected = mode;
   const bool alive = s.configuredWindow != 0;
   if (alive && s.configuredWindow != correctedWindow_ && !m.fileName.empty()) {
-    log_.Line("### CorrectStereoModeByAppAndFilename: " + m.fileName);
+    log_.Line("### CorrectStereoModeByAppAndFilename: " + TextFileForm(m.fileName));
     correctedWindow_ = s.configuredWindow;
     IniFile& mgr = files_.Manager();
     const StereoTags tags =

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "common/outside_text.h"
 #include "common/text.h"
 
 namespace zir {
@@ -151,7 +152,7 @@ std::optional<std::string> CropLineFor(const std::string& line, const std::strin
   const size_t q1 = line.find('"');
   if (q1 == std::string::npos) return std::nullopt;
   const size_t q2 = line.find('"', q1 + 1);
-  if (q2 == std::string::npos || line.compare(q1 + 1, q2 - q1 - 1, fileName) != 0) return std::nullopt;
+  if (q2 == std::string::npos || FromTextFileForm(line.substr(q1 + 1, q2 - q1 - 1)) != fileName) return std::nullopt;
   const std::string rest = Trim(std::string_view(line).substr(q2 + 1));
   const size_t s1 = rest.find(' ');
   if (s1 == std::string::npos) return std::nullopt;
@@ -176,7 +177,10 @@ std::optional<std::string> FindCropByHand(const std::string& text, const std::st
 
 std::string StoreCropByHand(const std::string& text, const std::string& fileName, int32_t width, int32_t height,
                             const std::string& crop) {
-  const std::string key = "\"" + fileName + "\" " + std::to_string(width) + " " + std::to_string(height) + " ";
+  // The name in its text-file form: a double quote or a line break in it cannot end the name or the entry,
+  // and names the code page lacks letters for stay apart.
+  const std::string key =
+      "\"" + TextFileForm(fileName) + "\" " + std::to_string(width) + " " + std::to_string(height) + " ";
   const std::string value = crop.empty() ? "0:0:0:0" : crop;
   std::string out;
   bool matched = false;

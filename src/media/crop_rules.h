@@ -61,7 +61,9 @@ struct HandCropInput {
 };
 std::string HandCropText(const HandCropInput& in);
 
-// CropByHand.txt: the crop stored for this file at this frame size (the last matching line wins).
+// CropByHand.txt (UTF-8 here; single-byte on disk): the crop stored for this file at this frame size (the
+// last matching line wins). Names are stored in their text-file form (common/outside_text.h), so that any
+// name the decoder reports stays one entry of its own; entries written before read as they always did.
 std::optional<std::string> FindCropByHand(const std::string& text, const std::string& fileName, int32_t width,
                                           int32_t height);
 // The file rewritten with this file's line replaced or appended.

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "common/codepage.h"
+#include "common/outside_text.h"
 
 namespace zir {
 
@@ -49,8 +50,8 @@ std::string MediaInfoText(const MediaInfo& m, const std::string& autoCrop, const
   auto i = [](int32_t v) { return std::to_string(v); };
   const std::string lines[] = {
       "[main]",
-      "FileName=" + m.fileName,
-      "FilePath=" + m.filePath,
+      "FileName=" + TextFileForm(m.fileName),
+      "FilePath=" + TextFileForm(m.filePath),
       "Xish=" + i(m.Xish),
       "Yish=" + i(m.Yish),
       "AutoCrop=" + autoCrop,
@@ -86,6 +87,10 @@ std::string MediaInfoText(const MediaInfo& m, const std::string& autoCrop, const
 bool WriteMediaInfoFile(FileSystem& fs, const std::string& path, const MediaInfo& m, AutoCropState& autoCrop,
                         const std::string& optProfile) {
   if (autoCrop.IsMeasuring()) autoCrop.Clear();
+  // The other texts come from settings and profile files; one that would start a line of its own (a second
+  // OptProfile or num ahead of the real one) is not published at all.
+  for (const std::string* text : {&m.CropParams, &m.frameorder, &autoCrop.Crop(), &optProfile})
+    if (!FitsTextPlace(*text, TextPlace::Line)) return false;
   // Built whole and replaced in one step: a reader never sees half a file, and a failure keeps the old one.
   return fs.ReplaceFile(path, Utf8ToAnsi(MediaInfoText(m, autoCrop.Crop(), optProfile)));
 }

@@ -57,12 +57,14 @@ void SetMediaFile(MediaInfo& m, const std::string& fullPath);
 std::string FormatMediaDouble(double value);
 
 // The whole file text (UTF-8; the writer converts it to the ANSI code page): lines joined by CR LF, none
-// after the last.
+// after the last. The file's name and folder are written in their text-file form (common/outside_text.h):
+// whatever the decoder reported, they stay on their line and keep characters the code page lacks.
 std::string MediaInfoText(const MediaInfo& m, const std::string& autoCrop, const std::string& optProfile);
 
 // Publishes the record. An automatic crop still being measured is dropped first (in the caller's state too),
 // so the scripts never read half a result. A file that cannot be replaced keeps its old content; nothing
-// is reported.
+// is reported. False, and nothing written, when a text value (crop, frame order, profile name) holds a
+// line break or another control character.
 bool WriteMediaInfoFile(FileSystem& fs, const std::string& path, const MediaInfo& m, AutoCropState& autoCrop,
                         const std::string& optProfile);
 

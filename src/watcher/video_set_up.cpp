@@ -2,6 +2,7 @@
 
 #include "app/manager_command.h"
 #include "common/codepage.h"
+#include "common/outside_text.h"
 #include "common/text.h"
 #include "playerlink/pipe_record.h"
 #include "profiles/engine_settings.h"
@@ -112,14 +113,33 @@ bool VideoSetUp::ReadVideo() {
   c_.log.Line("T1T: " + T("начало"));
   ports_.monitors->Refresh(c_.session);
   c_.log.Line("T1T: GetAllMediaParams");
-  SetMediaFile(c_.session.media, c_.link.SourceFileName());
+  const std::string reported = c_.link.SourceFileName();
+  SetMediaFile(c_.session.media, reported);
   // A decoder that failed to name its file is given up: nothing is published or run for it.
   if (!c_.link.Alive()) {
     c_.moves.ReturnToWaiting();
     return false;
   }
+  if (!FitsTextPlace(reported, TextPlace::Quoted)) {
+    RefuseFileName(reported);
+    return false;
+  }
   ports_.crop->FetchManualCrop(c_.session);
   return true;
+}
+
+void VideoSetUp::RefuseFileName(const std::string& reported) {
+  // No Windows file name holds a line break, another control character or a double quote: such a name would
+  // write lines of its own into MediaInfo.ini, CropByHand.txt and the scripts. The video is not smoothed,
+  // and stays refused until it ends.
+  c_.log.Line("T1T: " + T(kBadFileName) + ": " + TextFileForm(reported));
+  c_.session.media.fileName.clear();
+  c_.session.media.filePath.clear();
+  c_.marks.refused = true;
+  c_.moves.Enter(WatchState::Refused);
+  c_.moves.RefreshTrayStatus();
+  Osd(T(kBadFileName) + "\r\n" + c_.status.StatusText(), OsdKind::Error);
+  c_.ports.load->Restart();
 }
 
 void VideoSetUp::DetectCropAndStereo() {

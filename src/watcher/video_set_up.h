@@ -82,6 +82,7 @@ class VideoSetUp {
   void ClearLastScripts();
   void PrepareFilter();
   bool ReadVideo();
+  void RefuseFileName(const std::string& reported);
   void DetectCropAndStereo();
   void ChooseProfile();
   ProfileChoiceInput ChoiceInput();

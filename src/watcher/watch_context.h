@@ -128,6 +128,7 @@ constexpr const char* kSeeking = "Отключение плавности на �
 constexpr const char* kPlayerPaused = "Плеер находится на паузе";
 constexpr const char* kConfiguring = "Настройка плавного воспроизведения";
 constexpr const char* kPlaying = "Воспроизведение";
+constexpr const char* kBadFileName = "Имя файла видео содержит недопустимые символы";
 }  // namespace watchtext
 
 struct WatchContext {

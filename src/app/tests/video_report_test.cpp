@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "common/codepage.h"
+#include "common/text.h"
 #include "platform/memory_filesystem.h"
 
 namespace zir {
@@ -74,6 +75,34 @@ TEST(VideoReport, WrittenWholeInTheCodePage) {
   IdentityTranslator tr;
   ASSERT_TRUE(WriteVideoReport(fs, "C:\\r\\Logs\\", Plain(), tr));
   EXPECT_EQ(fs.Content("C:\\r\\Logs\\debuginfo.txt"), Utf8ToAnsi(FormatVideoReport(Plain(), tr)));
+}
+
+TEST(VideoReport, TheFileNameStaysOnItsLineAndNamesOutsideTheCodePageStayApart) {
+  SetAnsiCodePage(1251);
+  IdentityTranslator tr;
+  struct Case {
+    const char* name;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"x.mkv\r\nBlankClip()\r\nOptProfile=1920x1080@25\r\n#",
+       "Имя файла: x.mkv<U+000D><U+000A>BlankClip()<U+000D><U+000A>OptProfile=1920x1080@25<U+000D><U+000A>#"},
+      {"x.mkv\r\nТекущий определившийся профиль: 1920x1080@25",
+       "Имя файла: x.mkv<U+000D><U+000A>Текущий определившийся профиль: 1920x1080@25"},
+      {"😀😀.mkv", "Имя файла: <U+1F600><U+1F600>.mkv"},
+      {"🎬🎬.mkv", "Имя файла: <U+1F3AC><U+1F3AC>.mkv"},
+      {"фильм.mkv", "Имя файла: фильм.mkv"},
+  };
+  const size_t plainLines = SplitLines(FormatVideoReport(Plain(), tr)).size();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    VideoReport r = Plain();
+    r.fileName = c.name;
+    const std::string text = AnsiToUtf8(Utf8ToAnsi(FormatVideoReport(r, tr)));
+    const std::vector<std::string> lines = SplitLines(text);
+    ASSERT_EQ(lines.size(), plainLines) << text;
+    EXPECT_EQ(lines[1], c.shown);
+  }
 }
 
 }  // namespace

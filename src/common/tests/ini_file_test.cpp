@@ -30,6 +30,23 @@ TEST(IniText, WritesChangeOnlyTheirLine) {
   EXPECT_EQ(t.Get("main", "multi").value(), "line1  line2");
 }
 
+TEST(IniText, AKeyHeldTwiceInASectionIsNamed) {
+  struct Case {
+    const char* text;
+    const char* repeated;
+  };
+  const Case cases[] = {
+      {"[main]\r\nFileName=x.mkv\r\nBlankClip()\r\nOptProfile=1920x1080@25\r\n#\r\nOptProfile=1280x720@25\r\n",
+       "OptProfile"},
+      {"[main]\r\nnum=100000000\r\nnum=5\r\n", "num"},
+      {"[main]\r\nnum=5\r\n[other]\r\nx=1\r\n[Main]\r\n NUM = 7\r\n", "NUM"},
+      {"[main]\r\nnum=5\r\n; num=7\r\n[other]\r\nnum=7\r\n", ""},
+      {"[main]\r\nnum=5\r\nden=2\r\n", ""},
+      {"num=1\r\n[main]\r\nnum=5\r\n", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IniText(c.text).RepeatedKey("main"), c.repeated) << c.text;
+}
+
 TEST(IniText, GarbageDoesNotBreakParsing) {
   const char raw[] = "\x00\xFF[\x01=\r\n=novalue\r\n[main\r\nk=v\r\n";
   std::string garbage(raw, sizeof raw - 1);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "common/codepage.h"
+#include "common/text.h"
+
 namespace zir {
 namespace {
 
@@ -116,6 +119,61 @@ TEST(CropByHand, StoreReplacesOrAppendsAndRoundTrips) {
   text = StoreCropByHand(text, "c.mkv", 640, 480, "2:2:2:2");
   EXPECT_EQ(FindCropByHand(text, "c.mkv", 640, 480), std::optional<std::string>("2:2:2:2"));
   EXPECT_EQ(FindCropByHand(text, "b.mkv", 720, 576), std::optional<std::string>("0:0:0:0"));
+}
+
+// CropByHand.txt as the crop detector keeps it: single-byte text in code page 1251 on disk.
+struct CropList {
+  std::string bytes;
+  void Store(const std::string& name, const std::string& crop) {
+    bytes = Utf8ToAnsi(StoreCropByHand(AnsiToUtf8(bytes, 1251), name, 1920, 1080, crop), 1251);
+  }
+  std::optional<std::string> Find(const std::string& name) const {
+    return FindCropByHand(AnsiToUtf8(bytes, 1251), name, 1920, 1080);
+  }
+};
+
+TEST(CropByHand, EveryReportedNameIsOneEntryOfItsOwnAndReadsBack) {
+  const unsigned saved = AnsiCodePage();
+  SetAnsiCodePage(1251);
+  struct Case {
+    std::string name, crop;
+  };
+  const Case cases[] = {
+      {"x.mkv\r\n\"other.mkv\" 1920 1080 6:6:6:6", "2:2:2:2"},
+      {"C:\\Videos\\x.mkv\r\nBlankClip()\r\nOptProfile=1920x1080@25\r\n#", "4:4:4:4"},
+      {"a\".mkv", "0:140:0:140"},
+      {"a\" 1920 1080 8:8:8:8", "0:136:0:136"},
+      {"😀😀.mkv", "0:20:0:20"},
+      {"🎬🎬.mkv", "0:40:0:40"},
+      {"Фильм.mkv", "0:60:0:60"},
+      {"a<U+0022>.mkv", "0:80:0:80"},
+  };
+  CropList list;
+  list.bytes = Utf8ToAnsi("\"other.mkv\" 1920 1080 0:0:0:0\r\n", 1251);
+  for (const Case& c : cases) list.Store(c.name, c.crop);
+  EXPECT_EQ(SplitLines(list.bytes).size(), std::size(cases) + 1) << list.bytes;
+  for (const Case& c : cases) EXPECT_EQ(list.Find(c.name), c.crop) << c.name;
+  EXPECT_EQ(list.Find("other.mkv"), "0:0:0:0");
+  EXPECT_FALSE(list.Find("a").has_value());
+  // Stored again, each name keeps its one entry.
+  for (const Case& c : cases) list.Store(c.name, "1:1:1:1");
+  EXPECT_EQ(SplitLines(list.bytes).size(), std::size(cases) + 1) << list.bytes;
+  for (const Case& c : cases) EXPECT_EQ(list.Find(c.name), "1:1:1:1") << c.name;
+  SetAnsiCodePage(saved);
+}
+
+TEST(CropByHand, EntriesWrittenBeforeTheTextFileFormReadAndAreReplacedInPlace) {
+  const unsigned saved = AnsiCodePage();
+  SetAnsiCodePage(1251);
+  CropList list;
+  list.bytes = Utf8ToAnsi("\"Фильм.mkv\" 1920 1080 0:140:0:140\r\n\"a<b.mkv\" 1920 1080 2:0:2:0\r\n", 1251);
+  EXPECT_EQ(list.Find("Фильм.mkv"), "0:140:0:140");
+  EXPECT_EQ(list.Find("a<b.mkv"), "2:0:2:0");
+  list.Store("Фильм.mkv", "0:136:0:136");
+  list.Store("a<b.mkv", "4:0:4:0");
+  EXPECT_EQ(AnsiToUtf8(list.bytes, 1251),
+            "\"Фильм.mkv\" 1920 1080 0:136:0:136\r\n\"a<U+003C>b.mkv\" 1920 1080 4:0:4:0\r\n");
+  SetAnsiCodePage(saved);
 }
 
 TEST(CropRules, RecomputeCropAndAspect) {

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "common/codepage.h"
+#include "common/ini_file.h"
+#include "common/outside_text.h"
+#include "common/text.h"
 #include "platform/memory_filesystem.h"
 
 namespace zir {
@@ -96,6 +99,66 @@ TEST(MediaInfoFile, WrittenInTheAnsiCodePageAndACropStillMeasuredIsDroppedInTheC
   AutoCropState kept = AutoCropState::Found("8:8:8:8");
   WriteMediaInfoFile(fs, path, m, kept, "P");
   EXPECT_EQ(kept, AutoCropState::Found("8:8:8:8"));
+}
+
+TEST(MediaInfoFile, AReportedFileNameStaysOnItsLineAndNoKeyIsWrittenTwice) {
+  SetAnsiCodePage(1251);
+  const std::string lines = MediaInfoText(Sample(), "", "1280x720@25");
+  const char* reported[] = {
+      "C:\\Videos\\x.mkv\r\nBlankClip()\r\nOptProfile=1920x1080@25\r\n#",
+      "C:\\Videos\\x.mkv\r\nnum=100000000",
+      "C:\\Videos\\x.mkv\nnum=100000000\rden=1",
+      "C:\\Videos\r\nOptProfile=1920x1080@25\r\n\\x.mkv",
+      "C:\\Videos\\a\".mkv",
+      "C:\\Videos\\😀😀.mkv",
+  };
+  for (const char* path : reported) {
+    SCOPED_TRACE(path);
+    MediaInfo m = Sample();
+    SetMediaFile(m, path);
+    const std::string text = MediaInfoText(m, "", "1280x720@25");
+    EXPECT_EQ(SplitLines(text).size(), SplitLines(lines).size()) << text;
+    const IniText ini(Utf8ToAnsi(text));
+    for (const std::string& key : IniText(Utf8ToAnsi(lines)).Keys("main")) {
+      size_t times = 0;
+      for (const std::string& line : SplitLines(text)) times += StartsWithNoCase(line, key + "=") ? 1 : 0;
+      EXPECT_EQ(times, 1u) << key << " in\n" << text;
+    }
+    EXPECT_EQ(ini.Get("main", "OptProfile"), "1280x720@25");
+    EXPECT_EQ(ini.Get("main", "num"), "5");
+    EXPECT_EQ(ini.Get("main", "den"), "2");
+    EXPECT_EQ(FromTextFileForm(ini.Get("main", "FileName").value_or("")), m.fileName);
+    EXPECT_EQ(FromTextFileForm(ini.Get("main", "FilePath").value_or("")), m.filePath);
+  }
+}
+
+TEST(MediaInfoFile, ATextValueThatWouldStartALineIsNotPublished) {
+  MemoryFileSystem fs;
+  fs.AddDir("C:\\R\\Settings");
+  const std::string path = "C:\\R\\Settings\\MediaInfo.ini";
+  struct Case {
+    const char* what;
+    std::string cropParams, frameorder, autoCrop, optProfile;
+  };
+  const Case cases[] = {
+      {"CropParams", "0:0:0:0\r\nnum=100000000", "0", "", "1280x720@25"},
+      {"frameorder", "", "0\r\nOptProfile=1920x1080@25", "", "1280x720@25"},
+      {"AutoCrop", "", "0", "8:8:8:8\nnum=100000000", "1280x720@25"},
+      {"OptProfile", "", "0", "", "1280x720@25\r\nOptProfile=1920x1080@25"},
+      {"OptProfile", "", "0", "", "1280x720@25\rnum=100000000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs.WriteFile(path, "the last video's");
+    MediaInfo m = Sample();
+    m.CropParams = c.cropParams;
+    m.frameorder = c.frameorder;
+    AutoCropState autoCrop = c.autoCrop.empty() ? AutoCropState() : AutoCropState::Found(c.autoCrop);
+    EXPECT_FALSE(WriteMediaInfoFile(fs, path, m, autoCrop, c.optProfile));
+    EXPECT_EQ(fs.Content(path), "the last video's");
+  }
+  AutoCropState none;
+  EXPECT_TRUE(WriteMediaInfoFile(fs, path, Sample(), none, "1280x720@25"));
 }
 
 TEST(MediaInfoFile, ProfileNameReadBackPrefersTheCurrentChoice) {

@@ -1,5 +1,7 @@
 // The video set-up: measuring, crop and stereo, the profile choice and its lighter steps, publishing,
 // the "play" command and the questions it may ask.
+#include <algorithm>
+
 #include "watcher/tests/watcher_fixture.h"
 #include "media/crop_detector.h"
 #include "media/edge_light.h"
@@ -223,6 +225,60 @@ TEST_F(WatcherTest, A64BitPlayerWithoutX64ModeIsRefused) {
   link.Add(Video());
   W().OnWaitTick();
   EXPECT_EQ(W().State(), WatchState::Playing);
+}
+
+TEST_F(WatcherTest, AFileNameThatWouldWriteLinesOfItsOwnIsRefusedAndNothingIsPublished) {
+  fs.WriteFile(std::string(kRoot) + "Profiles\\1920x1080@25", "[main]\r\nExMulti=5:2:0\r\n");
+  const std::string earlier = "[main]\r\nFileName=earlier.mkv\r\nXish=1920\r\nYish=1080\r\nFPS=25\r\n";
+  fs.WriteFile(std::string(kRoot) + "Settings\\MediaInfo.ini", earlier);
+  fs.WriteFile(std::string(kRoot) + "Settings\\CropByHand.txt", "\"other.mkv\" 1280 720 0:0:0:0\r\n");
+  struct Case {
+    std::string file;
+    std::string logged;  // the name as the log shows it
+  };
+  const Case cases[] = {
+      {"C:\\Videos\\x.mkv\r\nBlankClip()\r\nOptProfile=1920x1080@25\r\n#",
+       "C:\\Videos\\x.mkv<U+000D><U+000A>BlankClip()<U+000D><U+000A>OptProfile=1920x1080@25<U+000D><U+000A>#"},
+      {"C:\\Videos\\x.mkv\r\nnum=100000000", "C:\\Videos\\x.mkv<U+000D><U+000A>num=100000000"},
+      {"C:\\Videos\\x.mkv\n\"other.mkv\" 1280 720 8:8:8:8", "C:\\Videos\\x.mkv<U+000A><U+0022>other.mkv<U+0022> 1280 720 8:8:8:8"},
+      {"C:\\Videos\\a\".mkv", "C:\\Videos\\a<U+0022>.mkv"},
+      {"C:\\Vid\teos\\x.mkv", "C:\\Vid<U+0009>eos\\x.mkv"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.logged);
+    emu::DecoderConfig video = Video();
+    video.video.file = c.file;
+    link.Add(video);
+    W().OnWaitTick();
+    EXPECT_EQ(W().State(), WatchState::Refused);
+    EXPECT_EQ(commands.playArgs, "");
+    EXPECT_EQ(File("Settings\\MediaInfo.ini"), earlier);
+    EXPECT_EQ(File("Settings\\CropByHand.txt"), "\"other.mkv\" 1280 720 0:0:0:0\r\n");
+    EXPECT_EQ(File("Logs\\debuginfo.txt"), "");
+    const std::string log = LogText();
+    const std::string refused = "; T1T: Имя файла видео содержит недопустимые символы: " + c.logged;
+    const std::vector<std::string> lines = SplitLines(log);
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return EndsWith(l, refused); }))
+        << log;
+    // Every line the log holds is one of its own, with its time.
+    for (const std::string& line : lines) EXPECT_TRUE(line.empty() || StartsWith(line, "0:00:00.")) << line;
+    ASSERT_FALSE(view.osd.empty());
+    EXPECT_EQ(view.osd.back().second, OsdKind::Error);
+    EXPECT_NE(view.osd.back().first.find("Имя файла видео содержит недопустимые символы"), std::string::npos);
+    EXPECT_EQ(link.Current().GetParam(1251), 0);
+    // Not measured again while it plays.
+    W().OnWaitTick();
+    EXPECT_EQ(W().State(), WatchState::Refused);
+    link.players.back()->closed = true;
+    W().OnWaitTick();
+    EXPECT_EQ(W().State(), WatchState::Waiting);
+  }
+  // An honest decoder afterwards is set up with its own profile.
+  link.Add(Video());
+  W().OnWaitTick();
+  EXPECT_EQ(W().State(), WatchState::Playing);
+  EXPECT_EQ(W().Session().optProfile, "1280x720@23.976");
+  EXPECT_NE(File("Settings\\MediaInfo.ini").find("FileName=sample.mkv\r\n"), std::string::npos);
 }
 
 TEST_F(WatcherTest, AMediaInfoWriteThatFailsFailsTheVideoAndRunsNoPlayCommand) {
