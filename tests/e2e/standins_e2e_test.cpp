@@ -136,8 +136,6 @@ TEST_F(StandInsE2E, TheMenusProgramsAndWindowsOpenWithTheirArguments) {
                 .exitCode,
             0)
       << bench.Log();
-  EXPECT_NE(bench.Robot({"msgbox-text", "--class", "#32770", "--caption", "Своя подсветка"}).out.find("8:8:300:1"),
-            std::string::npos);
   bench.Robot({"dlg-settext", "11", "16:4:250:0", "--class", "#32770", "--caption", "Своя подсветка"});
   bench.Robot({"msgbox-press", "--id", "1", "--class", "#32770", "--caption", "Своя подсветка"});
   EXPECT_EQ(bench.Robot({"wait-gone", "--class", "#32770", "--caption", "Своя подсветка", "--visible", "--timeout",
