@@ -3,6 +3,8 @@
 // window, the jitter test reaching the decoder's script, the GPU switch without an OpenCL device, a ".ws"
 // hook without its runner, and the crop's AlterCrop script beside the settings files. The editor and
 // rizevedu.exe are stand-ins that note how they were started.
+#include <unistd.h>
+
 #include <sstream>
 
 #include "common/text.h"
@@ -158,19 +160,23 @@ TEST_F(StandInsE2E, TheMenusProgramsAndWindowsOpenWithTheirArguments) {
 }
 
 TEST_F(StandInsE2E, TheJitterTestReachesTheDecodersScriptAndTheAlterCropScriptRuns) {
-  // AlterCrop beside the settings files: it notes its arguments and answers "no crop".
+  // AlterCrop beside the settings files: it notes its arguments, one run a line, and answers "no crop".
   ExpertSettings("ExCrop=AlterCrop.cmd\r\n");
-  const std::string record = tmp + "/altercrop.txt";
+  const std::string record = bench.SettingsRoot() + "Settings/altercrop-args.txt";
   WineBench::WriteFile(bench.SettingsRoot() + "Settings/AlterCrop.cmd",
-                       "@echo off\r\n(echo %1 %2 %3 %4)>\"" + WineBench::WinPath(record) + "\"\r\n(echo -1)>%5\r\n");
+                       "@echo off\r\necho %1 %2 %3 %4 >> \"%~dp0altercrop-args.txt\"\r\necho -1 > %5\r\n");
+  auto runs = [&] { return Count(WineBench::ReadFile(record), "\n"); };
   UseShippedCommand();
   pid_t pid = Manager();
   const std::string journal = SmoothedVideo();
   ASSERT_FALSE(journal.empty()) << bench.Log();
-  EXPECT_NE(WineBench::ReadFile(record).find(" 1280 720"), std::string::npos) << WineBench::ReadFile(record)
-                                                                               << bench.Log();
+  // The measuring, the settings and the sample aspect each ask it. The menu is used once the last has
+  // answered: a pick inside the script's wait is another matter.
+  EXPECT_TRUE(bench.WaitFor([&] { return runs() >= 3; }, 20000)) << WineBench::ReadFile(record) << bench.Log();
+  EXPECT_NE(WineBench::ReadFile(record).find(" 1280 720"), std::string::npos) << WineBench::ReadFile(record);
   EXPECT_EQ(bench.Log().find("Запускаемый файл не найден"), std::string::npos) << bench.Log();
   EXPECT_EQ(LastImport(journal).Get("calls").find("ScriptClip"), std::string::npos);
+  usleep(1500 * 1000);
 
   // The menu item: the video is set up again and its script draws the bar.
   size_t imports = ScriptImports(journal).size();
@@ -181,7 +187,10 @@ TEST_F(StandInsE2E, TheJitterTestReachesTheDecodersScriptAndTheAlterCropScriptRu
   const std::string script = WineBench::ReadFile(bench.SettingsRoot() + "AVS/ffdShow.avs");
   EXPECT_NE(script.find("current_frame * 8"), std::string::npos) << script;
 
-  // Its hot key switches it off again.
+  // Its hot key switches it off again, once the new set-up's scripts have answered (the same decoder's
+  // aspect is not read again).
+  EXPECT_TRUE(bench.WaitFor([&] { return runs() >= 5; }, 20000)) << WineBench::ReadFile(record);
+  usleep(1500 * 1000);
   imports = ScriptImports(journal).size();
   EXPECT_EQ(bench.Robot({"hotkey", "1007", "--class", "ZIRMgrForm1"}).exitCode, 0);
   EXPECT_TRUE(ImportedSince(journal, imports, "ScriptClip", false)) << bench.Log();
