@@ -19,6 +19,7 @@ constexpr int kMaxFrameSide = 16384;
 // MFlowFps takes the target rate as whole numbers: the source's own numerator times ours must stay
 // within 32 bits for sources up to 60000/1001.
 constexpr int kMaxRatioTerm = 10000;
+constexpr int kJitterStep = 8;  // pixels the jitter bar moves per output frame, and its width
 
 bool Fail(std::string& error, const std::string& text) {
   error = text;
@@ -279,6 +280,16 @@ void AddLitMargins(std::vector<std::string>& out, const FrameShape& f) {
                 I(f.marginBottom) + ")");
 }
 
+// The jitter test over the finished frames: a white bar the full height of the picture that moves by its own
+// width at every output frame and starts again at the left edge. On a display that shows every frame for
+// the same time it glides; a frame shown twice or dropped makes it jerk.
+void AddJitterBar(std::vector<std::string>& out) {
+  out.push_back("# jitter test: the bar steps " + I(kJitterStep) + " pixels at every output frame");
+  out.push_back("ScriptClip(last, \"Overlay(last, BlankClip(last, width=" + I(kJitterStep) +
+                ", color=$FFFFFF), x=(current_frame * " + I(kJitterStep) + ") % (width(last) - " + I(kJitterStep) +
+                "), y=0)\")");
+}
+
 // The conversion ratio in lowest terms; with DropEven the source runs at half rate, so the ratio doubles
 // to keep the published target rate.
 void Ratio(const ScriptInputs& in, int64_t& num, int64_t& den) {
@@ -516,6 +527,7 @@ std::string BuildScript(const ScriptInputs& in) {
   if (engine == Engine::Plugin) out.push_back("ZRSmoothFps(last, " + PluginArgs(in) + ")");
   if (engine == Engine::MFlowFps || engine == Engine::MBlockFps) AddMvTools(out, in, shape, engine == Engine::MBlockFps);
   AddLitMargins(out, shape);
+  if (in.jitterTest) AddJitterBar(out);
   // AviSynth+ runs the chain on the engine's thread count: MVTools2 itself works in the caller's thread,
   // and 1080p interpolation about halves its time per frame on two cores.
   if (in.request.avsPlus && (engine == Engine::MFlowFps || engine == Engine::MBlockFps) && in.threads > 1)
@@ -550,6 +562,8 @@ RunResult Generate(FileSystem& fs, const Request& request, const std::string& pr
   settings.Open(root + "Settings\\settings.ini", root + "Settings", "ZIRMgr");
   const EngineSettings engine = ReadEngineSettings(settings);
   in.dropEven = settings.Manager().ReadBool("main", "DropEven", false);
+  // The jitter test belongs to the playing video; an encode never carries it.
+  in.jitterTest = request.command == "play" && settings.Settings().ReadBool("main", "JitterTest", false);
   const int64_t threads = EngineThreadCount(engine, logicalProcessors < 1 ? 1 : logicalProcessors);
   in.threads = static_cast<int>(threads < 1 ? 1 : threads > 256 ? 256 : threads);
 

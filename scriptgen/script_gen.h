@@ -63,6 +63,7 @@ struct ScriptInputs {
   int threads = 1;            // the engine's thread count
   bool dropEven = false;      // every second frame dropped before interpolation
   bool gpu = false;           // the GPU library is switched on and the profile asks for it
+  bool jitterTest = false;    // the manager's jitter test: a bar stepping evenly over the played frames
   std::string pluginPath;     // the module to load; empty: MVTools2
 };
 

@@ -25,6 +25,7 @@ const std::set<std::string>& KnownFunctions() {
           "stackhorizontal", "stackvertical", "overlay", "levels", "tweak", "sharpen", "blur", "value", "select",
           "nop", "isclip", "isint", "isfloat", "isstring", "isbool", "leftstr", "rightstr", "midstr", "findstr",
           "strlen", "lcase", "ucase", "fliphorizontal", "flipvertical", "turnleft", "turnright", "killaudio",
+          "scriptclip",
           // MVTools2
           "msuper", "manalyse", "mrecalculate", "mflowfps", "mblockfps", "mflowinter", "mflowblur", "mcompensate",
           "mdegrain1", "mdegrain2", "mdegrain3", "mmask", "mshow", "mscdetection", "mfinest"})

@@ -341,6 +341,37 @@ TEST(ScriptGenRun, CropSizeLitMarginsAndDropEvenShapeTheFrame) {
   EXPECT_EQ(lines.back(), "AddBorders(0, 66, 0, 66)");
 }
 
+// The manager's jitter test: the played script ends with the bar over the finished frame (after the lit
+// margins, so the bar crosses the whole picture); without the switch, and in an encode, there is none.
+TEST(ScriptGenRun, TheJitterTestDrawsItsBarOverThePlayedFramesOnly) {
+  const std::string bar =
+      "ScriptClip(last, \"Overlay(last, BlankClip(last, width=8, color=$FFFFFF), x=(current_frame * 8) % "
+      "(width(last) - 8), y=0)\")";
+  struct Case {
+    const char* settings;
+    const char* command;
+    const char* media;
+    bool drawn;
+  } cases[] = {
+      {"JitterTest=1", "play", "num=5", true},
+      {"JitterTest=1", "play", "num=1", true},  // a video played 1:1 shows it as well
+      {"JitterTest=0", "play", "num=5", false},
+      {"", "play", "num=5", false},
+      {"JitterTest=1", "encode", "num=5", false},
+  };
+  for (const Case& c : cases) {
+    Bench b(Media({c.media, "den=2", "WithZuvadavovadWidth=1280", "WithZuvadavovadHeight=960"}));
+    b.fs.AddFile(kRoot + "Settings\\settings.ini", std::string("[main]\r\n") + c.settings);
+    const auto r = b.Run(c.command);
+    ASSERT_TRUE(r.ok) << r.error;
+    const auto lines = SplitLines(r.script);
+    EXPECT_EQ(Has(r.script, bar), c.drawn) << c.settings << " " << c.command << "\n" << r.script;
+    if (c.drawn) {
+      EXPECT_EQ(lines.back(), bar) << r.script;
+    }
+  }
+}
+
 // The decoder's 4:2:0 frames take crops, sizes and margins only in whole chroma samples: the engine refuses
 // odd ones with an error screen. Crops round up (no dark line of border left), sizes and margins down.
 TEST(ScriptGenRun, OddCropsSizesAndMarginsBecomeEven) {

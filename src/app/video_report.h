@@ -38,16 +38,4 @@ std::string FormatVideoReport(const VideoReport& r, const Translator& tr);
 // Deletes and writes <logsDir>debuginfo.txt in the ANSI code page. False when it could not be written.
 bool WriteVideoReport(FileSystem& fs, const std::string& logsDir, const VideoReport& r, const Translator& tr);
 
-// The diagnostic file of a video whose set-up had to start over (a changed sample aspect).
-class DiagnosticFile {
- public:
-  virtual ~DiagnosticFile() = default;
-  virtual void Write() = 0;
-};
-
-class NullDiagnosticFile : public DiagnosticFile {
- public:
-  void Write() override {}
-};
-
 }  // namespace zir

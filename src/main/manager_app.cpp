@@ -39,7 +39,7 @@ void ManagerApp::Compose() {
   view_ = std::make_unique<Tray>(trayParts, TrayPorts{});
   trayIcon_->Listen(*view_);
   hotKeys_->Listen(*view_);
-  busy_ = std::make_unique<TrayBusyAnimation>(*view_);
+  busy_ = std::make_unique<TrayBusyAnimation>(*view_, pump_);
   exit_ = std::make_unique<ManagerExit>(tr, ExitPorts{*watcher_, *link_, pump_, *view_, *ffdshow_, boxes_, *this});
 
   commands_ = std::make_unique<Win32CommandRunner>(
@@ -69,7 +69,8 @@ void ManagerApp::Compose() {
 
   // The performance index; its window draws the samples it reports.
   samplerPlayback_ = std::make_unique<PlaybackForSampler>(*link_, *watcher_, *view_, reporter_, *crop_, *reclock_);
-  sampler_ = std::make_unique<IndexSampler>(IndexSamplerParts{clock_, log_, tr, *hardware_, loadReadings_,
+  loadReadings_ = std::make_unique<Win32LoadReadings>(*hardware_);
+  sampler_ = std::make_unique<IndexSampler>(IndexSamplerParts{clock_, log_, tr, *hardware_, *loadReadings_,
                                                               *samplerPlayback_, *samplerPlayback_, state_.settings});
   graphs_ = std::make_unique<PerformanceWindow>(GetModuleHandleW(nullptr), *sampler_, settings_.Manager(), tr);
   samplerPlayback_->Listen(*graphs_);
@@ -81,8 +82,8 @@ void ManagerApp::Compose() {
       EncodeExportParts{state_.folders, fs_, reg_, log_, reporter_, boxes_, tr, *encodeHost_, *saveDialog_});
   openDialog_ = std::make_unique<Win32OpenDialog>(windows_.Form1());
   videoOpener_ = std::make_unique<ExportVideoOpener>(
-      ExportVideoOpenerParts{state_.folders, fs_, log_, boxes_, tr, *openDialog_, *commands_, *encode_});
-  trayScripts_ = std::make_unique<TrayEncodeExport>(*encode_, *videoOpener_, *watcher_);
+      ExportVideoOpenerParts{state_.folders, fs_, log_, boxes_, tr, *openDialog_, *commands_, *encode_, *environment_});
+  trayScripts_ = std::make_unique<TrayEncodeExport>(*encode_, *videoOpener_, *watcher_, *commands_, state_.folders);
 
   // The windows: the profile windows, the profile-set reset, the hot keys, the manual crop.
   profileHost_ = std::make_unique<ProfileWindowsAdapter>(*watcher_, *trayScripts_, *graphs_, *engine_);
@@ -103,9 +104,10 @@ void ManagerApp::Compose() {
                                                                    state_, *watcher_, *exit_, *view_});
   trayProfiles_ =
       std::make_unique<TrayProfileWindows>(fs_, state_, *watcher_, *profileWindows_, *resetWindow_);
-  trayPerformance_ = std::make_unique<TrayPerformanceWindow>(*graphs_);
-  trayPicture_ = std::make_unique<TrayCropWindow>(*cropWindow_);
-  trayProgram_ = std::make_unique<TrayProgramWindows>(windows_, *environment_, *updates_, *hotKeyWindow_);
+  trayPerformance_ = std::make_unique<TrayPerformanceWindow>(*graphs_, *hardware_);
+  trayPicture_ = std::make_unique<TrayCropWindow>(*cropWindow_, *profileWindows_);
+  trayProgram_ = std::make_unique<TrayProgramWindows>(TrayProgramParts{
+      windows_, *environment_, *updates_, *hotKeyWindow_, *commands_, *language_, state_.folders});
   TrayPorts trayPorts;
   trayPorts.commands = trayPlayback_.get();
   trayPorts.profiles = trayProfiles_.get();

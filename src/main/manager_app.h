@@ -125,7 +125,7 @@ class ManagerApp : public AppletCloseListener, public ManagerWindows, public Idl
   std::unique_ptr<Win32OpenDialog> openDialog_;
   std::unique_ptr<ExportVideoOpener> videoOpener_;
   // The performance index.
-  Win32LoadReadings loadReadings_;
+  std::unique_ptr<Win32LoadReadings> loadReadings_;
   std::unique_ptr<PlaybackForSampler> samplerPlayback_;
   std::unique_ptr<IndexSampler> sampler_;
   std::unique_ptr<PerformanceWindow> graphs_;

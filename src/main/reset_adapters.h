@@ -17,7 +17,8 @@ namespace zir {
 class MachineClassOverBenchmark : public MachineClass {
  public:
   MachineClassOverBenchmark(BenchmarkLibrary& bench, const Folders& folders) : bench_(bench), folders_(folders) {}
-  int QuickTest() override { return bench_.QuickTest(); }
+  // Without the library the quick test suggests the lightest class.
+  int QuickTest() override { return bench_.QuickTest().value_or(0); }
   int ClassOfMark(int mark) override { return PerformanceClassOf(mark); }
   std::string ReferenceSetFolder(int performanceClass, bool gpu) override {
     return folders_.Resources() + "Profiles\\" + ReferenceSetOf(performanceClass, gpu);

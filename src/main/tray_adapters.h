@@ -1,9 +1,8 @@
 // What the tray menu and the hot keys ask of the manager, one adapter per tray port, each made once what it
 // answers from exists: the playback and the program (the watcher, the player link, the exit, the command
 // runner), the profile windows and the profile-set reset, the performance window, the encode export, the
-// manual crop window, and the About window, the hot-key window, the update check and the autostart entry.
-// What no subsystem offers (the jitter test, the last script's window, the custom light window, the GPU
-// device rows) keeps its port's stand-in.
+// manual crop window and the custom light window, and the About window, the hot-key window, the update
+// check, the autostart entry and the RIZevedu settings program.
 #pragma once
 #include <string>
 #include <vector>
@@ -11,11 +10,14 @@
 #include "app/app_state.h"
 #include "app/settings.h"
 #include "filterchain/encode_export.h"
+#include "filterchain/wrapper_script.h"
 #include "main_windows.h"
 #include "maintenance/command_runner.h"
+#include "maintenance/launch_rules.h"
 #include "maintenance/environment_check.h"
 #include "maintenance/win32/win32_update_check.h"
 #include "media/win32/manual_crop_window.h"
+#include "performance/hardware_detection.h"
 #include "performance/win32/performance_window.h"
 #include "playerlink/ffdshow_link.h"
 #include "profiles/profile_set_window.h"
@@ -23,6 +25,7 @@
 #include "sequences/manager_exit.h"
 #include "ui/playback_view.h"
 #include "ui/tray_commands.h"
+#include "ui/language.h"
 #include "ui/win32/hot_key_window.h"
 #include "watcher/export_video_opener.h"
 #include "watcher_host.h"
@@ -92,10 +95,11 @@ class TrayProfileWindows : public TrayProfiles {
   ProfileSetWindow& reset_;
 };
 
-// The performance window.
-class TrayPerformanceWindow : public NullTrayPerformance {
+// The performance window, and the OpenCL devices the hardware detection found.
+class TrayPerformanceWindow : public TrayPerformance {
  public:
-  explicit TrayPerformanceWindow(PerformanceWindow& graphs) : graphs_(graphs) {}
+  TrayPerformanceWindow(PerformanceWindow& graphs, const HardwareDetection& hardware)
+      : graphs_(graphs), hardware_(hardware) {}
   // The menu item shows the window; the hot key also hides it when it is open.
   void TogglePerformance(bool showOnly) override {
     if (!showOnly && graphs_.Handle() && IsWindowVisible(graphs_.Handle()))
@@ -103,54 +107,79 @@ class TrayPerformanceWindow : public NullTrayPerformance {
     else
       graphs_.Show();
   }
+  std::vector<std::string> GpuDevices() override {
+    std::vector<std::string> names;
+    for (const OpenClDevice& d : hardware_.Devices()) names.push_back(d.name);
+    return names;
+  }
 
  private:
   PerformanceWindow& graphs_;
+  const HardwareDetection& hardware_;
 };
 
-// The encode export of the playing video, or of a video the user opens for it.
-class TrayEncodeExport : public NullTrayScripts {
+// The encode export of the playing video, or of a video the user opens for it; the script of the last
+// playback in the editor.
+class TrayEncodeExport : public TrayScripts {
  public:
-  TrayEncodeExport(EncodeExport& encode, ExportVideoOpener& opener, WatcherHost& watcher)
-      : encode_(encode), opener_(opener), watcher_(watcher) {}
+  TrayEncodeExport(EncodeExport& encode, ExportVideoOpener& opener, WatcherHost& watcher, CommandRunner& commands,
+                   const Folders& folders)
+      : encode_(encode), opener_(opener), watcher_(watcher), commands_(commands), folders_(folders) {}
   void ExportScript(int mode) override { encode_.Request(mode); }
   void OpenVideoForExport(int mode) override {
     if (PlaybackWatcher* w = watcher_.Watcher()) opener_.Open(mode, *w);
   }
+  // The script the "play" command wrote for the last video, as the decoder's wrapper imports it.
+  void ShowLastScript() override { commands_.OpenInEditor(folders_.settingsRoot + kMainScript); }
 
  private:
   EncodeExport& encode_;
   ExportVideoOpener& opener_;
   WatcherHost& watcher_;
+  CommandRunner& commands_;
+  const Folders& folders_;
 };
 
-// The manual crop window behind "Задать вручную..." under the frame crop.
-class TrayCropWindow : public NullTrayPictureWindows {
+// The manual crop window behind "Задать вручную..." under the frame crop, and the custom light window
+// behind the light type "Своя...".
+class TrayCropWindow : public TrayPictureWindows {
  public:
-  explicit TrayCropWindow(Win32ManualCropWindow& window) : window_(window) {}
+  TrayCropWindow(Win32ManualCropWindow& window, Win32ProfileWindows& light) : window_(window), light_(light) {}
   void ShowCropWindow() override { window_.Show(); }
+  void ShowCustomLightWindow() override { light_.ShowCustomLight(); }
 
  private:
   Win32ManualCropWindow& window_;
+  Win32ProfileWindows& light_;
 };
 
-// The About window, the hot-key window, the update check and the autostart entry.
+// The About window, the hot-key window, the update check, the autostart entry and the RIZevedu settings.
+struct TrayProgramParts {
+  MainWindows& windows;
+  EnvironmentCheck& environment;
+  Win32UpdateCheck& updates;
+  HotKeyWindow& hotKeys;
+  CommandRunner& commands;
+  const Language& language;
+  const Folders& folders;
+};
+
 class TrayProgramWindows : public TrayProgram {
  public:
-  TrayProgramWindows(MainWindows& windows, EnvironmentCheck& environment, Win32UpdateCheck& updates,
-                     HotKeyWindow& hotKeys)
-      : windows_(windows), environment_(environment), updates_(updates), hotKeys_(hotKeys) {}
-  void ShowAbout() override { windows_.ShowAbout(); }
-  void ShowHotKeyWindow() override { hotKeys_.Show(); }
-  void StartUpdateCheck() override { updates_.UserSwitchedOn(); }
-  bool Autostart() override { return environment_.Autorun(false, false); }
-  void SetAutostart(bool on) override { environment_.Autorun(on, true); }
+  explicit TrayProgramWindows(const TrayProgramParts& parts) : p_(parts) {}
+  void ShowAbout() override { p_.windows.ShowAbout(); }
+  void ShowHotKeyWindow() override { p_.hotKeys.Show(); }
+  void StartUpdateCheck() override { p_.updates.UserSwitchedOn(); }
+  bool Autostart() override { return p_.environment.Autorun(false, false); }
+  void SetAutostart(bool on) override { p_.environment.Autorun(on, true); }
+  // rizevedu.exe with the user's id and the language in use, so that it speaks the manager's language.
+  void ConfigureRizevedu() override {
+    p_.commands.StartProgram(p_.folders.program + "rizevedu.exe",
+                             RizeveduArguments(p_.updates.UserId(), p_.language.FileName()));
+  }
 
  private:
-  MainWindows& windows_;
-  EnvironmentCheck& environment_;
-  Win32UpdateCheck& updates_;
-  HotKeyWindow& hotKeys_;
+  TrayProgramParts p_;
 };
 
 }  // namespace zir

@@ -1,5 +1,6 @@
 // External commands: the program folder's ZIRMgr command ("play", "encode"), the VersionInfo hook at
-// start-up, and the player the manager started itself to open a video.
+// start-up, the player the manager started itself to open a video, the hooks, the editor and the programs
+// the tray menu starts.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -26,8 +27,12 @@ class CommandRunner {
   virtual void RunHook(const std::string& key, const std::string& value) = 0;
   // A text file in the user's editor (EditorPath, else Notepad).
   virtual void OpenInEditor(const std::string& path) = 0;
-  // Run tool and wait: the script Settings\<name> (.cmd or .bat) with `args` and the path of the file it
-  // answers in as its last argument; returns when it has ended. False when it could not run.
+  // A program the user asked for (`file` with `args`), shown, from its own folder, not waited for. False
+  // when it did not start; the user has been told why.
+  virtual bool StartProgram(const std::string& file, const std::string& args) = 0;
+  // Run tool and wait: the script <settings root>Settings\<name> (.wsf, .ws, .cmd or .bat) with `args` and
+  // the path of the file it answers in as its last argument; returns when it has ended. False when it could
+  // not run (a missing script is shown to the user).
   virtual bool RunSettingsScript(const std::string& name, const std::string& args, const std::string& output) = 0;
 };
 
@@ -41,6 +46,7 @@ class NullCommandRunner : public CommandRunner {
   void CloseOpenedPlayer(uint64_t) override {}
   void RunHook(const std::string&, const std::string&) override {}
   void OpenInEditor(const std::string&) override {}
+  bool StartProgram(const std::string&, const std::string&) override { return false; }
   bool RunSettingsScript(const std::string&, const std::string&, const std::string&) override { return false; }
 };
 

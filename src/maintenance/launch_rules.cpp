@@ -73,6 +73,20 @@ std::string MissingFileMessage(const std::string& file, const Translator& tr) {
   return tr.Tr("Запускаемый файл не найден!") + "\r\n" + file;
 }
 
+std::string MissingRunnerOf(const std::string& file, const std::string& programFolder, FileSystem& fs) {
+  if (ScriptExtensionOf(file) != ".ws") return "";
+  const std::string runner = StartFormOf(file, "", programFolder).file;
+  return fs.FileExists(runner) ? "" : runner;
+}
+
+std::string MissingRunnerMessage(const std::string& file, const std::string& runner, const Translator& tr) {
+  return tr.Tr("Сценарий не выполнен: не найдена программа его запуска") + "\r\n" + runner + "\r\n" + file;
+}
+
+std::string RizeveduArguments(const std::string& userId, const std::string& language) {
+  return "/play /uid=" + userId + " /language=" + language;
+}
+
 std::string HookBaseOf(const std::string& programFolder, const std::string& key, FileSystem& fs) {
   const std::string folder = programFolder + "ExtCmd\\";
   const std::string name = Trim(key);

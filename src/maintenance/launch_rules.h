@@ -42,6 +42,14 @@ std::string HookBaseOf(const std::string& programFolder, const std::string& key,
 // EditorPath when it names an existing program, else Notepad.
 std::string EditorProgramOf(const std::string& editorPath, FileSystem& fs);
 
+// The runner a script needs from the program folder (Utilities\ws.exe for a .ws script) when that runner is
+// missing; empty when nothing is missing. Without it the script is refused with MissingRunnerMessage.
+std::string MissingRunnerOf(const std::string& file, const std::string& programFolder, FileSystem& fs);
+std::string MissingRunnerMessage(const std::string& file, const std::string& runner, const Translator& tr);
+
+// The arguments of the RIZevedu settings program: "/play /uid=<user id> /language=<language name>".
+std::string RizeveduArguments(const std::string& userId, const std::string& language);
+
 // "<text>" in double quotes, as the fixed callers pass their file arguments.
 std::string Quoted(const std::string& text);
 

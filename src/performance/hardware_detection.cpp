@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/text.h"
+
 namespace zir {
 
 namespace {
@@ -65,7 +67,7 @@ namespace {
 class CpuQuickTest : public BenchmarkRun {
  public:
   explicit CpuQuickTest(BenchmarkLibrary& bench) : bench_(bench) {}
-  int Score() override { return bench_.QuickTest(); }
+  std::optional<int> Score() override { return bench_.QuickTest(); }
 
  private:
   BenchmarkLibrary& bench_;
@@ -74,7 +76,7 @@ class CpuQuickTest : public BenchmarkRun {
 class GpuQuickTest : public BenchmarkRun {
  public:
   GpuQuickTest(BenchmarkLibrary& bench, int deviceId) : bench_(bench), deviceId_(deviceId) {}
-  int Score() override { return bench_.QuickTestGpu(deviceId_); }
+  std::optional<int> Score() override { return bench_.QuickTestGpu(deviceId_); }
 
  private:
   BenchmarkLibrary& bench_;
@@ -82,14 +84,22 @@ class GpuQuickTest : public BenchmarkRun {
 };
 }  // namespace
 
-int HardwareDetection::BestOfThree(BenchmarkRun& test) {
-  int best = 0;
+std::optional<int> HardwareDetection::BestOfThree(BenchmarkRun& test) {
+  std::optional<int> best;
   for (int run = 0; run < 3; ++run) {
-    const int score = test.Score();
-    best = run == 0 ? score : std::max(best, score);
+    const std::optional<int> score = test.Score();
+    if (!score) return std::nullopt;
+    best = best ? std::max(*best, *score) : *score;
     p_.busy.Step();
   }
   return best;
+}
+
+void HardwareDetection::LogMissing(const std::string& function, const std::string& consequence) {
+  for (const std::string& f : missingLogged_)
+    if (f == function) return;
+  missingLogged_.push_back(function);
+  p_.log.Line("zirassist.dll: " + function + " cannot be called (" + p_.bench.Missing() + "); " + consequence);
 }
 
 std::string HardwareDetection::ProfileSetSubfolder() {
@@ -97,14 +107,21 @@ std::string HardwareDetection::ProfileSetSubfolder() {
   if (!WaitForIdleMachine()) return "";
   p_.log.Line("Start: " + T("оценка уровня производительности системы"));
   CpuQuickTest cpu(p_.bench);
-  const int mark = BestOfThree(cpu);
-  const int cls = PerformanceClassOf(mark);
-  Ini().WriteInt(kMain, "CPU_mark", mark);
+  const std::optional<int> mark = BestOfThree(cpu);
+  // Without a measurement the lightest set is the one every machine plays; no mark is stored, so nothing
+  // later takes this machine for one that scored 0.
+  const int cls = mark ? PerformanceClassOf(*mark) : 1;
+  if (mark)
+    Ini().WriteInt(kMain, "CPU_mark", *mark);
+  else
+    LogMissing("zirQuickTest", "the processor is not measured, CPU_mark is not stored, the lightest profile set is used");
   p_.log.Line("GPU (OpenCL) device detection...");
-  deviceCount_ = p_.bench.QueryDevices();
+  const std::optional<int> count = p_.bench.QueryDevices();
+  if (!count) LogMissing("openCLQueryDevice", "no OpenCL adapter is used");
+  deviceCount_ = std::min(count.value_or(0), kMaxOpenClDevices);
   const bool gpu = deviceCount_ > 0;
   p_.log.Line("Start: " + T("определен набор профилей") + ": " + std::to_string(cls) + (gpu ? "g" : "c") + " (" +
-              std::to_string(mark) + ")");
+              (mark ? std::to_string(*mark) : std::string("-")) + ")");
   p_.log.Line("Start: " + T("копирование файлов профилей"));
   return ReferenceSetOf(cls, gpu);
 }
@@ -112,27 +129,47 @@ std::string HardwareDetection::ProfileSetSubfolder() {
 void HardwareDetection::DetectAdapters() {
   const BusyUntilReturn busy{p_.busy};
   devices_.clear();
-  deviceCount_ = p_.bench.QueryDevices();
+  const std::optional<int> count = p_.bench.QueryDevices();
+  if (!count) LogMissing("openCLQueryDevice", "no OpenCL adapter is used");
+  deviceCount_ = count.value_or(0);
+  if (deviceCount_ > kMaxOpenClDevices) {
+    p_.log.Line("zirassist.dll: openCLQueryDevice reports " + std::to_string(deviceCount_) +
+                " devices; the first " + std::to_string(kMaxOpenClDevices) + " are used");
+    deviceCount_ = kMaxOpenClDevices;
+  }
   if (deviceCount_ <= 0) {
     p_.log.Line(T("OpenCL-видеоадаптеров не обнаружено"));
     return;
   }
   for (int i = 0; i < deviceCount_; ++i) {
     OpenClDevice d;
-    d.id = p_.bench.DeviceName(i, d.name);
+    const std::optional<int> id = p_.bench.DeviceName(i, d.name);
+    if (!id) {
+      LogMissing("oclGetDeviceName", "the OpenCL adapters are not used");
+      break;
+    }
+    d.id = *id;
+    // The settings file gives values back without their edge blanks: a name is kept as it will be read.
+    d.name = Trim(d.name);
     const std::string key = "GPU_" + std::to_string(d.id);
-    if (Ini().ReadString(kMain, key, "") == d.name && Ini().HasKey(kMain, key)) {
+    if (Ini().HasKey(kMain, key) && Trim(Ini().ReadString(kMain, key, "")) == d.name) {
       d.mark = static_cast<int>(Ini().ReadInt(kMain, key + "_mark", 0));
     } else {
       if (!WaitForIdleMachine()) return;
       GpuQuickTest gpu(p_.bench, d.id);
-      d.mark = BestOfThree(gpu);
-      Ini().WriteString(kMain, key, d.name);
-      Ini().WriteInt(kMain, key + "_mark", d.mark);
+      const std::optional<int> mark = BestOfThree(gpu);
+      if (mark) {
+        d.mark = *mark;
+        Ini().WriteString(kMain, key, d.name);
+        Ini().WriteInt(kMain, key + "_mark", d.mark);
+      } else {
+        LogMissing("zirQuickTestGPU", "the adapters are not measured and no mark is stored");
+      }
     }
     p_.log.Line(key + ": " + d.name + " (" + std::to_string(d.mark) + ")");
     devices_.push_back(d);
   }
+  deviceCount_ = static_cast<int>(devices_.size());
 }
 
 }  // namespace zir

@@ -3,6 +3,7 @@
 // and the OpenCL adapters with their marks in ZIRMgr.ini.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,27 +31,34 @@ class SystemProbe {
   virtual uint32_t TickCount() = 0;  // milliseconds, wrapping
 };
 
-// One run of a benchmark and its score; the detection keeps the best of three.
+// One run of a benchmark and its score; the detection keeps the best of three. Nothing when the benchmark
+// cannot run at all.
 class BenchmarkRun {
  public:
   virtual ~BenchmarkRun() = default;
-  virtual int Score() = 0;
+  virtual std::optional<int> Score() = 0;
 };
 
-// The benchmark library zirassist.dll. Without it every benchmark scores 0 and no adapter is found.
+// The benchmark library zirassist.dll. Each call answers nothing when the library, or that function of
+// it, is missing; Missing() then says what is missing, for the log.
 class BenchmarkLibrary {
  public:
   virtual ~BenchmarkLibrary() = default;
-  virtual int QuickTest() = 0;
-  virtual int QuickTestGpu(int deviceId) = 0;
-  virtual int QueryDevices() = 0;
+  virtual std::optional<int> QuickTest() = 0;
+  virtual std::optional<int> QuickTestGpu(int deviceId) = 0;
+  virtual std::optional<int> QueryDevices() = 0;
   // The device id of the device at `index`; `name` gets its name.
-  virtual int DeviceName(int index, std::string& name) = 0;
+  virtual std::optional<int> DeviceName(int index, std::string& name) = 0;
+  virtual std::string Missing() = 0;
 };
+
+// The most OpenCL devices the detection takes from the library: a count beyond it is a fault of the
+// library, not a machine, and each device may cost three benchmark runs at every start.
+constexpr int kMaxOpenClDevices = 16;
 
 struct OpenClDevice {
   int id = 0;
-  std::string name;  // at most 64 characters
+  std::string name;  // at most 64 characters, without blanks at either end
   int mark = 0;
 };
 
@@ -92,7 +100,9 @@ class HardwareDetection : public HardwareInfo {
   const std::vector<OpenClDevice>& Devices() const { return devices_; }
 
  private:
-  int BestOfThree(BenchmarkRun& test);
+  std::optional<int> BestOfThree(BenchmarkRun& test);
+  // The library could not answer `function`: said once in the log.
+  void LogMissing(const std::string& function, const std::string& consequence);
   std::string T(const std::string& ru) const { return p_.tr.Tr(ru); }
   IniFile& Ini() { return p_.settings.Manager(); }
 
@@ -104,6 +114,7 @@ class HardwareDetection : public HardwareInfo {
   uint32_t previousTick_ = 0;
   int deviceCount_ = 0;
   std::vector<OpenClDevice> devices_;
+  std::vector<std::string> missingLogged_;
 };
 
 }  // namespace zir

@@ -1,6 +1,6 @@
-// What the sampler reads of the system each second: the processor's per-thread usage, the player's
-// memory and this process's free address space. The Win32 readings live in win32/; the fake beside them
-// lets the rules run in tests.
+// What the sampler reads of the system each second: the processor's per-thread usage (the one reading the
+// hardware detection keeps), the player's memory and this process's free address space. The Win32
+// readings live in win32/; the fake beside them lets the rules run in tests.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -11,6 +11,10 @@ namespace zir {
 struct ThreadUsage {
   double idle = 100, kernel = 0, user = 0, dpc = 0, interrupt = 0;
 };
+
+// The processor-usage reading of the hardware detection (five percentages per thread: idle, kernel, user,
+// DPC, interrupt, each of the time since the previous reading) as the sampler takes it; empty stays empty.
+std::vector<ThreadUsage> ThreadUsagesOf(const std::vector<float>& fivePerThread);
 
 class LoadReadings {
  public:

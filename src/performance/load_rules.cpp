@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "common/text.h"
+#include "performance/load_readings.h"
 
 namespace zir {
 
@@ -214,6 +215,20 @@ bool MemoryGuardStep(MemoryGuardState& g, double memory, double baselineMemory, 
     return true;
   }
   return false;
+}
+
+std::vector<ThreadUsage> ThreadUsagesOf(const std::vector<float>& fivePerThread) {
+  std::vector<ThreadUsage> out;
+  for (size_t at = 0; at + 5 <= fivePerThread.size(); at += 5) {
+    ThreadUsage u;
+    u.idle = fivePerThread[at];
+    u.kernel = fivePerThread[at + 1];
+    u.user = fivePerThread[at + 2];
+    u.dpc = fivePerThread[at + 3];
+    u.interrupt = fivePerThread[at + 4];
+    out.push_back(u);
+  }
+  return out;
 }
 
 }  // namespace zir

@@ -24,4 +24,9 @@ void TimedMessagePump::PumpedWait(int ms) {
   }
 }
 
+void TimedMessagePump::ProcessPending() {
+  TimersOff off(timers_);
+  ProcessMessages();
+}
+
 }  // namespace zir

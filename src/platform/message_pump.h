@@ -18,6 +18,9 @@ class MessagePump : public PumpedWaiter {
   virtual void Sleep(int ms) = 0;
   // Dispatches the pending messages of the thread.
   virtual void ProcessMessages() = 0;
+  // The pending messages of the thread, with the timers off as in the pumped wait: what a long step lets
+  // through between its parts.
+  virtual void ProcessPending() { ProcessMessages(); }
   // `ms` milliseconds with the timers off and messages processed.
   void PumpedWait(int ms) override = 0;
 };
@@ -43,6 +46,7 @@ class TimedMessagePump : public MessagePump {
   void AttachTimers(std::vector<Timer*> timers) { timers_ = std::move(timers); }
   const std::vector<Timer*>& Timers() const { return timers_; }
   void PumpedWait(int ms) override;
+  void ProcessPending() override;
 
  private:
   Clock& clock_;

@@ -246,4 +246,24 @@ Box PlaceFromStored(const StoredPlace& stored, int width, int minHeight, const B
   return b;
 }
 
+std::optional<std::string> CustomLightTypeOf(const std::string& text) {
+  std::vector<std::string> parts;
+  std::string field;
+  for (char c : text + ":") {
+    if (c != ':') {
+      field += c;
+      continue;
+    }
+    field = Trim(field);
+    if (field.empty() || field.size() > 6) return std::nullopt;
+    for (char d : field)
+      if (d < '0' || d > '9') return std::nullopt;
+    if (std::stol(field) > 100000) return std::nullopt;
+    parts.push_back(std::to_string(std::stol(field)));
+    field.clear();
+  }
+  if (parts.size() != 4) return std::nullopt;
+  return parts[0] + ":" + parts[1] + ":" + parts[2] + ":" + parts[3];
+}
+
 }  // namespace zir

@@ -32,6 +32,12 @@ std::string CheckDeletion(size_t selected, size_t total);
 std::string DeletedReport(const std::string& profilesText, const std::vector<std::string>& names,
                           const std::string& deletedText);
 
+// ---- The custom edge light ----------------------------------------------------------------------------
+
+// The custom light window's entry: four whole numbers 0..100000 joined by ":" (blanks around them are
+// dropped), as the scripts take a light type such as 8:8:300:1; nothing when the entry is not of that form.
+std::optional<std::string> CustomLightTypeOf(const std::string& text);
+
 // ---- One profile open in a window ----------------------------------------------------------------------
 
 enum class ProfileSave {

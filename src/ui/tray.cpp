@@ -133,7 +133,8 @@ void Tray::AddCodeEntries() {
     m.isValueRow = value ? 1 : 0;
     entries_.push_back(std::move(m));
   };
-  // The GPU devices come right after the zir_libflowgpu switch, as its values.
+  // With more than one device the GPU switch becomes the choice of one: its values come right after it,
+  // "off" and then each named device by its number (the first is 1).
   const std::vector<std::string> devices = ports_.performance->GpuDevices();
   if (devices.size() > 1) {
     for (size_t i = 0; i < entries_.size(); ++i) {
@@ -146,6 +147,7 @@ void Tray::AddCodeEntries() {
       off.isValueRow = 1;
       rows.push_back(off);
       for (size_t d = 0; d < devices.size(); ++d) {
+        if (Trim(devices[d]).empty()) continue;
         MenuItm row;
         row.name = std::to_string(d + 1);
         row.caption = devices[d];
@@ -229,6 +231,18 @@ std::vector<MenuNode> Tray::Compose() {
       if (n.entry >= 0)
         n.disabled = !ports_.commands->StereoModeAllowed(
             static_cast<int>(ParseIntLenient(Trim(StripInterfaceTag(entries_[static_cast<size_t>(n.entry)].name)))));
+  // Without an OpenCL device the GPU switch is shown, greyed.
+  if (!GpuAvailable()) {
+    std::function<void(std::vector<MenuNode>&)> grey = [&](std::vector<MenuNode>& level) {
+      for (MenuNode& n : level) {
+        if (n.entry >= 0 && !entries_[static_cast<size_t>(n.entry)].isValueRow &&
+            Trim(StripInterfaceTag(entries_[static_cast<size_t>(n.entry)].name)) == "zir_libflowgpu")
+          n.disabled = true;
+        grey(n.children);
+      }
+    };
+    grey(menu);
+  }
   HideByInterface(menu, static_cast<int>(ReadInt(p_.settings, setting::DefInterface)),
                   p_.fs.FileExists(p_.folders.program + "rizevedu.exe"), p_.language);
   NumberNodes(menu, kFirstCommandId);
@@ -262,6 +276,9 @@ void Tray::SetCheckMarks(std::vector<MenuNode>& nodes) {
       n.checked = c == TrayCommand::Deinterlace && ports_.commands->DecoderConnected()
                       ? deinterlace_
                       : ManagerSwitch(row->switchKey, row->switchDefault);
+    } else if (c == TrayCommand::JitterTest) {
+      n.kind = MenuNode::Check;
+      n.checked = jitter_;
     } else if (c == TrayCommand::StopOrResume) {
       n.kind = MenuNode::Check;
       n.checked = stopped_;
@@ -362,7 +379,7 @@ void Tray::OnHotKey(int id) {
       break;
     case kPerformance: ports_.performance->TogglePerformance(false); break;
     case kDeinterlace: ToggleDeinterlace(); break;
-    case kJitterTest: ports_.performance->ToggleJitterTest(); break;
+    case kJitterTest: ToggleJitterTest(); break;
     case kOsd: ToggleOsd(); break;
     case kSubtitles: ToggleSubtitles(); break;
     case kFileInfo: ShowFileInfo(); break;

@@ -45,7 +45,7 @@ enum class TrayCommand : int {
   None = 0,
   Exit, PerformanceGraphs, Autostart, ShowOsd, Deinterlace, EmergencyDoubling, DropEven, CheckForUpdates,
   HotKeys, StopOrResume, Diagnostics, LastLog, HiddenSettings, LastScript, ExportScript, ExportXvid, About,
-  FilterByFrameRate, NearestLarger, AutoLighten, ResetProfiles, AutoCrop, JitterTest,
+  FilterByFrameRate, NearestLarger, AutoLighten, ResetProfiles, AutoCrop, JitterTest, ConfigureRizevedu,
   // Code-built items.
   ShowProfile, AddProfile, DeleteProfile, InterfaceLevel,
   // A submenu whose values the engine reads itself: choosing one refreshes the engine's settings instead of
@@ -139,6 +139,8 @@ class Tray : public PlaybackView, public TrayMenu, public HotKeys, public HotKey
   void ToggleLight();
   void NextStereoMode();
   void ToggleGpu();
+  bool GpuAvailable();
+  void ToggleJitterTest();
   void ToggleSubtitles();
   void ToggleRizevedu();
   void ShowFileInfo();
@@ -161,6 +163,8 @@ class Tray : public PlaybackView, public TrayMenu, public HotKeys, public HotKey
   std::string stereoCycle_;
   uint64_t stereoWindow_ = 0;
   bool built_ = false, stopped_ = false, deinterlace_ = false, playbackKeys_ = true;
+  // The jitter test: off at every start; the menu's mirror in settings.ini tells the "play" command.
+  bool jitter_ = false;
 };
 
 // "hh:mm:ss" of a position in seconds.

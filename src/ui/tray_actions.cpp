@@ -12,6 +12,8 @@ namespace zir {
 namespace {
 
 const char kMain[] = "main";
+const char kGpuKey[] = "zir_libflowgpu";
+const char kJitterKey[] = "JitterTest";
 constexpr unsigned kErrorBox = 0x10;        // OK, error icon
 constexpr unsigned kExclamationBox = 0x30;  // OK, exclamation icon
 
@@ -60,7 +62,9 @@ const std::vector<Tray::CommandRow>& Tray::Commands() {
       {"О программе ...", C::About, [](Tray& t, const Chosen&) { t.ports_.program->ShowAbout(); }},
       {"Сбросить профили", C::ResetProfiles, [](Tray& t, const Chosen&) { t.ports_.profiles->ResetProfiles(); }},
       {"Автоподрезка черных краев", C::AutoCrop, [](Tray& t, const Chosen&) { t.ToggleAutoCrop(); }},
-      {"Тест дрожания", C::JitterTest, [](Tray& t, const Chosen&) { t.ports_.performance->ToggleJitterTest(); }},
+      {"Тест дрожания", C::JitterTest, [](Tray& t, const Chosen&) { t.ToggleJitterTest(); }},
+      {"Настроить подсветку RIZevedu...", C::ConfigureRizevedu,
+       [](Tray& t, const Chosen&) { t.ports_.program->ConfigureRizevedu(); }},
       // The code-built items.
       {nullptr, C::ShowProfile, [](Tray& t, const Chosen& c) { t.ports_.profiles->ShowProfile(c.item.argument); }},
       {"Добавить ...", C::AddProfile, [](Tray& t, const Chosen&) { t.ports_.profiles->AddProfile(); }},
@@ -110,6 +114,10 @@ void Tray::Setting(const MenuNode& n, const MenuNode* parent) {
     p_.language.Choose(value, p_.settings);
     LoadEntries();
     RefreshTrayText();
+    return;
+  }
+  if (key == kGpuKey && value != "0" && !GpuAvailable()) {
+    p_.log.Line("menu: " + key + "=" + value + ": " + T("OpenCL-видеоадаптеров не обнаружено"));
     return;
   }
   if (!WriteKey(p_.settings, key, value)) {
@@ -259,10 +267,27 @@ void Tray::NextStereoMode() {
   SyncSwitches();
 }
 
+bool Tray::GpuAvailable() { return !ports_.performance->GpuDevices().empty(); }
+
 void Tray::ToggleGpu() {
   const bool on = !ReadBool(p_.settings, setting::zir_libflowgpu);
+  if (on && !GpuAvailable()) {
+    p_.osd.Show(T("GPU-ускорение (OpenCL)") + ": " + T("OpenCL-видеоадаптеров не обнаружено"), OsdKind::Plain);
+    return;
+  }
   WriteSetting(p_.settings, setting::zir_libflowgpu, static_cast<int64_t>(on));
   p_.osd.Show(T("GPU-ускорение (OpenCL)") + ": " + T(on ? "Вкл." : "Выкл."), OsdKind::Plain);
+}
+
+// The jitter test: the "play" command draws a bar that steps evenly from one output frame to the next over
+// the picture, so frames shown unevenly are seen as the bar jerking. The playing video is set up again to
+// take it in or out.
+void Tray::ToggleJitterTest() {
+  jitter_ = !jitter_;
+  WriteKey(p_.settings, kJitterKey, jitter_ ? "1" : "0");
+  p_.osd.Show(T(jitter_ ? "Тест дрожания Вкл." : "Тест дрожания Выкл."), OsdKind::Plain);
+  ports_.commands->ReapplyPlayback();
+  SyncSwitches();
 }
 
 void Tray::ToggleSubtitles() {

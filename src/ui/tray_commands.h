@@ -94,20 +94,19 @@ class NullTrayProfiles : public TrayProfiles {
   void ResetProfiles() override {}
 };
 
-// The performance measuring: its window, the jitter test and the GPU devices of the OpenCL switch.
+// The performance measuring: its window and the OpenCL devices of the GPU switch.
 class TrayPerformance {
  public:
   virtual ~TrayPerformance() = default;
   virtual void TogglePerformance(bool showOnly) = 0;
-  virtual void ToggleJitterTest() = 0;
-  // The GPU devices besides the first, for the zir_libflowgpu rows.
+  // The names of the OpenCL devices the hardware detection found, in device order (a device without a
+  // name is not offered); empty when there is none, and then the GPU switch is unavailable.
   virtual std::vector<std::string> GpuDevices() = 0;
 };
 
 class NullTrayPerformance : public TrayPerformance {
  public:
   void TogglePerformance(bool) override {}
-  void ToggleJitterTest() override {}
   std::vector<std::string> GpuDevices() override { return {}; }
 };
 
@@ -144,7 +143,8 @@ class NullTrayPictureWindows : public TrayPictureWindows {
   void ShowCustomLightWindow() override {}
 };
 
-// The program itself: the About window, the hot-key window, the update check and the autostart entry.
+// The program itself: the About window, the hot-key window, the update check, the autostart entry and the
+// RIZevedu settings program.
 class TrayProgram {
  public:
   virtual ~TrayProgram() = default;
@@ -153,6 +153,8 @@ class TrayProgram {
   virtual void StartUpdateCheck() = 0;
   virtual bool Autostart() = 0;
   virtual void SetAutostart(bool on) = 0;
+  // The RIZevedu light's own settings program, rizevedu.exe of the program folder.
+  virtual void ConfigureRizevedu() = 0;
 };
 
 class NullTrayProgram : public TrayProgram {
@@ -162,6 +164,7 @@ class NullTrayProgram : public TrayProgram {
   void StartUpdateCheck() override {}
   bool Autostart() override { return false; }
   void SetAutostart(bool) override {}
+  void ConfigureRizevedu() override {}
 };
 
 // What the tray reaches, one port per service; a port left as it is stays its do-nothing stand-in.

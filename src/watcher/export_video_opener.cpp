@@ -1,8 +1,19 @@
 #include "watcher/export_video_opener.h"
 
+#include "common/text.h"
+
 namespace zir {
 
 std::string OpenedPlayerArgs(const std::string& file) { return "/play /minimized \"" + file + "\""; }
+
+std::string VideoFileFilter(const std::string& caption, const std::string& masks) {
+  std::string list = Trim(masks);
+  while (!list.empty() && list.back() == ';') list.pop_back();
+  if (list.empty())
+    list = "*.avi;*.mkv;*.mp4;*.m4v;*.mov;*.wmv;*.asf;*.flv;*.webm;*.mpg;*.mpeg;*.m2ts;*.mts;*.ts;*.vob;*.ogm;*.ogv;"
+           "*.3gp;*.divx;*.rm;*.rmvb";
+  return caption + "|" + list;
+}
 
 void ExportVideoOpener::Open(int mode, PlaybackWatcher& watcher) {
   const std::string player = p_.folders.program + "MPC-HC\\mpc-hc.exe";
@@ -14,9 +25,7 @@ void ExportVideoOpener::Open(int mode, PlaybackWatcher& watcher) {
   }
   OpenDialogRequest request;
   request.title = p_.tr.Tr("Открыть видео файл");
-  request.filter = p_.tr.Tr("Видео файлы") +
-                   "|*.avi;*.mkv;*.mp4;*.m4v;*.mov;*.wmv;*.asf;*.flv;*.webm;*.mpg;*.mpeg;*.m2ts;*.mts;*.ts;*.vob;"
-                   "*.ogm;*.ogv;*.3gp;*.divx;*.rm;*.rmvb";
+  request.filter = VideoFileFilter(p_.tr.Tr("Видео файлы"), p_.environment.VideoExtensionMasks());
   std::string file;
   if (!p_.dialog.Choose(request, file) || file.empty()) return;
   const uint64_t started = p_.commands.StartPlayer(player, OpenedPlayerArgs(file));

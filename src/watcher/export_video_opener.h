@@ -12,6 +12,7 @@
 #include "filterchain/encode_export.h"
 #include "filterchain/encode_script_export.h"
 #include "maintenance/command_runner.h"
+#include "maintenance/environment_check.h"
 #include "platform/filesystem.h"
 #include "watcher/playback_watcher.h"
 
@@ -19,6 +20,10 @@ namespace zir {
 
 // The player's arguments for `file`: it starts playing at once, minimised.
 std::string OpenedPlayerArgs(const std::string& file);
+
+// The open dialog's filter: `caption` and the extensions Windows classifies as video ("*.avi;*.mkv;..."),
+// or, when the system names none, the kinds the shipped player plays.
+std::string VideoFileFilter(const std::string& caption, const std::string& masks);
 
 struct ExportVideoOpenerParts {
   const Folders& folders;
@@ -29,6 +34,7 @@ struct ExportVideoOpenerParts {
   OpenFileDialog& dialog;
   CommandRunner& commands;
   EncodeExport& encode;
+  EnvironmentCheck& environment;  // the system's video extensions
 };
 
 class ExportVideoOpener {

@@ -236,7 +236,8 @@ bool PlaybackWatch::ReadBack() {
     m.measuredWindow = c_.link.CurrentWindow();
     ports_.crop->Detect(c_.session);
     if (SarChanged(old, sar.value)) {
-      ports_.diagnostics->Write();
+      // The report of the video shows the aspect that made its set-up start over.
+      setUp_.WriteVideoReport();
       c_.moves.ReturnToWaiting();
       return true;
     }

@@ -21,7 +21,6 @@ struct WatchPorts {
   CropAndStereo* crop = NullPort<NullCropAndStereo>();
   FrameRateMonitor* rateMonitor = NullPort<NullFrameRateMonitor>();
   Zuvadavovad* light = NullPort<NullZuvadavovad>();
-  DiagnosticFile* diagnostics = NullPort<NullDiagnosticFile>();
 };
 
 class PlaybackWatch {

@@ -67,6 +67,8 @@ class VideoSetUp {
   // The ZIR index warned: true when a lighter set-up was taken for this video (the caller sets it up
   // again); false when nothing lighter is left or the switch is off.
   bool TakeLighterStep();
+  // Logs\debuginfo.txt: the report of the video as it stands now.
+  void WriteVideoReport();
 
   // Read when the playback starts: the pause after which smoothing is dropped (seconds) and the rate
   // change the monitor reacts to.
@@ -92,7 +94,6 @@ class VideoSetUp {
   bool Publish();
   bool RunPlayCommand();
   void StartPlaying();
-  void WriteVideoReport();
   void HandlePausedPlayer(bool showTray);
   bool DeleteWithWait(const std::string& path);
   bool RefreshRateCheck();

@@ -151,7 +151,6 @@ TEST_F(MenuTableE2E, EverySettingOfTheShippedMenuReachesItsReadersFile) {
       {{"BETA: Сила шума", "Средняя"}, 'S', "noiseStrength", "2"},
       {{"BETA: Сила шума", "Выключено"}, 'S', "noiseStrength", "None"},
       {{"Плавность на перемотке", "Сохранять"}, 'S', "StopSmoothDelayOnRewind", "0"},
-      {{"GPU-ускорение (OpenCL)"}, 'S', "zir_libflowgpu", "1"},
       {{"Монитор", "Заданный монитор с заданной частотой"}, 'M', "MonNum", "2"},
       {{"Фильтровать профили по частоте"}, 'S', "FPSPriority", "1"},
       {{"Ближайший больший по величине потока"}, 'S', "UPFindMethodProf", "1"},
@@ -190,9 +189,10 @@ TEST_F(MenuTableE2E, EveryCommandOfTheShippedMenuOpensItsWindowOrActs) {
   pid_t pid = Manager();
   ASSERT_TRUE(Pick({"Интерфейс", "Эксперт"}));
   ASSERT_TRUE(WaitValue('M', "DefInterface", "2"));
-  // The items that open a window. "Тест дрожания", "AVS-скрипт последнего запуска" and the RIZevedu items
-  // (hidden without rizevedu.exe) have no effect to check yet; "Дополнительную информацию" opens the
-  // report of a processed video, which an idle manager does not have.
+  // The items that open a window. "Тест дрожания", "AVS-скрипт последнего запуска", the RIZevedu items
+  // (hidden without rizevedu.exe) and the GPU switch (greyed without an OpenCL device) have their own
+  // scenarios in standins_e2e_test.cpp; "Дополнительную информацию" opens the report of a processed
+  // video, which an idle manager does not have.
   struct WindowRow {
     std::vector<std::string> path;
     std::vector<std::string> window;
@@ -317,7 +317,8 @@ TEST_F(MenuTableE2E, EveryHotKeyWhileSmoothingDoesWhatItsItemDoes) {
       {1014, nullptr, 'S', "EnableHWZuvadavovad", "1"},
       // A 16:9 frame steps through half side by side, half over-under and 2D.
       {1013, "Половинная стереопара слева направо", 'S', "StereoMode", "3"},
-      {1015, "GPU-ускорение (OpenCL): Вкл.", 'S', "zir_libflowgpu", "1"},
+      // The bench has no OpenCL device: the GPU key says so and switches nothing on.
+      {1015, "OpenCL-видеоадаптеров не обнаружено", 0, nullptr, nullptr},
       {1016, "Автоподрезка Вкл.", 'S', "AutoCrop", "1"},
       {1004, "Работа ZIR временно остановлена", 0, nullptr, nullptr},
       {1004, "Воспроизведение", 0, nullptr, nullptr},

@@ -35,7 +35,7 @@ const char* kUsage =
     "  msgbox-buttons                 id and caption of its buttons\n"
     "  msgbox-press BUTTON | --id N   press a button by caption (\"&\" ignored) or id\n"
     "  msgbox-settext TEXT            type TEXT into its first edit field (a file dialog's file name)\n"
-    "  menu-items                     items of the open popup menu (\"#32768\"): depth, kind, id, caption\n"
+    "  menu-items                     items of the open popup menu (\"#32768\"): depth, kind (i, g greyed, s, p), id, caption\n"
     "  menu-pick CAPTION [CAPTION...] choose the item reached through the submenus named (\"&\" ignored)\n"
     "  settext ID TEXT                the text of the window's control ID (as typing it would change it)\n"
     "  dlg-settext ID TEXT            set the text of a dialog's control (select the dialog with --caption)\n"

@@ -22,7 +22,7 @@ struct MenuSpyPage {
 
 struct PopupItem {
   int depth = 0;
-  char kind = 'i';  // 'i' item, 's' separator, 'p' submenu
+  char kind = 'i';  // 'i' item, 'g' greyed item, 's' separator, 'p' submenu
   long id = 0;
   std::string caption;
 };

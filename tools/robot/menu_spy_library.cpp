@@ -17,13 +17,13 @@ void Describe(HMENU menu, int depth, std::string& out) {
     wchar_t caption[512] = {};
     MENUITEMINFOW mi{};
     mi.cbSize = sizeof mi;
-    mi.fMask = MIIM_FTYPE | MIIM_ID | MIIM_SUBMENU | MIIM_STRING;
+    mi.fMask = MIIM_FTYPE | MIIM_ID | MIIM_SUBMENU | MIIM_STRING | MIIM_STATE;
     mi.dwTypeData = caption;
     mi.cch = 511;
     if (!GetMenuItemInfoW(menu, static_cast<UINT>(i), TRUE, &mi)) continue;
     char utf8[2048] = {};
     WideCharToMultiByte(CP_UTF8, 0, caption, -1, utf8, sizeof utf8 - 1, nullptr, nullptr);
-    const char kind = (mi.fType & MFT_SEPARATOR) ? 's' : mi.hSubMenu ? 'p' : 'i';
+    const char kind = (mi.fType & MFT_SEPARATOR) ? 's' : mi.hSubMenu ? 'p' : (mi.fState & MFS_GRAYED) ? 'g' : 'i';
     out += std::to_string(depth) + "\t" + kind + "\t" + std::to_string(mi.hSubMenu ? -1 : static_cast<long>(mi.wID)) +
            "\t" + utf8 + "\n";
     if (mi.hSubMenu) Describe(mi.hSubMenu, depth + 1, out);

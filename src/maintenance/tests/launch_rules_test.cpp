@@ -111,5 +111,33 @@ TEST(LaunchRules, EditorProgram) {
   EXPECT_EQ(EditorProgramOf("", exists), "notepad");
 }
 
+// A .ws script runs only through the program's runner: without Utilities\ws.exe it is refused, naming the
+// runner; every other kind needs nothing from the program folder.
+TEST(LaunchRules, AWsScriptNeedsTheProgramsRunner) {
+  struct Case {
+    std::string file;
+    std::set<std::string> present;
+    std::string missing;
+  } cases[] = {
+      {"C:\\Z\\ExtCmd\\A.ws", {"C:\\Z\\ExtCmd\\A.ws"}, "C:\\Z\\Utilities\\ws.exe"},
+      {"C:\\Z\\ExtCmd\\A.WS", {"C:\\Z\\ExtCmd\\A.WS"}, "C:\\Z\\Utilities\\ws.exe"},
+      {"C:\\Z\\ExtCmd\\A.ws", {"C:\\Z\\ExtCmd\\A.ws", "C:\\Z\\Utilities\\ws.exe"}, ""},
+      {"C:\\Z\\ExtCmd\\A.wsf", {"C:\\Z\\ExtCmd\\A.wsf"}, ""},
+      {"C:\\Z\\ExtCmd\\A.cmd", {"C:\\Z\\ExtCmd\\A.cmd"}, ""},
+      {"C:\\Z\\rizevedu.exe", {}, ""},
+  };
+  for (const Case& c : cases) {
+    Files fs(c.present);
+    EXPECT_EQ(MissingRunnerOf(c.file, "C:\\Z\\", fs), c.missing) << c.file;
+  }
+  const std::string text = MissingRunnerMessage("C:\\Z\\ExtCmd\\A.ws", "C:\\Z\\Utilities\\ws.exe", IdentityTranslator());
+  EXPECT_NE(text.find("C:\\Z\\Utilities\\ws.exe"), std::string::npos);
+  EXPECT_NE(text.find("C:\\Z\\ExtCmd\\A.ws"), std::string::npos);
+}
+
+TEST(LaunchRules, RizeveduIsToldTheUserAndTheLanguage) {
+  EXPECT_EQ(RizeveduArguments("0123ABCD", "English"), "/play /uid=0123ABCD /language=English");
+}
+
 }  // namespace
 }  // namespace zir

@@ -26,6 +26,14 @@ std::unique_ptr<StartedProcess> Win32CommandRunner::Start(const std::string& fil
     Warn(MissingFileMessage(resolved, p_.tr));
     return nullptr;
   }
+  // A .ws script runs through the program's own runner; without it nothing would start, so the user is told
+  // which file is missing instead of an error number in the log.
+  if (const std::string runner = MissingRunnerOf(resolved, p_.state.folders.program, p_.fs); !runner.empty()) {
+    const std::string text = MissingRunnerMessage(resolved, runner, p_.tr);
+    p_.log.Line(text);
+    Warn(text);
+    return nullptr;
+  }
   const StartForm form = StartFormOf(resolved, parameters, p_.state.folders.program);
   ProcessRun run;
   run.commandLine = CommandLineOf(form.file, form.parameters);
@@ -99,8 +107,9 @@ bool Win32CommandRunner::RunManagerCommand(const std::string& args) {
 
 bool Win32CommandRunner::RunSettingsScript(const std::string& name, const std::string& args,
                                            const std::string& output) {
-  // Relative to the program folder, where the scripts are shipped beside the settings defaults.
-  return RunToolAndWait(p_.state.folders.program + "Settings\\" + name, args + " \"" + output + "\"", output, false,
+  // Beside the settings files of the settings root, where start-up seeds what the program folder's
+  // Resources\Settings ships and where the user puts his own.
+  return RunToolAndWait(p_.state.folders.Settings() + name, args + " \"" + output + "\"", output, false,
                         p_.state.settings.exWaitMs);
 }
 
@@ -120,6 +129,10 @@ void Win32CommandRunner::OpenInEditor(const std::string& path) {
   const std::string editor =
       EditorProgramOf(p_.settings.Manager().ReadString("main", "EditorPath", ""), p_.fs);
   Run(editor, Quoted(path), p_.state.folders.program, false, kNoWait, SW_SHOWNORMAL);
+}
+
+bool Win32CommandRunner::StartProgram(const std::string& file, const std::string& args) {
+  return Run(file, args, ParentDir(file), false, kNoWait, SW_SHOWNORMAL) != 0;
 }
 
 uint64_t Win32CommandRunner::StartPlayer(const std::string& file, const std::string& args) {

@@ -43,6 +43,7 @@ class Win32CommandRunner : public CommandRunner {
   void CloseOpenedPlayer(uint64_t player) override;
   void RunHook(const std::string& key, const std::string& value) override;
   void OpenInEditor(const std::string& path) override;
+  bool StartProgram(const std::string& file, const std::string& args) override;
   // The crop settings' scripts: <program folder>Settings\<name> with the output file as last argument.
   bool RunSettingsScript(const std::string& name, const std::string& args, const std::string& output) override;
 

@@ -57,6 +57,8 @@ class Win32UpdateCheck : public UpdateCheck, public WindowMessageHandler, public
   void Periodic() override;
   // The tray's "Проверять обновления" was switched on: the result is announced in message boxes.
   void UserSwitchedOn();
+  // The installation's user id (empty until start-up made sure of it).
+  const std::string& UserId() const { return userId_; }
 
   // Form1's socket slot.
   bool OnMessage(UINT msg, WPARAM w, LPARAM l, LRESULT& result) override;

@@ -35,18 +35,37 @@ class Probe : public SystemProbe {
   int taken = 0;
 };
 
+// The library with the functions listed in `missing` left out ("*" for no library at all); QueryDevices
+// reports `reportedCount` when set, else the devices given.
 class Bench : public BenchmarkLibrary {
  public:
-  int QuickTest() override { return cpu.empty() ? 0 : Pop(cpu); }
-  int QuickTestGpu(int id) override {
+  std::optional<int> QuickTest() override {
+    if (Lacks("zirQuickTest")) return std::nullopt;
+    return cpu.empty() ? 0 : Pop(cpu);
+  }
+  std::optional<int> QuickTestGpu(int id) override {
+    if (Lacks("zirQuickTestGPU")) return std::nullopt;
     tested.push_back(id);
     return 100 * id + static_cast<int>(tested.size());
   }
-  int QueryDevices() override { return static_cast<int>(devices.size()); }
-  int DeviceName(int index, std::string& name) override {
+  std::optional<int> QueryDevices() override {
+    if (Lacks("openCLQueryDevice")) return std::nullopt;
+    return reportedCount >= 0 ? reportedCount : static_cast<int>(devices.size());
+  }
+  std::optional<int> DeviceName(int index, std::string& name) override {
+    if (Lacks("oclGetDeviceName")) return std::nullopt;
+    named.push_back(index);
+    if (static_cast<size_t>(index) >= devices.size()) return name = "GPU " + std::to_string(index), 50 + index;
     name = devices[static_cast<size_t>(index)].second;
     return devices[static_cast<size_t>(index)].first;
   }
+  std::string Missing() override { return "C:\\ZIR\\zirassist.dll could not be loaded (error 126)"; }
+  bool Lacks(const std::string& function) const {
+    return missing.find('*') != std::string::npos || missing.find(function) != std::string::npos;
+  }
+  std::string missing;
+  int reportedCount = -1;
+  std::vector<int> named;
   static int Pop(std::deque<int>& q) {
     int v = q.front();
     q.pop_front();
@@ -166,6 +185,73 @@ TEST_F(HardwareDetectionTest, OnlyNewOrRenamedAdaptersAreBenchmarked) {
   const std::string text = LogText();
   for (const char* line : {"GPU_1: Known GPU (4321)", "GPU_2: New GPU (203)", "GPU_3: New name (306)"})
     EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+}
+
+// A missing library, or a missing function of it, is logged and measures nothing: no mark is stored as if
+// measured, and the first start takes the lightest set.
+TEST_F(HardwareDetectionTest, AMissingLibraryIsLoggedAndStoresNoMark) {
+  struct Case {
+    const char* missing;
+    const char* set;
+    const char* logged;
+  } cases[] = {
+      {"*", "Ref 1\\cpu\\", "zirassist.dll: zirQuickTest cannot be called (C:\\ZIR\\zirassist.dll could not be loaded"},
+      {"zirQuickTest", "Ref 1\\gpu\\", "zirassist.dll: zirQuickTest cannot be called"},
+      {"openCLQueryDevice", "Ref 3\\cpu\\", "zirassist.dll: openCLQueryDevice cannot be called"},
+  };
+  for (const Case& c : cases) {
+    fs.WriteFile(kLog, "");
+    ini().RemoveKey("main", "CPU_mark");
+    bench.missing = c.missing;
+    bench.cpu = {1234, 1234, 1234};
+    bench.devices = {{7, "Fake GPU"}};
+    HardwareDetection first{HardwareParts{reg, probe, bench, pump, settings, log, boxes, reporter, tr, state, busy}};
+    first.DetectCpu();
+    EXPECT_EQ(first.ProfileSetSubfolder(), c.set) << c.missing;
+    EXPECT_NE(LogText().find(c.logged), std::string::npos) << c.missing << "\n" << LogText();
+    EXPECT_EQ(ini().HasKey("main", "CPU_mark"), std::string(c.missing) == "openCLQueryDevice") << c.missing;
+  }
+  // Without the library no adapter is found, and that is said as well.
+  fs.WriteFile(kLog, "");
+  bench.missing = "*";
+  HardwareDetection fresh{HardwareParts{reg, probe, bench, pump, settings, log, boxes, reporter, tr, state, busy}};
+  fresh.DetectAdapters();
+  EXPECT_TRUE(fresh.Devices().empty());
+  EXPECT_NE(LogText().find("openCLQueryDevice cannot be called"), std::string::npos) << LogText();
+  EXPECT_NE(LogText().find("OpenCL-видеоадаптеров не обнаружено"), std::string::npos) << LogText();
+  // A library without the GPU test lists its adapters but stores no mark for them.
+  bench.missing = "zirQuickTestGPU";
+  HardwareDetection noGpuTest{HardwareParts{reg, probe, bench, pump, settings, log, boxes, reporter, tr, state, busy}};
+  noGpuTest.DetectAdapters();
+  ASSERT_EQ(noGpuTest.Devices().size(), 1u);
+  EXPECT_FALSE(ini().HasKey("main", "GPU_7"));
+  EXPECT_FALSE(ini().HasKey("main", "GPU_7_mark"));
+}
+
+// A library that reports an absurd number of devices is asked for no more than the bound, and says so.
+TEST_F(HardwareDetectionTest, TheDeviceCountALibraryReportsIsBounded) {
+  bench.reportedCount = 2000000000;
+  hw.DetectAdapters();
+  EXPECT_EQ(bench.named.size(), static_cast<size_t>(kMaxOpenClDevices));
+  EXPECT_EQ(hw.Devices().size(), static_cast<size_t>(kMaxOpenClDevices));
+  EXPECT_NE(LogText().find("openCLQueryDevice reports 2000000000 devices; the first 16 are used"), std::string::npos)
+      << LogText();
+}
+
+// A device name with blanks at its ends is stored as the settings file gives it back, so the next start
+// knows the device and does not benchmark it again.
+TEST_F(HardwareDetectionTest, ADeviceNameWithEdgeBlanksMatchesItsStoredValue) {
+  bench.devices = {{4, "  Fake GPU 640  "}};
+  hw.DetectAdapters();
+  EXPECT_EQ(bench.tested.size(), 3u);
+  EXPECT_EQ(ini().ReadString("main", "GPU_4", ""), "Fake GPU 640");
+  bench.tested.clear();
+  HardwareDetection next{HardwareParts{reg, probe, bench, pump, settings, log, boxes, reporter, tr, state, busy}};
+  next.DetectAdapters();
+  EXPECT_TRUE(bench.tested.empty());
+  ASSERT_EQ(next.Devices().size(), 1u);
+  EXPECT_EQ(next.Devices()[0].name, "Fake GPU 640");
+  EXPECT_EQ(next.Devices()[0].mark, 403);
 }
 
 TEST_F(HardwareDetectionTest, NoAdapters) {

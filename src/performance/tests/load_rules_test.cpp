@@ -1,4 +1,5 @@
 #include "performance/load_rules.h"
+#include "performance/load_readings.h"
 
 #include <gtest/gtest.h>
 
@@ -218,6 +219,20 @@ TEST(MemoryGuardTest, RestartsOnceWhenTheAddressSpaceRunsLow) {
   EXPECT_FALSE(MemoryGuardStep(low, 300, 1500, 0.5, remaining));
   EXPECT_EQ(low.cap, 2248);
   EXPECT_EQ(remaining, 1948);
+}
+
+// The sampler's load comes from the hardware detection's reading: its five shares per thread, in order,
+// give a thread's load as 100 - idle - DPC - interrupt; a reading with nothing to compare stays empty.
+TEST(ThreadUsages, TheDetectionsReadingFeedsTheSamplersLoad) {
+  const std::vector<float> reading = {70, 40, 20, 5, 5, /* second thread */ 10, 95, 0, 0, 0};
+  const std::vector<ThreadUsage> threads = ThreadUsagesOf(reading);
+  ASSERT_EQ(threads.size(), 2u);
+  EXPECT_DOUBLE_EQ(ThreadLoad(threads[0].idle, threads[0].dpc, threads[0].interrupt), 20);
+  EXPECT_DOUBLE_EQ(ThreadLoad(threads[1].idle, threads[1].dpc, threads[1].interrupt), 90);
+  EXPECT_DOUBLE_EQ(threads[0].kernel, 40);
+  EXPECT_DOUBLE_EQ(threads[0].user, 20);
+  EXPECT_TRUE(ThreadUsagesOf({}).empty());
+  EXPECT_EQ(ThreadUsagesOf({1, 2, 3, 4, 5, 6}).size(), 1u);  // a partial thread is left out
 }
 
 }  // namespace

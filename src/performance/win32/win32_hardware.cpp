@@ -75,8 +75,12 @@ ZirAssistLibrary::~ZirAssistLibrary() {
 bool ZirAssistLibrary::Load() {
   if (tried_) return dll_ != nullptr;
   tried_ = true;
-  dll_ = LoadLibraryW(Wide(folder_ + "zirassist.dll").c_str());
-  if (!dll_) return false;
+  const std::string path = folder_ + "zirassist.dll";
+  dll_ = LoadLibraryW(Wide(path).c_str());
+  if (!dll_) {
+    loadError_ = path + " could not be loaded (error " + std::to_string(GetLastError()) + ")";
+    return false;
+  }
   auto get = [this](const char* name) { return reinterpret_cast<void*>(GetProcAddress(dll_, name)); };
   quickTest_ = reinterpret_cast<int(__stdcall*)()>(get("zirQuickTest"));
   quickTestGpu_ = reinterpret_cast<int(__stdcall*)(int)>(get("zirQuickTestGPU"));
@@ -85,23 +89,32 @@ bool ZirAssistLibrary::Load() {
   return true;
 }
 
-int ZirAssistLibrary::QuickTest() { return Load() && quickTest_ ? quickTest_() : 0; }
+// Nothing, after noting what is missing: the library itself, or the function `name` in it.
+std::optional<int> ZirAssistLibrary::Unavailable(const char* name) {
+  missing_ = dll_ ? folder_ + "zirassist.dll has no function " + name : loadError_;
+  return std::nullopt;
+}
 
-int ZirAssistLibrary::QuickTestGpu(int deviceId) {
-  if (!Load() || !quickTestGpu_) return 0;
+std::optional<int> ZirAssistLibrary::QuickTest() {
+  if (!Load() || !quickTest_) return Unavailable("zirQuickTest");
+  return quickTest_();
+}
+
+std::optional<int> ZirAssistLibrary::QuickTestGpu(int deviceId) {
+  if (!Load() || !quickTestGpu_) return Unavailable("zirQuickTestGPU");
   X87Masked masked;
   return quickTestGpu_(deviceId);
 }
 
-int ZirAssistLibrary::QueryDevices() {
-  if (!Load() || !queryDevices_) return 0;
+std::optional<int> ZirAssistLibrary::QueryDevices() {
+  if (!Load() || !queryDevices_) return Unavailable("openCLQueryDevice");
   X87Masked masked;
   return queryDevices_();
 }
 
-int ZirAssistLibrary::DeviceName(int index, std::string& name) {
+std::optional<int> ZirAssistLibrary::DeviceName(int index, std::string& name) {
   name.clear();
-  if (!Load() || !deviceName_) return 0;
+  if (!Load() || !deviceName_) return Unavailable("oclGetDeviceName");
   char buffer[101] = {};
   const int id = deviceName_(index, buffer, 100);
   buffer[100] = '\0';

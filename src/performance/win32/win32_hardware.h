@@ -21,16 +21,20 @@ class ZirAssistLibrary : public BenchmarkLibrary {
   // The folder is read at the first call: start-up knows it only after the object exists.
   explicit ZirAssistLibrary(const std::string& programFolder) : folder_(programFolder) {}
   ~ZirAssistLibrary() override;
-  int QuickTest() override;
-  int QuickTestGpu(int deviceId) override;
-  int QueryDevices() override;
-  int DeviceName(int index, std::string& name) override;
+  std::optional<int> QuickTest() override;
+  std::optional<int> QuickTestGpu(int deviceId) override;
+  std::optional<int> QueryDevices() override;
+  std::optional<int> DeviceName(int index, std::string& name) override;
+  std::string Missing() override { return missing_; }
 
  private:
   bool Load();
+  std::optional<int> Unavailable(const char* name);
   const std::string& folder_;
   HMODULE dll_ = nullptr;
   bool tried_ = false;
+  std::string loadError_;
+  std::string missing_;
   int(__stdcall* quickTest_)() = nullptr;
   int(__stdcall* quickTestGpu_)(int) = nullptr;
   int(__stdcall* queryDevices_)() = nullptr;

@@ -218,3 +218,33 @@ TEST(WindowPlace, StoredPlaceComesBackAndStaysOnASmallerScreen) {
 
 }  // namespace
 }  // namespace zir
+
+namespace zir {
+namespace {
+
+TEST(CustomLightType, FourWholeNumbersAreStoredAsTheScriptsReadThem) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"8:8:300:1", "8:8:300:1"},
+      {" 16 : 4 :250: 0 ", "16:4:250:0"},
+      {"008:8:300:1", "8:8:300:1"},
+      {"8:8:300", nullptr},          // three numbers
+      {"8:8:300:1:2", nullptr},      // five
+      {"8:8::1", nullptr},           // an empty field
+      {"8:8:3.5:1", nullptr},        // not whole
+      {"-8:8:300:1", nullptr},       // below 0
+      {"8:8:300000:1", nullptr},     // absurd
+      {"8;8;300;1", nullptr},
+      {"", nullptr},
+  };
+  for (const auto& [text, want] : cases) {
+    const std::optional<std::string> got = CustomLightTypeOf(text);
+    if (want) {
+      EXPECT_EQ(got.value_or("(refused)"), want) << text;
+    } else {
+      EXPECT_FALSE(got.has_value()) << text << " -> " << got.value_or("");
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zir

@@ -1,5 +1,6 @@
 // The profile windows as the tray and the link open them: the setup window of one profile, the add and
-// delete dialogs and the parameter editor of the playing video's profile, one class each.
+// delete dialogs, the parameter editor of the playing video's profile and the custom light window, one
+// class each.
 #pragma once
 #include <windows.h>
 
@@ -7,6 +8,7 @@
 
 #include "profiles/profile_windows.h"
 #include "profiles/win32/add_profile_dialog.h"
+#include "profiles/win32/custom_light_dialog.h"
 #include "profiles/win32/delete_profiles_dialog.h"
 #include "profiles/win32/parameter_editor.h"
 #include "profiles/win32/profile_dialog.h"
@@ -17,7 +19,7 @@ namespace zir {
 class Win32ProfileWindows : public ProfileWindows {
  public:
   explicit Win32ProfileWindows(const ProfileWindowsParts& parts)
-      : editor_(parts), setup_(parts, editor_), add_(parts, setup_), delete_(parts, setup_) {}
+      : editor_(parts), setup_(parts, editor_), add_(parts, setup_), delete_(parts, setup_), light_(parts) {}
   ~Win32ProfileWindows() override { CloseAll(); }
 
   void ShowSetup(const std::string& profile) { setup_.Show(profile); }
@@ -26,7 +28,9 @@ class Win32ProfileWindows : public ProfileWindows {
   void ShowAdd() { add_.Show(); }
   void ShowDelete() { delete_.Show(); }
   void ShowEditor() { editor_.Show(); }
+  void ShowCustomLight() { light_.Show(); }
   void CloseAll() {
+    light_.Destroy();
     setup_.Destroy();
     add_.Destroy();
     delete_.Destroy();
@@ -50,6 +54,7 @@ class Win32ProfileWindows : public ProfileWindows {
   ProfileSetupWindow setup_;
   AddProfileDialog add_;
   DeleteProfilesDialog delete_;
+  CustomLightDialog light_;
 };
 
 }  // namespace zir

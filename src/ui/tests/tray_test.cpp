@@ -37,7 +37,8 @@ struct FakeBoxes : MessageBoxes {
   int Show(const std::string& t, unsigned) override { return texts.push_back(t), 1; }
 };
 
-struct Recorder : NullTrayCommands, NullTrayProfiles, NullTrayScripts, NullTrayPictureWindows {
+struct Recorder : NullTrayCommands, NullTrayProfiles, NullTrayScripts, NullTrayPictureWindows, NullTrayPerformance,
+                  NullTrayProgram {
   std::vector<std::string> calls;
   bool decoder = false;
   std::vector<std::string> profiles = {"1920x1080@23.976"};
@@ -57,6 +58,10 @@ struct Recorder : NullTrayCommands, NullTrayProfiles, NullTrayScripts, NullTrayP
   bool smoothing = false;
   void ShowCropWindow() override { calls.push_back("crop window"); }
   void ShowCustomLightWindow() override { calls.push_back("light window"); }
+  void ShowLastScript() override { calls.push_back("last script"); }
+  void ConfigureRizevedu() override { calls.push_back("rizevedu"); }
+  std::vector<std::string> gpus;
+  std::vector<std::string> GpuDevices() override { return gpus; }
   std::string conversion;
   std::string PlayingConversion() override { return conversion; }
   std::string allowedModes = "01234";
@@ -118,6 +123,8 @@ class TrayTest : public ::testing::Test {
     p.profiles = &rec;
     p.scripts = &rec;
     p.picture = &rec;
+    p.performance = &rec;
+    p.program = &rec;
     return p;
   }
   Tray tray{TrayParts{icon, icon, reg, fs, settings, language, osd, log, boxes, folders, "C:\\P\\ZIRMgr.config"},
@@ -417,6 +424,84 @@ TEST_F(TrayTest, TheExportItemsExportWhileSmoothingAndOpenAVideoWhenNothingPlays
   EXPECT_EQ(boxes.texts.size(), 1u);
 }
 
+// The commands that used to do nothing: each reaches its service.
+TEST_F(TrayTest, TheLastScriptAndTheRizeveduSettingsReachTheirServices) {
+  fs.WriteFile("C:\\P\\ZIRMgr.config",
+               Utf8ToAnsi("LastAVS;AVS-скрипт последнего запуска\r\n"
+                          "HWZuvadavovadSettings;Настроить подсветку RIZevedu...\r\n",
+                          1251));
+  fs.AddFile("C:\\P\\rizevedu.exe", "MZ");
+  tray.Build();
+  tray.SyncSwitches();
+  for (const char* caption : {"AVS-скрипт последнего запуска", "Настроить подсветку RIZevedu..."}) {
+    icon.pick = caption;
+    tray.OnRightClick();
+  }
+  EXPECT_EQ(rec.calls, (std::vector<std::string>{"last script", "rizevedu"}));
+  // The settings program's item is a command: nothing of it lands in settings.ini.
+  EXPECT_EQ(Stored("HWZuvadavovadSettings"), "?");
+}
+
+// The GPU switch: greyed and refused without an OpenCL device; with one device a switch; with more, a
+// choice of "off" and each named device by its number.
+TEST_F(TrayTest, TheGpuRowsComeFromTheDetectedDevices) {
+  fs.WriteFile("C:\\P\\ZIRMgr.config", Utf8ToAnsi("zir_libflowgpu;GPU-ускорение (OpenCL);false\r\n", 1251));
+  tray.Build();
+  const std::string gpu = "GPU-ускорение (OpenCL)";
+  icon.pick = "";
+  tray.OnRightClick();
+  ASSERT_NE(FindCaption(icon.last, gpu), nullptr);
+  EXPECT_TRUE(FindCaption(icon.last, gpu)->disabled);
+  icon.pick = gpu;
+  tray.OnRightClick();
+  EXPECT_EQ(Stored("zir_libflowgpu"), "?");
+  tray.OnHotKey(hotkey::kGpu);
+  EXPECT_EQ(Stored("zir_libflowgpu"), "?");
+  ASSERT_FALSE(osdLink.texts.empty());
+  EXPECT_NE(AnsiToUtf8(osdLink.texts.back()).find("OpenCL-видеоадаптеров не обнаружено"), std::string::npos);
+
+  rec.gpus = {"Fake GPU A"};
+  tray.Build();
+  icon.pick = gpu;
+  tray.OnRightClick();
+  EXPECT_FALSE(FindCaption(icon.last, gpu)->disabled);
+  EXPECT_EQ(Stored("zir_libflowgpu"), "1");
+
+  rec.gpus = {"Fake GPU A", "", "Fake GPU C"};
+  tray.Build();
+  icon.pick = "Fake GPU C";
+  tray.OnRightClick();
+  const MenuNode* choice = FindCaption(icon.last, gpu);
+  ASSERT_NE(choice, nullptr);
+  std::vector<std::string> rows;
+  for (const MenuNode& n : choice->children) rows.push_back(n.caption);
+  EXPECT_EQ(rows, (std::vector<std::string>{"Выключено", "Fake GPU A", "Fake GPU C"}));
+  EXPECT_EQ(Stored("zir_libflowgpu"), "3");  // the device's number, the unnamed second one counted
+}
+
+// The jitter test: the menu item and its hot key switch it, the mark shows it, and settings.ini's mirror
+// tells the "play" command, run again for the playing video. Every start begins with it off.
+TEST_F(TrayTest, TheJitterTestIsSwitchedByItsItemAndItsHotKey) {
+  fs.WriteFile("C:\\P\\ZIRMgr.config", Utf8ToAnsi("JitterTest;Тест дрожания\r\n", 1251));
+  settings.Settings().WriteString("main", "JitterTest", "1");  // left by a run that ended with it on
+  tray.Build();
+  tray.SyncSwitches();
+  EXPECT_EQ(Stored("JitterTest"), "0");
+  icon.pick = "Тест дрожания";
+  tray.OnRightClick();
+  EXPECT_EQ(Stored("JitterTest"), "1");
+  EXPECT_EQ(rec.calls, std::vector<std::string>{"reapply"});
+  icon.pick = "";
+  tray.OnRightClick();
+  ASSERT_NE(FindCaption(icon.last, "Тест дрожания"), nullptr);
+  EXPECT_TRUE(FindCaption(icon.last, "Тест дрожания")->checked);
+  EXPECT_NE(AnsiToUtf8(osdLink.texts.back()).find("Тест дрожания Вкл."), std::string::npos);
+  tray.OnHotKey(hotkey::kJitterTest);
+  EXPECT_EQ(Stored("JitterTest"), "0");
+  EXPECT_NE(AnsiToUtf8(osdLink.texts.back()).find("Тест дрожания Выкл."), std::string::npos);
+  EXPECT_EQ(rec.calls, (std::vector<std::string>{"reapply", "reapply"}));
+}
+
 TEST_F(TrayTest, TheLighteningSwitchLivesInTheManagerFileAndSetsTheVideoUpAgain) {
   fs.AddFile("C:\\P\\ZIRMgr.config",
              Utf8ToAnsi("AutoLighten;Облегчать настройку при нехватке производительности;false\r\nExit;Выход\r\n", 1251));
@@ -469,9 +554,20 @@ TEST_F(TrayTest, TheHotKeyWindowSavesUsableRowsAndKeepsPlaybackKeysToSmoothing) 
   EXPECT_EQ(reg.held.count(hotkey::kOsd), 0u);
 }
 
+// The pump notes the icon shown when it lets the pending messages through.
+struct IconPump : MessagePump {
+  explicit IconPump(FakeIcon& i) : icon(i) {}
+  FakeIcon& icon;
+  std::vector<int> iconsWhenPumped;
+  void Sleep(int) override {}
+  void ProcessMessages() override { iconsWhenPumped.push_back(icon.shown.empty() ? -1 : icon.shown.back().first); }
+  void PumpedWait(int) override {}
+};
+
 TEST_F(TrayTest, TheBusyAnimationCyclesIconsThreeToFiveThenShowsTheStateAgain) {
   tray.TrayState(tray::kWaiting, "Ожидание появления ffdshow video");
-  TrayBusyAnimation busy(tray);
+  IconPump pump(icon);
+  TrayBusyAnimation busy(tray, pump);
   busy.End();  // nothing shown yet: nothing to put back
   ASSERT_EQ(icon.shown.size(), 1u);
   for (int i = 0; i < 4; ++i) busy.Step();
@@ -479,6 +575,8 @@ TEST_F(TrayTest, TheBusyAnimationCyclesIconsThreeToFiveThenShowsTheStateAgain) {
   std::vector<int> icons;
   for (const auto& s : icon.shown) icons.push_back(s.first);
   EXPECT_EQ(icons, (std::vector<int>{1, 3, 4, 5, 3, 1}));
+  // Each step lets the waiting messages through once its picture is shown.
+  EXPECT_EQ(pump.iconsWhenPumped, (std::vector<int>{3, 4, 5, 3}));
 }
 
 }  // namespace

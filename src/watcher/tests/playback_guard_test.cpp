@@ -46,6 +46,13 @@ class ScriptedOpenDialog : public OpenFileDialog {
   std::string answer;  // empty: cancelled
 };
 
+// The system's video extensions, as the registry gives them.
+class MasksEnvironment : public NullEnvironmentCheck {
+ public:
+  std::string VideoExtensionMasks() override { return masks; }
+  std::string masks = "*.avi;*.mkv;*.zzz;";
+};
+
 class OpenerTest : public WatcherTest {
  protected:
   OpenerTest() {
@@ -57,8 +64,33 @@ class OpenerTest : public WatcherTest {
   const std::string kPlayer = "C:\\Program Files\\ZIR\\MPC-HC\\mpc-hc.exe";
   CountingExport exporter;
   ScriptedOpenDialog dialog;
-  ExportVideoOpener opener{ExportVideoOpenerParts{cfg.folders, fs, log, boxes, tr, dialog, commands, exporter}};
+  MasksEnvironment environment;
+  ExportVideoOpener opener{
+      ExportVideoOpenerParts{cfg.folders, fs, log, boxes, tr, dialog, commands, exporter, environment}};
 };
+
+// The dialog offers the extensions the system classifies as video, a kind the player's own list lacks
+// included; a system that names none still gets the player's kinds.
+TEST_F(OpenerTest, TheDialogOffersTheSystemsVideoExtensions) {
+  struct Case {
+    const char* masks;
+    const char* filter;
+  } cases[] = {
+      {"*.avi;*.mkv;*.zzz;", "Видео файлы|*.avi;*.mkv;*.zzz"},
+      {"*.evo;", "Видео файлы|*.evo"},
+      {"", "Видео файлы|*.avi;*.mkv;*.mp4;"},
+  };
+  for (const Case& c : cases) {
+    environment.masks = c.masks;
+    dialog.asked.clear();
+    Open(exportmode::kFile);
+    ASSERT_EQ(dialog.asked.size(), 1u);
+    EXPECT_EQ(dialog.asked[0].filter.rfind(c.filter, 0), 0u) << c.masks << ": " << dialog.asked[0].filter;
+    if (*c.masks) {
+      EXPECT_EQ(dialog.asked[0].filter, c.filter);
+    }
+  }
+}
 
 TEST_F(OpenerTest, TheChosenVideoIsPlayedExportedOnceSmoothedAndItsPlayerClosed) {
   dialog.answer = "C:\\Video\\my clip.mkv";

@@ -57,6 +57,32 @@ TEST_F(WatcherTest, AChangedSampleAspectSetsTheVideoUpAgain) {
   EXPECT_NE(LogText().find("RefreshZIR"), std::string::npos);
 }
 
+// The report of the video is written when the aspect turns out to differ, before the set-up starts over:
+// a decoder gone by then leaves the report of what was measured.
+TEST_F(WatcherTest, AChangedSampleAspectWritesTheReportBeforeTheSetUpStartsOver) {
+  emu::DecoderConfig c = Video();
+  c.video.sarNum = 8;
+  c.video.sarDen = 9;
+  link.Add(c);
+  // The first set-up, by the waiting timer alone; its report is taken away.
+  for (int ms = 0; ms < 3000 && W().State() != WatchState::Playing; ms += 500) {
+    pump.Sleep(500);
+    W().OnWaitTick();
+  }
+  ASSERT_EQ(W().State(), WatchState::Playing);
+  const std::string report = std::string(kRoot) + "Logs\\debuginfo.txt";
+  ASSERT_TRUE(fs.DeleteFile(report));
+  // The watch ticks until the one that reads the aspect; the set-up would run again only on a waiting tick.
+  for (int ms = 0; ms < 3000 && LogText().find("RefreshZIR") == std::string::npos; ms += 90) {
+    pump.Sleep(90);
+    W().OnWatchTick();
+  }
+  ASSERT_NE(LogText().find("RefreshZIR"), std::string::npos) << LogText();
+  std::string text;
+  ASSERT_TRUE(fs.ReadFile(report, text));
+  EXPECT_NE(text.find("1280x720"), std::string::npos) << text;
+}
+
 TEST_F(WatcherTest, GpuFallbackSwitchesTheLibraryOffUntilTheVideoEnds) {
   Ini("zir_libflowgpu=1\r\n");
   Player& p = link.Add(Video());
