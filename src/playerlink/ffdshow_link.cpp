@@ -88,10 +88,25 @@ void FfdshowLink::PassBy() {
 }
 
 void FfdshowLink::Oversized(WindowId w) {
+  ForGood(w, std::to_string(oversized_) + " bytes in one reply");
+}
+
+void FfdshowLink::TextReplyLost(WindowId w, int64_t askedMs) {
+  // A window that is gone is simply gone, and one that kept the request waiting is hung. One that is still
+  // there and failed the request at once could not have its reply delivered: a reply too large to copy
+  // fails the request that waits for it (under Wine), after costing its size in memory.
+  if (port_.ClassName(w) != kRemoteWindowClass || clock_.MonotonicMs() - askedMs >= kLostReplyMs) {
+    Failed(w);
+    return;
+  }
+  ForGood(w, "its text reply could not be delivered");
+}
+
+void FfdshowLink::ForGood(WindowId w, const std::string& why) {
   Pause& p = givenUp_[w];
   if (!p.forGood)
-    log_.Line(tr_.Tr("Окно ffdshow не отвечает") + ": " + HandleText(w) + ". " + std::to_string(oversized_) +
-              " bytes in one reply; the window is not asked again while it exists");
+    log_.Line(tr_.Tr("Окно ffdshow не отвечает") + ": " + HandleText(w) + ". " + why +
+              "; the window is not asked again while it exists");
   p.forGood = true;
   if (w == aliveWindow_) aliveWindow_ = 0;
   if (w == current_) current_ = 0;
@@ -164,10 +179,12 @@ std::string FfdshowLink::GetParamText(int id) {
   reply_.clear();
   oversized_ = 0;
   int64_t r = 0;
+  if (!SendTo(current_, ffcode::kSelect, id, r)) return reply_;
   // ffdshow answers with a WM_COPYDATA of its own to the main window while this request still waits.
-  if (SendTo(current_, ffcode::kSelect, id, r) && CopyTo(current_, kCopyGetText, std::string(kGetTextBufferBytes, '\0')) &&
-      oversized_ > 0)
-    Oversized(current_);
+  const WindowId w = current_;
+  const int64_t asked = clock_.MonotonicMs();
+  if (!port_.SendCopyData(w, kCopyGetText, std::string(kGetTextBufferBytes, '\0'), r)) TextReplyLost(w, asked);
+  else if (oversized_ > 0) Oversized(w);
   return reply_;
 }
 
@@ -195,8 +212,10 @@ std::string FfdshowLink::GetSourceFileName() {
   reply_.clear();
   oversized_ = 0;
   int64_t r = 0;
-  if (!port_.Send(current_, kMsgSourceFileName, port_.OwnWindow(), kMsgSourceFileName, r)) Failed(current_);
-  else if (oversized_ > 0) Oversized(current_);
+  const WindowId w = current_;
+  const int64_t asked = clock_.MonotonicMs();
+  if (!port_.Send(w, kMsgSourceFileName, port_.OwnWindow(), kMsgSourceFileName, r)) TextReplyLost(w, asked);
+  else if (oversized_ > 0) Oversized(w);
   return reply_;
 }
 

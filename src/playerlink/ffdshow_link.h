@@ -40,6 +40,9 @@ class FfdshowLink : public DecoderParams {
   static constexpr int64_t kLongestPauseMs = 8 * 60000;
   // A text reply longer than this is no text ffdshow sends (a path or a parameter text): it is refused.
   static constexpr size_t kLongestReplyBytes = 64 * 1024;
+  // A text request that fails sooner than this while its window is still there was no time-out: its
+  // reply could not be delivered, and the window is treated as one that sent an oversized reply.
+  static constexpr int64_t kLostReplyMs = 1000;
 
   // Who hears of a decoder gone or found (nobody until set).
   void Listen(DecoderEvents& events) { events_ = &events; }
@@ -119,6 +122,10 @@ class FfdshowLink : public DecoderParams {
   // pause's length. `first` tells a window that had none.
   int64_t PauseFor(WindowId w, bool& first);
   void Oversized(WindowId w);
+  // A text request that failed: gone, hung, or a reply that could not be delivered (asked at `askedMs`).
+  void TextReplyLost(WindowId w, int64_t askedMs);
+  // The window is passed by until it goes away; `why` is logged once.
+  void ForGood(WindowId w, const std::string& why);
   void Failed(WindowId w);
   void DescribeCurrentPlayer();
 

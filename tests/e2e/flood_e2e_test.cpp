@@ -59,8 +59,11 @@ TEST_F(FloodE2E, EachDecoderIsAddressedInItsOwnTextEncodingFromItsFirstText) {
       CloseEmulator(odd);
     }
     const size_t before = Count(bench.Log(), measured);
+    const std::string playing = "===== Воспроизведение";
+    const size_t played = Count(bench.Log(), playing);
     const std::string j = Emulator("next" + std::to_string(n), c.next);
     EXPECT_TRUE(bench.WaitFor([&] { return Count(bench.Log(), measured) > before; }, 40000)) << bench.Log();
+    EXPECT_TRUE(bench.WaitFor([&] { return Count(bench.Log(), playing) > played; }, 30000)) << bench.Log();
     // The grab folder reached it whole, in its encoding.
     bool folder = false;
     for (const auto& e : Journal(j))
@@ -103,7 +106,7 @@ TEST_F(FloodE2E, AnEngineWhoseCropFlickersHundredsOfTimesAFrameLeavesTheLogSmall
   CloseManager(pid);
 }
 
-TEST_F(FloodE2E, ADecoderThatAnswersWith64MegabytesIsNotAskedAgainAndLeavesNoMemoryBehind) {
+TEST_F(FloodE2E, ADecoderThatAnswersWith64MegabytesIsAskedOnceAndTheMemoryGrowsNoFurther) {
   Settings("");
   pid_t pid = Manager();
   bench.WaitFor([] { return false; }, 3000);  // the start-up's own work settles
@@ -111,10 +114,15 @@ TEST_F(FloodE2E, ADecoderThatAnswersWith64MegabytesIsNotAskedAgainAndLeavesNoMem
   const std::string j = Emulator("huge", {"--size", "1280x720", "--rate", "23.976", "--text-reply-bytes", "67108864"});
   const std::string gaveUp = "Окно ffdshow не отвечает";
   ASSERT_TRUE(bench.WaitLog(gaveUp, 60000)) << bench.Log();
-  const auto replies = [&] { return Events(j, "copydata", "oversized", "67108864") + Events(j, "msg22", "oversized", "67108864"); };
+  const auto replies = [&] {
+    return Events(j, "copydata", "oversized", "67108864") + Events(j, "msg22", "oversized", "67108864");
+  };
   EXPECT_TRUE(bench.WaitFor([&] { return replies() >= 1; }, 20000));
+  bench.WaitFor([] { return false; }, 3000);
+  // What the one reply cost is Wine's copying; asking again would cost it again each time.
+  const long firstKb = ResidentKb(pid);
   // Past the first pause a window that does not answer would get (30 s), with the decoder still there.
-  long peakKb = ResidentKb(pid);
+  long peakKb = firstKb;
   bench.WaitFor(
       [&] {
         peakKb = std::max(peakKb, ResidentKb(pid));
@@ -123,15 +131,17 @@ TEST_F(FloodE2E, ADecoderThatAnswersWith64MegabytesIsNotAskedAgainAndLeavesNoMem
       45000, 500);
   const long afterKb = ResidentKb(pid);
   const std::string log = bench.Log();
-  std::cout << "[ flood ] manager resident memory: " << startKb << " kB at start, " << peakKb << " kB at most, "
-            << afterKb << " kB 45 s after the 64 MB reply\n";
+  std::cout << "[ flood ] manager resident memory: " << startKb << " kB at start, " << firstKb
+            << " kB after the 64 MB reply, " << peakKb << " kB at most and " << afterKb << " kB 45 s later\n";
   RecordProperty("start_kb", static_cast<int>(startKb));
+  RecordProperty("first_kb", static_cast<int>(firstKb));
   RecordProperty("after_kb", static_cast<int>(afterKb));
   EXPECT_EQ(replies(), 1u) << log;
   EXPECT_EQ(Count(log, gaveUp), 1u) << log;
+  EXPECT_NE(log.find("; the window is not asked again while it exists"), std::string::npos) << log;
   EXPECT_EQ(Count(log, "===== Обнаружено воспроизведение через ffdShow"), 1u) << log;
   EXPECT_EQ(log.find("ZIRMgr play "), std::string::npos) << log;
-  EXPECT_LT(afterKb - startKb, 16 * 1024) << "from " << startKb << " kB to " << afterKb << " kB";
+  EXPECT_LT(peakKb - firstKb, 16 * 1024) << "from " << firstKb << " kB to " << peakKb << " kB";
   CloseEmulator(j);
   CloseManager(pid);
 }

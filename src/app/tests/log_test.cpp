@@ -128,7 +128,8 @@ TEST_F(LogTest, ARunWritesUpToItsBoundAndSaysSoInItsLastLine) {
   const std::string text = Text();
   EXPECT_LE(text.size(), 4096u);
   EXPECT_GT(text.size(), 4096u - 512) << "the bound leaves room only for its last line";
-  EXPECT_EQ(text.substr(text.rfind("; ") + 2),
+  const std::string last = text.substr(text.rfind("\r\n") + 2);
+  EXPECT_EQ(last.substr(last.find("; ") + 2),
             "Log: 4 KB written in this run, the limit; nothing more is logged until the next start");
   EXPECT_EQ(Count(text, "the limit;"), 1u);
   // Whole lines only: the line before the last one is complete.

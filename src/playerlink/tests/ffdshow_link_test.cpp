@@ -244,13 +244,21 @@ TEST_F(LinkTest, AWindowPassedByForUselessMeasurementsWaitsPausesThatGrowUpToThe
 
 TEST_F(LinkTest, AWindowThatSentAnOversizedReplyIsNotAskedAgainWhileItExists) {
   // Either text request may bring the flood: the file name (message 22) or a parameter's text.
+  // Or the flood cannot be delivered at all, and the request fails at once while the window is still there.
   struct Case {
     const char* request;
     std::string (*ask)(FfdshowLink&);
+    bool delivered;
+    const char* logged;
   };
   const Case cases[] = {
-      {"file name", [](FfdshowLink& l) { return l.GetSourceFileName(); }},
-      {"parameter text", [](FfdshowLink& l) { return l.GetParamText(ffparam::kAvsScript); }},
+      {"file name", [](FfdshowLink& l) { return l.GetSourceFileName(); }, true, " bytes in one reply"},
+      {"parameter text", [](FfdshowLink& l) { return l.GetParamText(ffparam::kAvsScript); }, true,
+       " bytes in one reply"},
+      {"file name, not delivered", [](FfdshowLink& l) { return l.GetSourceFileName(); }, false,
+       "its text reply could not be delivered"},
+      {"parameter text, not delivered", [](FfdshowLink& l) { return l.GetParamText(ffparam::kAvsScript); }, false,
+       "its text reply could not be delivered"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.request);
@@ -264,6 +272,7 @@ TEST_F(LinkTest, AWindowThatSentAnOversizedReplyIsNotAskedAgainWhileItExists) {
     const WindowId w = d.AddPlayer(1, "a.exe", true);
     const std::string flood(FfdshowLink::kLongestReplyBytes + 2, 'Z');  // no terminating zero either
     d.replyTo = [&](const void*, size_t) { link.OnCopyData(flood.data(), flood.size()); };
+    d.Find(w)->dropsText = !c.delivered;
     ASSERT_EQ(link.PlayerSearch(), SearchResult::Found);
     EXPECT_EQ(c.ask(link), "");
     EXPECT_EQ(link.CurrentWindow(), 0u);
@@ -277,7 +286,8 @@ TEST_F(LinkTest, AWindowThatSentAnOversizedReplyIsNotAskedAgainWhileItExists) {
     }
     const std::string log = AnsiToUtf8(fs.Content("C:\\Logs\\Log.txt"));
     EXPECT_EQ(Count(log, "Окно ffdshow не отвечает"), 1u) << log;
-    EXPECT_NE(log.find(std::to_string(flood.size()) + " bytes in one reply"), std::string::npos) << log;
+    EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+    EXPECT_NE(log.find("; the window is not asked again while it exists"), std::string::npos) << log;
     // Once it is gone, a new window (of the same player) is taken, and a reply that fits as before.
     d.Close(w);
     EXPECT_EQ(link.PlayerSearch(), SearchResult::None);
