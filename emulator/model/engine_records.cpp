@@ -51,6 +51,15 @@ std::string EngineCropReport(int32_t frame, const BlackBars& bars) {
   return Record(5, {frame, bars.top, bars.bottom, bars.left, bars.right});
 }
 
+std::string EngineCropFlood(int32_t frame, int count) {
+  std::string out;
+  for (int i = 0; i < count; ++i) {
+    const int32_t v = 100 + 8 * (i % 50);
+    out += Record(5, {frame, i % 2 ? 65536 + i : v, v, 150 + v, 150 + v});
+  }
+  return out;
+}
+
 void ManagerRecordReader::Feed(std::string_view bytes, std::vector<ManagerRecord>& out, size_t& skipped) {
   std::string buffer = std::move(tail_);
   buffer.append(bytes.data(), bytes.size());

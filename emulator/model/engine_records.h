@@ -24,6 +24,10 @@ bool ParseBlackBars(const std::string& text, BlackBars& out);
 std::string EngineFrameReport(int32_t frame);
 // 02 05 05: the frame, top, bottom and the two horizontal measurements.
 std::string EngineCropReport(int32_t frame, const BlackBars& bars);
+// An engine whose measurement flickers: `count` crop reports of one frame, each different from the one
+// before beyond any rounding of the crop, all too large to be accepted, and every other one out of range
+// (a top of 65536 or more).
+std::string EngineCropFlood(int32_t frame, int count);
 
 struct ManagerRecord {
   int command = 0;

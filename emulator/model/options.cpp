@@ -90,7 +90,7 @@ std::string EmuUsage() {
          "       [--journal PATH] [--window WxH] [--title TEXT] [--mark-x64] [@ARGFILE]\n"
          "       [--grab-claims WxH] [--grab-truncate BYTES] [--rate-reply N] [--text-reply-bytes N] [--grab-never]\n"
          "       [--reclock]\n"
-         "       [--engine-pipe] [--black-bars TOP:BOTTOM[:LEFT:RIGHT]]\n"
+         "       [--engine-pipe] [--black-bars TOP:BOTTOM[:LEFT:RIGHT]] [--crop-flood N]\n"
          "       [--avs-engine] [--avs-plugins DIR]\n";
 }
 
@@ -168,6 +168,8 @@ bool ParseEmuOptions(const std::vector<std::string>& args, EmuOptions& o, std::s
       ok = ToSize(s, o.windowWidth, o.windowHeight);
     } else if (opt == "--black-bars") {
       ok = ParseBlackBars(s, o.blackBars);
+    } else if (opt == "--crop-flood") {
+      ok = ToInt(s, o.cropFlood) && o.cropFlood >= 0 && o.cropFlood <= 10000;
     } else if (opt == "--avs-plugins") {
       o.avsPlugins = s;
     } else if (opt == "--title") {

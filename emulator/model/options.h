@@ -17,6 +17,7 @@ struct EmuOptions {
   std::string title;         // empty: "ffdemu - " + the file name
   bool enginePipe = false;  // serve the interpolation engine's pipe while the AviSynth filter runs
   BlackBars blackBars;       // what the engine's crop reports measure
+  int cropFlood = 0;         // crop reports of a flickering measurement per frame (EngineCropFlood)
   bool markX64 = false;      // show a 64-bit machine type in the image file while running
   bool reclock = false;      // the player hosts ReClock: its tray window belongs to the player's process
   // The AviSynth filter runs its scripts in the real frame server (avisynth.dll) and plays their frames;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "emulator/model/engine_records.h"
 #include "emulator/model/options.h"
 #include "playerlink/pipe_record.h"
@@ -22,6 +24,25 @@ TEST(EmuEngineRecords, TheManagersReaderTakesTheEnginesReports) {
   EXPECT_EQ(r.crops[0].horizontal1, 2);
   EXPECT_EQ(r.crops[0].horizontal2, 4);
   EXPECT_EQ(r.skippedBytes, 0u);
+}
+
+TEST(EmuEngineRecords, ACropFloodFlickersBeyondRoundingAndHalfOfItIsOutOfRange) {
+  EmuOptions o;
+  std::string error;
+  ASSERT_TRUE(ParseEmuOptions({"--engine-pipe", "--crop-flood", "200"}, o, error)) << error;
+  EXPECT_EQ(o.cropFlood, 200);
+  for (const char* bad : {"-1", "10001", "x"}) EXPECT_FALSE(ParseEmuOptions({"--crop-flood", bad}, o, error)) << bad;
+  zir::PipeRecordReader reader;
+  zir::PipeReports r;
+  reader.Feed(EngineCropFlood(7, 200), r);
+  ASSERT_EQ(r.crops.size(), 200u);
+  for (size_t i = 0; i < r.crops.size(); ++i) {
+    const zir::CropReport& c = r.crops[i];
+    EXPECT_EQ(c.frame, 7);
+    EXPECT_EQ(c.top > 0xFFFF, i % 2 == 1) << i;
+    if (i > 0) EXPECT_GE(std::abs(c.bottom - r.crops[i - 1].bottom), 8) << i;
+    EXPECT_GE(c.horizontal1 + c.horizontal2, 500) << "too large to be accepted";
+  }
 }
 
 TEST(EmuEngineRecords, ManagerRecordsAreSplitKeptAcrossReadsAndGarbageSkipped) {

@@ -9,7 +9,9 @@ constexpr DWORD kLoopMs = 15;
 std::string LastError() { return std::to_string(GetLastError()); }
 }  // namespace
 
-EnginePipeServer::EnginePipeServer(const BlackBars& bars) : bars_(bars) { InitializeCriticalSection(&lock_); }
+EnginePipeServer::EnginePipeServer(const BlackBars& bars, int cropFlood) : bars_(bars), cropFlood_(cropFlood) {
+  InitializeCriticalSection(&lock_);
+}
 
 EnginePipeServer::~EnginePipeServer() {
   // The thread may sit in ConnectNamedPipe; the process ends it at exit.
@@ -112,6 +114,7 @@ void EnginePipeServer::Serve(HANDLE pipe) {
       reporting = true;
       std::string bytes = EngineFrameReport(static_cast<int32_t>(frame));
       if (bars_.Any()) bytes += EngineCropReport(static_cast<int32_t>(frame), bars_);
+      if (cropFlood_ > 0) bytes += EngineCropFlood(static_cast<int32_t>(frame), cropFlood_);
       DWORD put = 0;
       if (!WriteFile(pipe, bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr)) {
         Note({{"kind", "event"}, {"what", "engine-pipe"}, {"state", "write-failed"}, {"error", LastError()}});

@@ -16,7 +16,8 @@ namespace zir::emu {
 
 class EnginePipeServer {
  public:
-  explicit EnginePipeServer(const BlackBars& bars);
+  // `cropFlood`: crop reports of a flickering measurement sent with each frame (0: none).
+  EnginePipeServer(const BlackBars& bars, int cropFlood);
   ~EnginePipeServer();
   void Start();
   // From the frame tick: whether the filter runs and the current frame.
@@ -33,6 +34,7 @@ class EnginePipeServer {
   void Note(const Fields& event);
 
   BlackBars bars_;
+  int cropFlood_ = 0;
   HANDLE thread_ = nullptr;
   std::atomic<bool> filterOn_{false}, kill_{false};
   std::atomic<int64_t> frame_{-1};

@@ -96,7 +96,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
     return 1;
   }
 
-  EnginePipeServer engine(options.blackBars);
+  EnginePipeServer engine(options.blackBars, options.cropFlood);
   if (options.enginePipe) {
     player.SetEngine(&engine);
     engine.Start();

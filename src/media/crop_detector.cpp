@@ -146,19 +146,22 @@ void CropDetector::Detect(VideoSession& s) {
 
 void CropDetector::ApplyCropAndStretch(VideoSession& s) { RecomputeCropAspect(s); }
 
-void CropDetector::LogReport(const CropReport& c) {
+void CropDetector::LogReport(const CropReport& c, double k, int32_t step) {
   // The engine measures every frame: a line per frame would grow the log by megabytes while a crop that is
-  // never accepted keeps the detection running. A new measurement is logged at once, the same one again
-  // every kSameCropLogFrames frames.
+  // never accepted keeps the detection running. A measurement that rounds to the crop last logged is no
+  // new one: it is logged again every kSameCropLogFrames frames. New ones are logged at once, unless they
+  // come many times a second (an engine whose borders flicker): then a count and the latest, now and then.
   constexpr int64_t kSameCropLogFrames = 250;
-  const bool same = loggedAny_ && c.top == lastLogged_.top && c.bottom == lastLogged_.bottom &&
-                    c.horizontal1 == lastLogged_.horizontal1 && c.horizontal2 == lastLogged_.horizontal2;
+  const bool same = loggedAny_ && SameRoundedCrop(c, lastLogged_, k, step);
   const int64_t since = static_cast<int64_t>(c.frame) - lastLogged_.frame;
   if (same && since >= 0 && since < kSameCropLogFrames) return;
+  const std::string line = "frame #" + std::to_string(c.frame) + " crop detected: " + std::to_string(c.horizontal1) +
+                           " " + std::to_string(c.top) + " " + std::to_string(c.horizontal2) + " " +
+                           std::to_string(c.bottom);
   loggedAny_ = true;
   lastLogged_ = c;
-  log_.Line("frame #" + std::to_string(c.frame) + " crop detected: " + std::to_string(c.horizontal1) + " " +
-            std::to_string(c.top) + " " + std::to_string(c.horizontal2) + " " + std::to_string(c.bottom));
+  if (same && since >= 0) log_.Line(line);
+  else log_.Repeated("crop detected", line);
   log_.ResetInterval();
 }
 
@@ -168,19 +171,23 @@ bool CropDetector::TakeEngineReports(const std::vector<int32_t>& frames, const s
     if (v > frameCounter_ || v < frameCounter_ - 100) frameCounter_ = v;
   }
   frameTotal_ += static_cast<int64_t>(frames.size());
+  if (crops.empty() || !enabled_) {
+    if (!frames.empty() && enabled_ && !seeking) s.autoCrop.Advance();
+    return false;
+  }
+  const int32_t step = CropStep();
+  const double k = s.media.ResWidth > 0 ? static_cast<double>(s.media.CBHWidth) / s.media.ResWidth : 1.0;
   for (const CropReport& c : crops) {
     if (!enabled_) break;
-    LogReport(c);
     if (!tally_.Record(c.frame, c.top, c.bottom, c.horizontal1, c.horizontal2)) {
-      log_.Line("frame #" + std::to_string(c.frame) + " crop report out of range, dropped");
+      log_.Repeated("crop out of range", "frame #" + std::to_string(c.frame) + " crop report out of range, dropped");
       continue;
     }
+    LogReport(c, k, step);
     const auto chosen = tally_.Decide(s.media.Yish);
     if (!chosen || CropTooLarge(*chosen, s.media.Xish, s.media.Yish, 0)) continue;
     // One result per decoder window.
     enabled_ = false;
-    const int32_t step = CropStep();
-    const double k = s.media.ResWidth > 0 ? static_cast<double>(s.media.CBHWidth) / s.media.ResWidth : 1.0;
     s.autoCrop = AutoCropState::Found(CropText({RoundCropUp(chosen->h1, k, step), RoundCropUp(chosen->t, k, step),
                                                 RoundCropUp(chosen->h2, k, step), RoundCropUp(chosen->b, k, step)}));
     RecomputeCropAspect(s);

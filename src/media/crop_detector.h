@@ -50,7 +50,7 @@ class CropDetector : public CropAndStereo {
   void RecomputeCropAspect(VideoSession& s);
   std::string CropByHandPath() const { return folders_.Settings() + "CropByHand.txt"; }
   int32_t CropStep();
-  void LogReport(const CropReport& c);
+  void LogReport(const CropReport& c, double k, int32_t step);
 
   SettingsFiles& files_;
   FileSystem& fs_;

@@ -115,6 +115,17 @@ int32_t RoundCropUp(int32_t value, double k, int32_t m) {
   return static_cast<int32_t>(std::trunc((scaled + m - 1) / m)) * m;
 }
 
+bool SameRoundedCrop(const CropReport& a, const CropReport& b, double k, int32_t m) {
+  const auto same = [&](int32_t x, int32_t y) { return x == y || RoundCropUp(x, k, m) == RoundCropUp(y, k, m); };
+  // Values no crop can have (RoundCropUp gives 0 for them) are the same only when equal.
+  const auto sane = [](int32_t v) { return v >= 0 && v <= 0xFFFF; };
+  for (int32_t v : {a.top, a.bottom, a.horizontal1, a.horizontal2, b.top, b.bottom, b.horizontal1, b.horizontal2})
+    if (!sane(v)) return a.top == b.top && a.bottom == b.bottom && a.horizontal1 == b.horizontal1 &&
+                         a.horizontal2 == b.horizontal2;
+  return same(a.top, b.top) && same(a.bottom, b.bottom) && same(a.horizontal1, b.horizontal1) &&
+         same(a.horizontal2, b.horizontal2);
+}
+
 std::string HandCropText(const HandCropInput& in) {
   const std::string& v = in.value;
   if (v.empty() || v == "None") return "0:0:0:0";

@@ -51,6 +51,9 @@ class CropTally {
 bool CropTooLarge(const CropValues& c, int32_t frameWidth, int32_t frameHeight, double playbackStatistic);
 // value * k rounded up to a multiple of m (m below 2 counts as 2).
 int32_t RoundCropUp(int32_t value, double k, int32_t m);
+// Whether two measurements of the borders give the same crop once rounded as the crop is (RoundCropUp with
+// k and m): a difference the rounding takes away is no new measurement. The frame does not count.
+bool SameRoundedCrop(const CropReport& a, const CropReport& b, double k, int32_t m);
 
 struct HandCropInput {
   std::string value;          // HandCrop

@@ -8,7 +8,8 @@ constexpr size_t kMaxReadPerPoll = 64 * 1024;
 void EngineLink::Lost(const char* why) {
   channel_.Close();
   reader_.Reset();  // a record cut off by the lost server is never completed
-  if (connected_) log_.Line(std::string("PipePoll: ") + why);
+  // A server that accepts and drops at once would otherwise log two lines a tick.
+  if (connected_) log_.Repeated("pipe lost", std::string("PipePoll: ") + why);
   connected_ = false;
 }
 
@@ -23,7 +24,7 @@ void EngineLink::Poll() {
   }
   const bool was = connected_;
   connected_ = channel_.IsOpen() && channel_.Healthy();
-  if (connected_ && !was) log_.Line("PipePoll: connected to the engine");
+  if (connected_ && !was) log_.Repeated("pipe connected", "PipePoll: connected to the engine");
   if (!everOpened_ || !connected_ || polling_) return;
   // The engine forgets its switches when it restarts: give them again.
   polling_ = true;
@@ -43,13 +44,14 @@ EngineReports EngineLink::ReadReports() {
     return out;
   }
   if (bytes.size() > kMaxReadPerPoll) {
-    log_.Line("PipeRead: " + std::to_string(bytes.size()) + " bytes at once, the oldest dropped");
+    log_.Repeated("pipe overflow", "PipeRead: " + std::to_string(bytes.size()) + " bytes at once, the oldest dropped");
     bytes.erase(0, bytes.size() - kMaxReadPerPoll);
     reader_.Reset();
   }
   PipeReports r;
   reader_.Feed(bytes, r);
-  if (r.skippedBytes > 0) log_.Line("PipeRead: " + std::to_string(r.skippedBytes) + " bytes of no known record skipped");
+  if (r.skippedBytes > 0)
+    log_.Repeated("pipe garbage", "PipeRead: " + std::to_string(r.skippedBytes) + " bytes of no known record skipped");
   out.frames = std::move(r.frames);
   out.crops = std::move(r.crops);
   return out;

@@ -54,20 +54,60 @@ bool FfdshowLink::Alive() {
   return false;
 }
 
+int64_t FfdshowLink::PauseFor(WindowId w, bool& first) {
+  const int64_t now = clock_.MonotonicMs();
+  auto known = givenUp_.find(w);
+  first = known == givenUp_.end();
+  Pause& p = givenUp_[w];
+  if (first) p.lengthMs = kFirstPauseMs;
+  else if (now >= p.untilMs) p.lengthMs = std::min(p.lengthMs * 2, kLongestPauseMs);  // failed again after its pause
+  p.untilMs = now + p.lengthMs;
+  if (w == aliveWindow_) aliveWindow_ = 0;
+  if (w == current_) current_ = 0;
+  return p.lengthMs;
+}
+
 void FfdshowLink::NoAnswer(WindowId w) {
   // A player that keeps a request waiting for seconds (or answers with what Windows cannot deliver) is hung
   // or hostile: drop it, as when its window closes, and pass it by for a while.
-  const int64_t now = clock_.MonotonicMs();
-  auto known = givenUp_.find(w);
-  Pause& p = givenUp_[w];
-  if (known == givenUp_.end()) {
-    p.lengthMs = kFirstPauseMs;
+  bool first = false;
+  const int64_t pause = PauseFor(w, first);
+  if (first)
     log_.Line(tr_.Tr("Окно ffdshow не отвечает") + ": " + HandleText(w) + ". " +
-              tr_.Tr("Повторная попытка через (секунд)") + ": " + std::to_string(p.lengthMs / 1000));
-  } else if (now >= p.untilMs) {
-    p.lengthMs = std::min(p.lengthMs * 2, kLongestPauseMs);  // failed again after its pause: a longer one
+              tr_.Tr("Повторная попытка через (секунд)") + ": " + std::to_string(pause / 1000));
+}
+
+void FfdshowLink::PassBy() {
+  if (current_ == 0) return;
+  const WindowId w = current_;
+  bool first = false;
+  const int64_t pause = PauseFor(w, first);
+  // One line a pause: the pauses grow, so the lines stay few.
+  log_.Line("ffdshow window " + HandleText(w) + " gives no usable measurement: passed by for " +
+            std::to_string(pause / 1000) + " s");
+}
+
+void FfdshowLink::Oversized(WindowId w) {
+  ForGood(w, std::to_string(oversized_) + " bytes in one reply");
+}
+
+void FfdshowLink::TextReplyLost(WindowId w, int64_t askedMs) {
+  // A window that is gone is simply gone, and one that kept the request waiting is hung. One that is still
+  // there and failed the request at once could not have its reply delivered: a reply too large to copy
+  // fails the request that waits for it (under Wine), after costing its size in memory.
+  if (port_.ClassName(w) != kRemoteWindowClass || clock_.MonotonicMs() - askedMs >= kLostReplyMs) {
+    Failed(w);
+    return;
   }
-  p.untilMs = now + p.lengthMs;
+  ForGood(w, "its text reply could not be delivered");
+}
+
+void FfdshowLink::ForGood(WindowId w, const std::string& why) {
+  Pause& p = givenUp_[w];
+  if (!p.forGood)
+    log_.Line(tr_.Tr("Окно ffdshow не отвечает") + ": " + HandleText(w) + ". " + why +
+              "; the window is not asked again while it exists");
+  p.forGood = true;
   if (w == aliveWindow_) aliveWindow_ = 0;
   if (w == current_) current_ = 0;
 }
@@ -79,7 +119,7 @@ bool FfdshowLink::GivenUp(WindowId w) {
     givenUp_.erase(it);
     return false;
   }
-  return clock_.MonotonicMs() < it->second.untilMs;
+  return it->second.forGood || clock_.MonotonicMs() < it->second.untilMs;
 }
 
 // A send that failed: a window closed meanwhile is simply gone; one that is still there is hung.
@@ -131,23 +171,25 @@ void FfdshowLink::PutParamBytes(int id, const std::string& bytes) {
 }
 
 void FfdshowLink::PutParamText(int id, const std::string& utf8) {
-  PutParamBytes(id, EncodeRemoteText(utf8, text8Bit_));
+  PutParamBytes(id, EncodeRemoteText(utf8, TextIs8Bit()));
 }
 
 std::string FfdshowLink::GetParamText(int id) {
   if (!Alive()) return "";
   reply_.clear();
-  oversized_ = false;
+  oversized_ = 0;
   int64_t r = 0;
+  if (!SendTo(current_, ffcode::kSelect, id, r)) return reply_;
   // ffdshow answers with a WM_COPYDATA of its own to the main window while this request still waits.
-  if (SendTo(current_, ffcode::kSelect, id, r) && CopyTo(current_, kCopyGetText, std::string(kGetTextBufferBytes, '\0')) &&
-      oversized_)
-    NoAnswer(current_);
+  const WindowId w = current_;
+  const int64_t asked = clock_.MonotonicMs();
+  if (!port_.SendCopyData(w, kCopyGetText, std::string(kGetTextBufferBytes, '\0'), r)) TextReplyLost(w, asked);
+  else if (oversized_ > 0) Oversized(w);
   return reply_;
 }
 
 void FfdshowLink::ShowText(int x, int y, int frames, const std::string& utf8) {
-  ShowTextBytes(x, y, frames, EncodeRemoteText(utf8, text8Bit_));
+  ShowTextBytes(x, y, frames, EncodeRemoteText(utf8, TextIs8Bit()));
 }
 
 void FfdshowLink::ShowTextBytes(int x, int y, int frames, const std::string& bytes) {
@@ -168,10 +210,12 @@ void FfdshowLink::ClearText() {
 std::string FfdshowLink::GetSourceFileName() {
   if (!Alive()) return "";
   reply_.clear();
-  oversized_ = false;
+  oversized_ = 0;
   int64_t r = 0;
-  if (!port_.Send(current_, kMsgSourceFileName, port_.OwnWindow(), kMsgSourceFileName, r)) Failed(current_);
-  else if (oversized_) NoAnswer(current_);
+  const WindowId w = current_;
+  const int64_t asked = clock_.MonotonicMs();
+  if (!port_.Send(w, kMsgSourceFileName, port_.OwnWindow(), kMsgSourceFileName, r)) TextReplyLost(w, asked);
+  else if (oversized_ > 0) Oversized(w);
   return reply_;
 }
 
@@ -179,7 +223,7 @@ void FfdshowLink::OnCopyData(const void* data, size_t cbData) {
   // An oversized record is no reply: the request that waits for it counts as failed.
   if (cbData > kLongestReplyBytes) {
     reply_.clear();
-    oversized_ = true;
+    oversized_ = cbData;
     return;
   }
   reply_ = DecodeReplyText(data, cbData);

@@ -4,8 +4,9 @@
 // Every request to the current window starts with the liveness check. Requests give up after a few
 // seconds (RemotePort's time-out): a window that does not answer in time counts as dead from then on, so a
 // hung player cannot freeze the manager. A window that failed is passed by for a while (30 s, doubled at
-// each new failure up to 8 min): a decoder that floods or hangs is not set up again and again, and its
-// failure is logged once.
+// each new failure up to 8 min): a decoder that hangs is not set up again and again, and its failure is
+// logged once. A window that answered with an oversized reply is not asked again for as long as it exists:
+// each such reply costs the manager its size in memory while it is copied in.
 #pragma once
 #include <cstdint>
 #include <map>
@@ -39,6 +40,9 @@ class FfdshowLink : public DecoderParams {
   static constexpr int64_t kLongestPauseMs = 8 * 60000;
   // A text reply longer than this is no text ffdshow sends (a path or a parameter text): it is refused.
   static constexpr size_t kLongestReplyBytes = 64 * 1024;
+  // A text request that fails sooner than this while its window is still there was no time-out: its
+  // reply could not be delivered, and the window is treated as one that sent an oversized reply.
+  static constexpr int64_t kLostReplyMs = 1000;
 
   // Who hears of a decoder gone or found (nobody until set).
   void Listen(DecoderEvents& events) { events_ = &events; }
@@ -52,9 +56,14 @@ class FfdshowLink : public DecoderParams {
   void SetCurrentWindow(WindowId w) { current_ = w; }
   void SetX64Mode(bool on) { x64Mode_ = on; }
   void SetMultiPlayersSupport(bool on) { multiPlayers_ = on; }
-  // Set by the encoding probe each time a video is configured.
-  bool TextIs8Bit() const { return text8Bit_; }
-  void SetTextIs8Bit(bool on) { text8Bit_ = on; }
+  // How the current window takes text, as the encoding probe found it for that very window: a window
+  // never probed gets UTF-16 (what ffdshow takes unless built for 8-bit text), so the answer of one
+  // decoder never decides how the next one is addressed.
+  bool TextIs8Bit() const { return text8Bit_ && textWindow_ == current_ && current_ != 0; }
+  void SetTextIs8Bit(bool on) {
+    text8Bit_ = on;
+    textWindow_ = current_;
+  }
   // The on-screen text is known to be cleared: ClearText sends nothing until the next ShowText.
   void SetOsdClearedMark() { osdCleared_ = true; }
 
@@ -78,6 +87,9 @@ class FfdshowLink : public DecoderParams {
 
   // A window that failed and is passed by until its pause ends.
   bool GivenUp(WindowId w);
+  // The current window answers, but what it answers cannot be used (a video that measures nothing, or
+  // nothing possible): it is passed by as a window that does not answer, for pauses that grow.
+  void PassBy();
   // The main window's WM_COPYDATA: the reply text.
   void OnCopyData(const void* data, size_t cbData);
   const std::string& ReplyText() const { return reply_; }
@@ -106,6 +118,14 @@ class FfdshowLink : public DecoderParams {
   int Score(WindowId w);
   std::vector<WindowId> RemoteWindows();
   void NoAnswer(WindowId w);
+  // Passes the window by for its next pause (the first, or twice the last when it failed after it); the
+  // pause's length. `first` tells a window that had none.
+  int64_t PauseFor(WindowId w, bool& first);
+  void Oversized(WindowId w);
+  // A text request that failed: gone, hung, or a reply that could not be delivered (asked at `askedMs`).
+  void TextReplyLost(WindowId w, int64_t askedMs);
+  // The window is passed by until it goes away; `why` is logged once.
+  void ForGood(WindowId w, const std::string& why);
   void Failed(WindowId w);
   void DescribeCurrentPlayer();
 
@@ -125,12 +145,14 @@ class FfdshowLink : public DecoderParams {
   bool x64Mode_ = false;
   bool multiPlayers_ = true;
   bool text8Bit_ = false;
+  WindowId textWindow_ = 0;  // the window the probe found text8Bit_ for
   bool osdCleared_ = false;
-  bool oversized_ = false;  // the last reply was refused as oversized
+  size_t oversized_ = 0;  // the size of the last reply when it was refused as oversized
   std::string reply_;
   struct Pause {
     int64_t untilMs = 0;
     int64_t lengthMs = 0;
+    bool forGood = false;  // passed by until the window goes away
   };
   std::map<WindowId, Pause> givenUp_;  // windows that failed; forgotten when they go away
 };

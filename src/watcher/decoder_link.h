@@ -22,6 +22,9 @@ class DecoderLink : public MeasureLink {
   virtual void ExclusiveAviSynth() = 0;
   // Forget the current decoder window and its player's name.
   virtual void ForgetCurrent() = 0;
+  // The current window gives no usable measurement: it is passed by for a while, as a window that does not
+  // answer (pauses that grow), instead of being measured again on every tick.
+  virtual void PassBy() = 0;
   virtual std::string SourceFileName() = 0;
   // No remove request goes out until the next on-screen text.
   virtual void SetOsdClearedMark() = 0;

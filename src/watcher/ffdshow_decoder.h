@@ -28,6 +28,7 @@ class FfdshowDecoder : public DecoderLink {
   void ReopenTrick() override { link_.ReopenTrick(); }
   void ExclusiveAviSynth() override { link_.ExclusiveAviSynth(); }
   void ForgetCurrent() override;
+  void PassBy() override { link_.PassBy(); }
   std::string SourceFileName() override { return link_.GetSourceFileName(); }
   void SetOsdClearedMark() override { link_.SetOsdClearedMark(); }
   bool VideoWindowExists() override;

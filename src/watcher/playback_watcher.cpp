@@ -4,8 +4,6 @@ namespace zir {
 
 namespace {
 constexpr int kWaitTickMs = 500;
-// A clock that jumped or a gap this long between two waiting ticks (a sleep) runs the update check.
-constexpr int64_t kClockJumpMs = 10000;
 constexpr int64_t kWaitingLoadSampleMs = 1000;
 
 // The first waiting tick after a sleep waits for a decoder that answers again.
@@ -140,17 +138,16 @@ void PlaybackWatcher::OnWaitTick() {
       } else {
         libraryFailureDelay_ = false;
         setUp_.Run();
+        // The set-up ran with the timers off, for as long as it took: no sleep.
+        waitGap_.Off(c_.clock.LocalMs());
         return;
       }
     }
   }
   // Another player plays while this one stands still: it takes over.
   if (marks_.frameUnchanged && cfg_.multiPlayersSupport && link.SecondPlayerProbe()) SecondPlayerTakesOver();
-  // A clock jump or a long gap (sleep) also triggers the periodic update check.
-  const int64_t now = c_.clock.LocalMs();
-  if (lastTickLocalMs_ != 0 && (now < lastTickLocalMs_ || now - lastTickLocalMs_ > kClockJumpMs))
-    ports_.waiting.updates->Periodic();
-  lastTickLocalMs_ = now;
+  // A clock jump or a long gap while the timer ran (a sleep) also triggers the periodic update check.
+  if (waitGap_.Tick(c_.clock.LocalMs())) ports_.waiting.updates->Periodic();
   if (c_.clock.MonotonicMs() - marks_.lastLoadSampleMs >= kWaitingLoadSampleMs) {
     marks_.lastLoadSampleMs = c_.clock.MonotonicMs();
     ports_.shared.load->TakeSample();

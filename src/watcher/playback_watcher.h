@@ -9,6 +9,7 @@
 #include <string>
 
 #include "playerlink/decoder_events.h"
+#include "watcher/watch_rules.h"
 #include "watcher/watcher_ports.h"
 
 namespace zir {
@@ -22,8 +23,14 @@ class PlaybackWatcher : public DecoderEvents, private WatchMoves {
   // The main form's timer message: 1 waits, 2 guards, 3 watches.
   void OnTimer(int id);
   void OnWaitTick();
-  void OnGuardTick() { guard_.OnGuardTick(); }
-  void OnWatchTick() { watch_.OnWatchTick(); }
+  void OnGuardTick() {
+    WaitTimerOffMark();
+    guard_.OnGuardTick();
+  }
+  void OnWatchTick() {
+    WaitTimerOffMark();
+    watch_.OnWatchTick();
+  }
 
   // Start-up: idle values, then (at the end of start-up) waiting.
   void ResetToIdle();
@@ -96,6 +103,10 @@ class PlaybackWatcher : public DecoderEvents, private WatchMoves {
   bool WaitingSide() const;
   // A waiting tick that found no decoder.
   void NoDecoderWindow();
+  // While Timer1 is off the time passes without its ticks: that is no sleep.
+  void WaitTimerOffMark() {
+    if (!t1_.Enabled()) waitGap_.Off(c_.clock.LocalMs());
+  }
 
   Timer& t1_;
   Timer& t2_;
@@ -113,7 +124,7 @@ class PlaybackWatcher : public DecoderEvents, private WatchMoves {
   PlaybackWatch watch_;
   int delayWaitedMs_ = 0;
   bool libraryFailureDelay_ = false;
-  int64_t lastTickLocalMs_ = 0;
+  WaitTickGap waitGap_;
   uint64_t suspendedWindow_ = 0;
 };
 

@@ -11,6 +11,10 @@ namespace zir {
 
 using namespace watchtext;
 
+namespace {
+constexpr int kFailedMeasuresBeforePause = 2;
+}  // namespace
+
 bool EnsurePrepareScript(FileSystem& fs, const Folders& folders) {
   const std::string target = folders.Avs() + "prepare.avs";
   if (fs.FileExists(target)) return true;
@@ -27,11 +31,12 @@ VideoSetUp::VideoSetUp(WatchContext& c, const Translator& tr, CurrentProfile& pr
 void VideoSetUp::Run() {
   c_.moves.Enter(WatchState::Configuring);
   Begin();
+  // How this decoder window takes text, before any text goes to it: measuring already sends the grab
+  // folder or the display's file name as text.
+  measurer_.EncodingProbe(c_.pump);
   if (!Measure()) return;
   if (RefuseSixtyFourBit()) return;
   ClearLastScripts();
-  // How the decoder encodes its text replies, before anything is read from it as text.
-  measurer_.EncodingProbe(c_.pump);
   PrepareFilter();
   if (!ReadVideo()) return;
   DetectCropAndStereo();
@@ -75,7 +80,18 @@ bool VideoSetUp::Measure() {
   if (r == MeasureResult::DecoderGone) c_.moves.ReturnToWaiting();
   // The display dump brings the sample aspect with it: crop and stereo again with it.
   if (method == MeasureMethod::Osd && r == MeasureResult::Ok) ports_.crop->Detect(c_.session);
-  if (r == MeasureResult::Ok && c_.session.media.FPS != 0) return true;
+  if (r == MeasureResult::Ok && c_.session.media.FPS != 0) {
+    failedMeasures_ = 0;
+    return true;
+  }
+  // A failed measurement is tried again on the next tick, once: a decoder that keeps giving nothing (or
+  // nothing a video can have) is passed by for pauses that grow, as one that does not answer.
+  if (r == MeasureResult::Ok || r == MeasureResult::Failed) {
+    const uint64_t window = c_.link.CurrentWindow();
+    failedMeasures_ = window == failedWindow_ ? failedMeasures_ + 1 : 1;
+    failedWindow_ = window;
+    if (failedMeasures_ >= kFailedMeasuresBeforePause) c_.link.PassBy();
+  }
   c_.moves.RetryOnNextWaitTick();
   return false;
 }

@@ -108,6 +108,9 @@ class VideoSetUp {
   WrapperScript wrapper_;
   int pauseDelaySec_ = 30;
   double deltaFps_ = 0;
+  // Measurements in a row that gave nothing usable, and the window they were taken of.
+  uint64_t failedWindow_ = 0;
+  int failedMeasures_ = 0;
 };
 
 }  // namespace zir

@@ -30,6 +30,12 @@ bool PauseTooLong(int pauseDelaySec, double pausedSeconds) {
   return pauseDelaySec > 0 && pauseDelaySec < pausedSeconds;
 }
 
+bool WaitTickGap::Tick(int64_t nowLocalMs) {
+  const bool gap = markMs_ != 0 && (nowLocalMs < markMs_ || nowLocalMs - markMs_ > kWaitTickGapMs);
+  markMs_ = nowLocalMs;
+  return gap;
+}
+
 bool WaitAfterSleep(Clock& clock, PumpedWaiter& pump, LoadSampler& load, const bool& sleeping, int limitMs,
                     WakeSignal& signal) {
   const int64_t deadline = clock.MonotonicMs() + limitMs;

@@ -47,6 +47,26 @@ bool SeekPauseOver(int64_t nowMs, int64_t seekMs, double delaySec);
 // A pause longer than DisableSmoothnessOnPauseDelay (seconds; 0 never) gives the decoder its plain source.
 bool PauseTooLong(int pauseDelaySec, double pausedSeconds);
 
+// ---- Gaps in the waiting timer ---------------------------------------------------------------------------
+
+// A gap longer than this between two ticks of the waiting timer while it ran is a sleep.
+constexpr int64_t kWaitTickGapMs = 10000;
+
+// Whether the time since the waiting timer last ran was a sleep or a clock change (which run the periodic
+// update check). Only a time the timer ran counts: while it is off (a video plays, a set-up runs) its ticks
+// stop without any sleep, so the other timers' ticks and the end of a set-up move the mark on.
+class WaitTickGap {
+ public:
+  // A tick of the waiting timer: true when the clock went back or more than kWaitTickGapMs passed since
+  // the mark. The tick becomes the mark.
+  bool Tick(int64_t nowLocalMs);
+  // The waiting timer does not run now (or has just been given its interval again): no gap up to now.
+  void Off(int64_t nowLocalMs) { markMs_ = nowLocalMs; }
+
+ private:
+  int64_t markMs_ = 0;  // 0: no tick yet
+};
+
 // ---- The wait after a sleep ------------------------------------------------------------------------------
 
 // What the first tick after a sleep waits for (a decoder that answers, a frame counter that moves).

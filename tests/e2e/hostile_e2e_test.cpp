@@ -158,7 +158,7 @@ TEST_F(HostileE2E, OversizedTextRepliesGiveTheWindowUpOnceAndTheManagerStillEnds
   RecordProperty("start_kb", static_cast<int>(startKb));
   RecordProperty("after_kb", static_cast<int>(afterKb));
   EXPECT_EQ(Count(log, gaveUp), 1u) << log;
-  EXPECT_NE(log.find("Повторная попытка через (секунд): 30"), std::string::npos) << log;
+  EXPECT_NE(log.find("; the window is not asked again while it exists"), std::string::npos) << log;
   EXPECT_EQ(Count(log, "===== Обнаружено воспроизведение через ffdShow"), 1u) << log;
   EXPECT_EQ(log.find("ZIRMgr play "), std::string::npos) << log;  // nothing run for a decoder that failed
   EXPECT_LT(afterKb - startKb, 8 * 1024) << "from " << startKb << " kB to " << afterKb << " kB";

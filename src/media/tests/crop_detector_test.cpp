@@ -8,6 +8,12 @@
 namespace zir {
 namespace {
 
+size_t Count(const std::string& hay, const std::string& needle) {
+  size_t n = 0;
+  for (size_t at = hay.find(needle); at != std::string::npos; at = hay.find(needle, at + 1)) ++n;
+  return n;
+}
+
 class CropDetectorTest : public ::testing::Test {
  protected:
   CropDetectorTest() {
@@ -97,20 +103,48 @@ TEST_F(CropDetectorTest, TheFilesOwnCropGoesBeforeTheHandCropAndTheManualModeSho
 TEST_F(CropDetectorTest, AnUnchangingMeasurementIsLoggedOnceInAWhileNotOnEveryFrame) {
   s.autoCropRequest = true;
   detector.ClearResult(s);
-  // Too large a crop for a short playback: never accepted, so the detection goes on all along.
-  const auto report = [](int32_t frame, int32_t side) { return CropReport{frame, 100, 100, side, side}; };
-  for (int32_t f = 0; f < 600; ++f) EXPECT_FALSE(detector.TakeEngineReports({f}, {report(f, 150)}, false, s));
+  // Too large a crop for a short playback: never accepted, so the detection goes on all along. 25 frames a
+  // second; the borders move by a pixel or two, which the crop's rounding to 8 takes away.
+  const auto report = [](int32_t frame, int32_t side, int32_t noise) {
+    return CropReport{frame, 100 + noise, 100 - noise, side + noise, side};
+  };
+  for (int32_t f = 0; f < 600; ++f) {
+    EXPECT_FALSE(detector.TakeEngineReports({f}, {report(f, 150, f % 3)}, false, s));
+    clock.Advance(40);
+  }
   EXPECT_TRUE(detector.AutoCropRunning());
-  EXPECT_FALSE(detector.TakeEngineReports({600}, {report(600, 160)}, false, s));
-  EXPECT_FALSE(detector.TakeEngineReports({10}, {report(10, 160)}, false, s));  // a seek back
+  EXPECT_FALSE(detector.TakeEngineReports({600}, {report(600, 170, 0)}, false, s));
   std::string logText;
   fs.ReadFile("C:\\R\\Log.txt", logText);
-  size_t lines = 0;
-  for (size_t at = logText.find("crop detected"); at != std::string::npos; at = logText.find("crop detected", at + 1))
-    ++lines;
-  EXPECT_EQ(lines, 5u) << logText;  // frames 0, 250, 500, the new 160 at 600, and 10 after the seek
-  EXPECT_NE(logText.find("frame #500 crop detected: 150 100 150 100"), std::string::npos) << logText;
-  EXPECT_NE(logText.find("frame #600 crop detected: 160 100 160 100"), std::string::npos) << logText;
+  EXPECT_EQ(Count(logText, "crop detected"), 4u) << logText;  // frames 0, 250, 500 and the new 170 at 600
+  EXPECT_NE(logText.find("frame #500 crop detected: "), std::string::npos) << logText;
+  EXPECT_NE(logText.find("frame #600 crop detected: 170 100 170 100"), std::string::npos) << logText;
+}
+
+TEST_F(CropDetectorTest, AFloodOfFlickeringAndOutOfRangeReportsLeavesAFewLinesWithTheirCounts) {
+  s.autoCropRequest = true;
+  detector.ClearResult(s);
+  // 30 s of an engine sending 200 reports a frame at 25 frames a second, every one different beyond the
+  // rounding and every other one out of range: never accepted (too large), so the detection runs on.
+  int64_t sent = 0;
+  for (int32_t f = 0; f < 750; ++f) {
+    std::vector<CropReport> crops;
+    for (int32_t i = 0; i < 200; ++i, ++sent) {
+      const int32_t v = 100 + 8 * (i % 50);
+      crops.push_back(i % 2 ? CropReport{f, 70000 + i, v, 150 + v, 150 + v} : CropReport{f, v, v, 150 + v, 150 + v});
+    }
+    EXPECT_FALSE(detector.TakeEngineReports({f}, crops, false, s));
+    clock.Advance(40);
+  }
+  EXPECT_TRUE(detector.AutoCropRunning());
+  std::string logText;
+  fs.ReadFile("C:\\R\\Log.txt", logText);
+  // A few lines of each kind every 10 s, not one per report.
+  EXPECT_LE(Count(logText, "crop detected"), 4 * size_t{Log::kRepeatBurst}) << logText;
+  EXPECT_LE(Count(logText, "crop report out of range, dropped"), 4 * size_t{Log::kRepeatBurst}) << logText;
+  EXPECT_NE(logText.find("crop report out of range, dropped ("), std::string::npos) << logText;
+  EXPECT_NE(logText.find(" more like it not logged)"), std::string::npos) << logText;
+  EXPECT_LT(logText.size(), 3000u) << sent << " reports";
 }
 
 TEST(AutoCropProgress, CountsReportsAndRunsOnFromSevenAfterTwelve) {

@@ -76,6 +76,31 @@ TEST(CropRules, RoundingUpToTheMultiple) {
   EXPECT_EQ(RoundCropUp(0, 1.0, 8), 0);
 }
 
+TEST(SameRoundedCrop, ADifferenceTheRoundingTakesAwayIsNoNewMeasurement) {
+  struct Case {
+    CropReport a, b;
+    double k;
+    int32_t m;
+    bool same;
+  };
+  const Case cases[] = {
+      {{1, 140, 140, 0, 0}, {900, 140, 140, 0, 0}, 1.0, 8, true},   // the frame does not count
+      {{1, 137, 140, 1, 2}, {2, 143, 144, 7, 8}, 1.0, 8, true},     // all round to 144 and 8
+      {{1, 144, 140, 0, 0}, {2, 145, 140, 0, 0}, 1.0, 8, false},    // 144 stays, 145 goes to 152
+      {{1, 140, 140, 0, 0}, {2, 140, 140, 0, 1}, 1.0, 8, false},    // 0 and 8 are two crops
+      {{1, 140, 140, 0, 0}, {2, 141, 140, 0, 0}, 1.0, 2, false},    // a finer step keeps them apart
+      {{1, 100, 100, 0, 0}, {2, 103, 100, 0, 0}, 0.5, 8, true},     // scaled first: 50 and 51.5 give 56
+      {{1, 100, 100, 0, 0}, {2, 104, 100, 0, 0}, 2.0, 8, false},    // 200 and 208
+      {{1, 70000, 0, 0, 0}, {2, 70001, 0, 0, 0}, 1.0, 8, false},    // no crop: equal only when equal
+      {{1, -1, 0, 0, 0}, {2, -1, 0, 0, 0}, 1.0, 8, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.a.top << "/" << c.b.top << " k=" << c.k << " m=" << c.m);
+    EXPECT_EQ(SameRoundedCrop(c.a, c.b, c.k, c.m), c.same);
+    EXPECT_EQ(SameRoundedCrop(c.b, c.a, c.k, c.m), c.same);
+  }
+}
+
 TEST(CropRules, SizeCheck) {
   EXPECT_TRUE(CropTooLarge({300, 200, 300, 200}, 1920, 1080, 0));
   EXPECT_FALSE(CropTooLarge({300, 200, 300, 200}, 1920, 1080, 21));

@@ -163,5 +163,39 @@ TEST_F(LinkFixture, RefusedWritesDoNotLoop) {
   EXPECT_TRUE(pipe.written.empty());
 }
 
+TEST_F(LinkFixture, AServerThatAcceptsAndDropsOrSendsGarbageLeavesAFewLinesAMinute) {
+  log.SetPath("C:\\S\\Log.txt");
+  // A minute of Timer3's reads, ten a second: each connects, then finds the pipe broken, or reads a
+  // record of nothing known.
+  for (bool garbage : {false, true}) {
+    SCOPED_TRACE(garbage ? "garbage" : "accepts and drops");
+    fs.DeleteFile("C:\\S\\Log.txt");
+    for (int tick = 0; tick < 600; ++tick) {
+      link.Poll();
+      if (garbage) {
+        pipe.waiting = std::string(7, '\x7F');
+        link.ReadReports();
+      } else {
+        pipe.serverUp = false;
+        link.ReadReports();
+        pipe.serverUp = true;
+      }
+      clock.Advance(100);
+    }
+    std::string text;
+    fs.ReadFile("C:\\S\\Log.txt", text);
+    const std::string lines[] = {"PipePoll: connected to the engine", "PipePoll: the engine's pipe broke while reading",
+                                 "PipeRead: 7 bytes of no known record skipped"};
+    for (const std::string& line : lines) {
+      size_t n = 0;
+      for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) ++n;
+      // Six spans of 10 s: the first few of each and the count of the rest.
+      EXPECT_LE(n, 6u * Log::kRepeatBurst) << line << "\n" << text;
+    }
+    EXPECT_NE(text.find(" more like it not logged)"), std::string::npos) << text;
+    EXPECT_LT(text.size(), 4000u) << text;
+  }
+}
+
 }  // namespace
 }  // namespace zir

@@ -26,6 +26,7 @@ class FakeDesktop : public RemotePort, public ProcessPort, public emu::ReplySink
     WindowInfo info;
     emu::Decoder* decoder = nullptr;  // remote windows only
     bool hung = false;
+    bool dropsText = false;  // its text replies cannot be delivered: the text requests fail at once
   };
   struct Process {
     std::string name, devicePath, dosPath;
@@ -104,6 +105,7 @@ class FakeDesktop : public RemotePort, public ProcessPort, public emu::ReplySink
     Window* x = Find(w);
     if (!x || x->hung) return false;
     if (!x->decoder) return true;
+    if (x->dropsText && msg == emu::kMsgSourceFileName) return false;
     if (msg == messageNumber) result = x->decoder->OnRemote(static_cast<int64_t>(wp), lp);
     else if (msg == emu::kMsgSourceFileName) result = x->decoder->OnSourceFileName(wp, lp);
     return true;
@@ -112,6 +114,7 @@ class FakeDesktop : public RemotePort, public ProcessPort, public emu::ReplySink
     ++requests;
     Window* x = Find(w);
     if (!x || x->hung) return false;
+    if (x->dropsText && record == emu::kCopyGetText) return false;
     lastCopy = bytes;
     result = x->decoder ? x->decoder->OnCopyData(kOwn, record, bytes) : 0;
     return true;

@@ -221,21 +221,81 @@ TEST_F(LinkTest, AFailedWindowIsPassedByForAPauseThatGrowsAndIsLoggedOnce) {
   EXPECT_NE(log.find("Повторная попытка через (секунд): 30"), std::string::npos) << log;
 }
 
-TEST_F(LinkTest, AnOversizedTextReplyFailsTheRequestAndGivesTheWindowUp) {
+TEST_F(LinkTest, AWindowPassedByForUselessMeasurementsWaitsPausesThatGrowUpToTheLongest) {
   const WindowId w = Player(1, "a.exe", true);
+  // Each row: the window is found after its pause (and not a millisecond before), then passed by again.
+  const int64_t pauses[] = {30000, 60000, 120000, 240000, 480000, 480000};
   ASSERT_EQ(link.PlayerSearch(), SearchResult::Found);
-  const std::string flood(FfdshowLink::kLongestReplyBytes + 2, 'Z');  // no terminating zero either
-  desk.replyTo = [&](const void*, size_t) { link.OnCopyData(flood.data(), flood.size()); };
-  EXPECT_EQ(link.GetSourceFileName(), "");
+  link.PassBy();
   EXPECT_EQ(link.CurrentWindow(), 0u);
-  EXPECT_EQ(link.PlayerSearch(), SearchResult::None);
-  EXPECT_EQ(Count(LogText(), "Окно ffdshow не отвечает"), 1u);
-  // A reply that fits is taken as before.
-  desk.replyTo = [this](const void* p, size_t n) { link.OnCopyData(p, n); };
-  logClock.Advance(FfdshowLink::kFirstPauseMs);
-  ASSERT_EQ(link.PlayerSearch(), SearchResult::Found);
-  EXPECT_EQ(link.CurrentWindow(), w);
-  EXPECT_EQ(link.GetSourceFileName(), "C:\\Video\\sample.mkv");
+  for (int64_t pause : pauses) {
+    SCOPED_TRACE(pause);
+    logClock.Advance(pause - 1);
+    EXPECT_EQ(link.PlayerSearch(), SearchResult::None);
+    logClock.Advance(1);
+    ASSERT_EQ(link.PlayerSearch(), SearchResult::Found);
+    EXPECT_EQ(link.CurrentWindow(), w);
+    EXPECT_NE(LogText().find("passed by for " + std::to_string(pause / 1000) + " s"), std::string::npos) << LogText();
+    link.PassBy();
+  }
+  // A line a pause, not one a tick.
+  EXPECT_EQ(Count(LogText(), "gives no usable measurement"), std::size(pauses) + 1);
+}
+
+TEST_F(LinkTest, AWindowThatSentAnOversizedReplyIsNotAskedAgainWhileItExists) {
+  // Either text request may bring the flood: the file name (message 22) or a parameter's text.
+  // Or the flood cannot be delivered at all, and the request fails at once while the window is still there.
+  struct Case {
+    const char* request;
+    std::string (*ask)(FfdshowLink&);
+    bool delivered;
+    const char* logged;
+  };
+  const Case cases[] = {
+      {"file name", [](FfdshowLink& l) { return l.GetSourceFileName(); }, true, " bytes in one reply"},
+      {"parameter text", [](FfdshowLink& l) { return l.GetParamText(ffparam::kAvsScript); }, true,
+       " bytes in one reply"},
+      {"file name, not delivered", [](FfdshowLink& l) { return l.GetSourceFileName(); }, false,
+       "its text reply could not be delivered"},
+      {"parameter text, not delivered", [](FfdshowLink& l) { return l.GetParamText(ffparam::kAvsScript); }, false,
+       "its text reply could not be delivered"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.request);
+    FakeDesktop d;
+    MemoryFileSystem fs;
+    fs.AddDir("C:\\Logs");
+    Log l(fs, logClock);
+    l.SetPath("C:\\Logs\\Log.txt");
+    PlayerTracker p(d, d, l, tr);
+    FfdshowLink link(d, p, pump, logClock, l, tr);
+    const WindowId w = d.AddPlayer(1, "a.exe", true);
+    const std::string flood(FfdshowLink::kLongestReplyBytes + 2, 'Z');  // no terminating zero either
+    d.replyTo = [&](const void*, size_t) { link.OnCopyData(flood.data(), flood.size()); };
+    d.Find(w)->dropsText = !c.delivered;
+    ASSERT_EQ(link.PlayerSearch(), SearchResult::Found);
+    EXPECT_EQ(c.ask(link), "");
+    EXPECT_EQ(link.CurrentWindow(), 0u);
+    // Its pauses would have ended long ago: the window is still passed by, and asked nothing.
+    d.replyTo = [&](const void* b, size_t n) { link.OnCopyData(b, n); };
+    for (int64_t advance : {int64_t{0}, FfdshowLink::kFirstPauseMs, FfdshowLink::kLongestPauseMs, int64_t{3600000}}) {
+      logClock.Advance(advance);
+      const int before = d.requests;
+      EXPECT_EQ(link.PlayerSearch(), SearchResult::None) << advance;
+      EXPECT_EQ(d.requests, before) << advance;
+    }
+    const std::string log = AnsiToUtf8(fs.Content("C:\\Logs\\Log.txt"));
+    EXPECT_EQ(Count(log, "Окно ffdshow не отвечает"), 1u) << log;
+    EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+    EXPECT_NE(log.find("; the window is not asked again while it exists"), std::string::npos) << log;
+    // Once it is gone, a new window (of the same player) is taken, and a reply that fits as before.
+    d.Close(w);
+    EXPECT_EQ(link.PlayerSearch(), SearchResult::None);
+    const WindowId next = d.AddPlayer(1, "a.exe", true);
+    ASSERT_EQ(link.PlayerSearch(), SearchResult::Found);
+    EXPECT_EQ(link.CurrentWindow(), next);
+    EXPECT_EQ(link.GetSourceFileName(), "C:\\Video\\sample.mkv");
+  }
 }
 
 TEST_F(LinkTest, TextsReachTheDecoderInItsEncodingAndRepliesComeBack) {
@@ -262,6 +322,41 @@ TEST_F(LinkTest, EightBitDecoderGetsAnsiBytes) {
   link.PutParamText(1254, "Тест");
   EXPECT_EQ(desk.lastCopy, std::string("\xD2\xE5\xF1\xF2\0", 5));
   EXPECT_EQ(desk.DecoderOf(w).GetText(1254), "Тест");
+}
+
+TEST_F(LinkTest, TheTextEncodingBelongsToTheWindowItWasProbedFor) {
+  // Window a was probed as 8-bit; the texts of each step go to the window then current.
+  const WindowId a = desk.AddPlayer(1, "a.exe", true, ffparam::kVideoDecoder, emu::TextMode::Ansi);
+  ASSERT_EQ(link.PlayerSearch(), SearchResult::Found);
+  link.SetTextIs8Bit(true);
+  const WindowId b = desk.AddPlayer(2, "b.exe", false);
+  struct Step {
+    const char* what;
+    WindowId current;
+    bool eightBit;
+  };
+  const Step steps[] = {
+      {"the probed window", a, true},
+      {"the next decoder, never probed", b, false},
+      {"no window at all", 0, false},
+      {"the probed window again", a, true},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    link.SetCurrentWindow(s.current);
+    EXPECT_EQ(link.TextIs8Bit(), s.eightBit);
+    if (s.current == 0) continue;
+    link.PutParamText(1254, "Тест");
+    EXPECT_EQ(desk.lastCopy, s.eightBit ? std::string("\xD2\xE5\xF1\xF2\0", 5) : EncodeRemoteText("Тест", false));
+    EXPECT_EQ(desk.DecoderOf(s.current).GetText(1254), "Тест");
+    link.ShowText(1, 2, 3, "Ёж");
+    EXPECT_EQ(desk.DecoderOf(s.current).CurrentOsd().text, "Ёж");
+  }
+  // A window that goes away and a search that finds another: that one starts in UTF-16 too.
+  desk.Close(a);
+  ASSERT_EQ(link.PlayerSearch(), SearchResult::Found);
+  EXPECT_EQ(link.CurrentWindow(), b);
+  EXPECT_FALSE(link.TextIs8Bit());
 }
 
 TEST_F(LinkTest, ClearTextIsNotSentWhileTheMarkIsSet) {

@@ -42,6 +42,37 @@ TEST_F(WatcherTest, ClosingThePlayerReturnsToWaitingWithTheSeparatorLine) {
   EXPECT_EQ(W().Machine().History(), want);
 }
 
+class CountedUpdates : public NullUpdateCheck {
+ public:
+  void Periodic() override { ++periodic; }
+  int periodic = 0;
+};
+
+TEST_F(WatcherTest, OnlyAGapWhileTheWaitingTimerRanRunsThePeriodicUpdateCheck) {
+  CountedUpdates updates;
+  ports.waiting.updates = &updates;
+  Run(5000);
+  EXPECT_EQ(updates.periodic, 0);
+  // A video of a minute: the waiting timer is off while it plays, and that is no sleep.
+  Player& p = link.Add(Video());
+  Run(60000);
+  ASSERT_EQ(W().State(), WatchState::Playing);
+  p.closed = true;
+  Run(3000);
+  ASSERT_EQ(W().State(), WatchState::Waiting);
+  EXPECT_EQ(updates.periodic, 0) << "the end of a video taken for a sleep";
+  // The machine sleeps a minute while the waiting timer runs: its next tick comes a minute late.
+  clock.Advance(60000);
+  Run(1000);
+  EXPECT_EQ(updates.periodic, 1);
+  // The clock is set back an hour.
+  clock.SetLocal(clock.LocalMs() - 3600000);
+  Run(1000);
+  EXPECT_EQ(updates.periodic, 2);
+  Run(20000);
+  EXPECT_EQ(updates.periodic, 2);
+}
+
 TEST_F(WatcherTest, ASecondPlayingPlayerTakesOverFromAPausedOne) {
   link.Add(Video(false));
   Run(2000);

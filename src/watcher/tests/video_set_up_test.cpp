@@ -10,6 +10,12 @@ namespace zir {
 namespace watchertest {
 namespace {
 
+size_t Count(const std::string& hay, const std::string& needle) {
+  size_t n = 0;
+  for (size_t at = hay.find(needle); at != std::string::npos; at = hay.find(needle, at + 1)) ++n;
+  return n;
+}
+
 TEST_F(WatcherTest, AGrabMeasuredVideoIsConfiguredAndPlays) {
   Ini("VDelay=40\r\nzir_libflowgpu=1\r\nExBuffAheadAdd=2\r\n");
   link.Add(Video());
@@ -108,6 +114,70 @@ TEST_F(WatcherTest, AGrabThatNeverArrivesFailsAtItsDeadlineAndIsRetried) {
   fs.AddDir(std::string(kRoot) + "temp");
   Run(1000);
   EXPECT_EQ(W().State(), WatchState::Playing);
+}
+
+TEST_F(WatcherTest, EveryDecoderIsProbedForItsTextEncodingBeforeItIsMeasured) {
+  // One decoder after the other, each in its own encoding: the grab folder reaches each in it, so each is
+  // measured at its first set-up.
+  const emu::TextMode modes[] = {emu::TextMode::Ansi, emu::TextMode::Utf16, emu::TextMode::Ansi};
+  for (size_t i = 0; i < std::size(modes); ++i) {
+    SCOPED_TRACE(i);
+    emu::DecoderConfig c = Video();
+    c.textMode = modes[i];
+    c.ansiCodePage = 1251;
+    Player& p = link.Add(c);
+    const size_t grabs = Count(LogText(), "GetDimensionAndFPS_Grab result: 1280x720");
+    W().OnWaitTick();
+    EXPECT_EQ(W().State(), WatchState::Playing) << LogText();
+    EXPECT_EQ(Count(LogText(), "GetDimensionAndFPS_Grab result: 1280x720"), grabs + 1) << LogText();
+    EXPECT_EQ(link.text8Bit, modes[i] == emu::TextMode::Ansi);
+    EXPECT_EQ(p.decoder.GetText(ffparam::kGrabFolder), std::string(kRoot) + "temp\\");
+    p.closed = true;
+    Run(1000);
+    ASSERT_NE(W().State(), WatchState::Playing);
+  }
+}
+
+TEST_F(WatcherTest, ADecoderThatKeepsGivingNoUsableMeasurementIsPassedByAfterOneRetry) {
+  struct Case {
+    const char* what;
+    void (*spoil)(emu::DecoderConfig&);
+    const char* failure;
+  };
+  const Case cases[] = {
+      {"a rate out of range", [](emu::DecoderConfig& c) {
+         c.misbehave.rateReplySet = true;
+         c.misbehave.rateReply = 2147483647;
+       },
+       "frame rate 2147483.647 outside 1..1000 fps, measurement failed"},
+      {"a grab that never comes", [](emu::DecoderConfig& c) { c.misbehave.grabNever = true; },
+       "no frame grab after 11 resends"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    emu::DecoderConfig config = Video();
+    c.spoil(config);
+    Player& p = link.Add(config);
+    const uint64_t window = link.players.size();
+    const size_t before = Count(LogText(), c.failure);
+    // A minute of waiting ticks with the decoder playing all along.
+    Run(60000);
+    EXPECT_NE(W().State(), WatchState::Playing);
+    EXPECT_EQ(Count(LogText(), c.failure), before + 2) << LogText();
+    ASSERT_FALSE(link.passedBy.empty());
+    EXPECT_EQ(link.passedBy.back(), window);
+    EXPECT_EQ(std::count(link.passedBy.begin(), link.passedBy.end(), window), 1);
+    p.closed = true;
+  }
+  // An honest decoder that fails once (its grab folder is missing for a moment) is only retried.
+  fs.DeleteTree(std::string(kRoot) + "temp");
+  link.Add(Video());
+  const size_t passed = link.passedBy.size();
+  W().OnWaitTick();
+  fs.AddDir(std::string(kRoot) + "temp");
+  Run(2000);
+  EXPECT_EQ(W().State(), WatchState::Playing) << LogText();
+  EXPECT_EQ(link.passedBy.size(), passed);
 }
 
 TEST_F(WatcherTest, APlayCommandThatDidNotEndLeavesTheVideoUnplayed) {

@@ -139,5 +139,31 @@ TEST(WakeWait, WaitsInStepsUntilTheSignalASleepOrTheLimit) {
   }
 }
 
+TEST(WaitTickGap, ALongGapOrAClockGoingBackCountsOnlyOverATimeTheTimerRan) {
+  struct Step {
+    const char* what;
+    bool off;         // the timer was off at this moment (another timer's tick)
+    int64_t atMs;     // local time
+    bool gap;         // for a tick: it follows a sleep or a clock change
+  };
+  const Step steps[] = {
+      {"the first tick", false, 1000000, false},
+      {"half a second later", false, 1000500, false},
+      {"the longest gap that is none", false, 1000500 + kWaitTickGapMs, false},
+      {"a millisecond more", false, 1000501 + 2 * kWaitTickGapMs, true},
+      {"a video starts: the timer goes off", true, 1000600 + 2 * kWaitTickGapMs, false},
+      {"the video plays on", true, 1900000, false},
+      {"the first tick after it", false, 1900400, false},
+      {"the clock goes back", false, 1000000, true},
+      {"and on from there", false, 1000500, false},
+  };
+  WaitTickGap g;
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    if (s.off) g.Off(s.atMs);
+    else EXPECT_EQ(g.Tick(s.atMs), s.gap);
+  }
+}
+
 }  // namespace
 }  // namespace zir

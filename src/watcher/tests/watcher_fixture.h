@@ -4,6 +4,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -99,7 +100,8 @@ class EmuLink : public DecoderLink, public emu::ReplySink {
     current = 0;
     int best = 0;
     for (uint64_t w = 1; w <= players.size(); ++w) {
-      if (!Exists(w)) continue;
+      // A window passed by stays so here: its pauses are the link's.
+      if (!Exists(w) || std::find(passedBy.begin(), passedBy.end(), w) != passedBy.end()) continue;
       D(w).OnRemote(emu::code::kSelect, 1251);
       D(w).OnRemote(emu::code::kSet, 0);
       const int s = Score(w);
@@ -129,6 +131,10 @@ class EmuLink : public DecoderLink, public emu::ReplySink {
   }
   void ExclusiveAviSynth() override {}
   void ForgetCurrent() override { current = 0; }
+  void PassBy() override {
+    passedBy.push_back(current);
+    current = 0;
+  }
   std::string SourceFileName() override {
     if (!Alive()) return "";
     reply.clear();
@@ -148,6 +154,7 @@ class EmuLink : public DecoderLink, public emu::ReplySink {
   bool is64 = false;
   int memoryReminder = 0;
   int searches = 0, reopens = 0;
+  std::vector<uint64_t> passedBy;  // the windows passed by, in order
   bool closeOnFrameRead = false;
   std::string reply;
   std::vector<std::string> scripts;
