@@ -12,6 +12,8 @@
 //   engine_bench [--sets "Ref 1,Ref 4"] [--sizes "1920x1080"] [--rates "23.976"] [--seconds S] [--threads N]
 //                [--mark M]   (the quick-test mark the choice uses; default: measured again before each
 //                              profile, since the machine's speed follows its load)
+//                [--wall]     (the one-thread rate on the wall clock too: under a CPU quota, which limits the
+//                              wall clock and not the processor time a frame takes)
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -68,8 +70,9 @@ std::string ReadBytes(const std::filesystem::path& p) {
 int QuickTestMark() {
   static const assist::Frame ref = assist::SyntheticFrame(160, 96, 2026);
   static const assist::Frame cur = assist::Shifted(ref, 3, -2);
+  // The manager takes the best of three runs of the test, each the fastest of 60 passes.
   double best = 1e9;
-  for (int i = 0; i < 60; ++i) {
+  for (int i = 0; i < 180; ++i) {
     const auto t0 = Clock::now();
     assist::MatchBlocks(ref, cur, 16, 8, 3, -2);
     best = std::min(best, SecondsSince(t0));
@@ -148,13 +151,16 @@ int main(int argc, char** argv) {
   double seconds = 1.0;
   int threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   int mark = 0;
-  for (int i = 1; i + 1 < argc; i += 2) {
-    if (!std::strcmp(argv[i], "--sets")) sets = Split(argv[i + 1], ',');
-    else if (!std::strcmp(argv[i], "--sizes")) sizes = Split(argv[i + 1], ',');
-    else if (!std::strcmp(argv[i], "--rates")) rates = Split(argv[i + 1], ',');
-    else if (!std::strcmp(argv[i], "--seconds")) seconds = std::atof(argv[i + 1]);
-    else if (!std::strcmp(argv[i], "--threads")) threads = std::atoi(argv[i + 1]);
-    else if (!std::strcmp(argv[i], "--mark")) mark = std::atoi(argv[i + 1]);
+  bool wall = false;
+  for (int i = 1; i < argc; ++i) {
+    const bool value = i + 1 < argc;
+    if (!std::strcmp(argv[i], "--wall")) wall = true;
+    else if (value && !std::strcmp(argv[i], "--sets")) sets = Split(argv[++i], ',');
+    else if (value && !std::strcmp(argv[i], "--sizes")) sizes = Split(argv[++i], ',');
+    else if (value && !std::strcmp(argv[i], "--rates")) rates = Split(argv[++i], ',');
+    else if (value && !std::strcmp(argv[i], "--seconds")) seconds = std::atof(argv[++i]);
+    else if (value && !std::strcmp(argv[i], "--threads")) threads = std::atoi(argv[++i]);
+    else if (value && !std::strcmp(argv[i], "--mark")) mark = std::atoi(argv[++i]);
   }
   const int measured = QuickTestMark();
   const bool fixedMark = mark > 0;
@@ -268,14 +274,15 @@ int main(int argc, char** argv) {
         // The chosen work keeps its rate when one processor of this machine makes it, or the chain on the
         // engine's threads does.
         const bool interpolates = conv.num != conv.den;
-        const double best = std::max(one.cpuFps, two.wallFps);
+        const double oneFps = wall ? one.wallFps : one.cpuFps;
+        const double best = std::max(oneFps, two.wallFps);
         const bool ok = best >= needed;
         ++total;
         keeps += ok ? 1 : 0;
         if (!ok) slow += " " + set + "/" + profileName;
         std::printf("| %s | %s | %.3f | %s | %.1f | %.2f | %d | %s | %s | %.1f | %.1f | %.1f | %.2f | %s |\n", set.c_str(),
                     profileName.c_str(), fres, ownForm.c_str(), ownRun.cpuFps, ownRun.cpuFps / fres, mark, chosen.c_str(),
-                    interpolates ? FormatDecimal(work.expected, 1).c_str() : "-", one.cpuFps, two.wallFps, two.load,
+                    interpolates ? FormatDecimal(work.expected, 1).c_str() : "-", oneFps, two.wallFps, two.load,
                     best / needed, ok ? "yes" : "NO");
         std::fflush(stdout);
       }

@@ -10,9 +10,12 @@
 //   mvtools_cost_bench [--seconds S] [--quick] [--prefetch]
 //     --quick     a smaller design (one size)
 //     --prefetch  also the wall-clock rate with Prefetch(2) against one thread, for the Prefetch share
-//   mvtools_cost_bench --probe [--threads N] [--seconds S]
+//   mvtools_cost_bench --from FILE
+//     the fit again over the table of an earlier run (its rows, as printed), without measuring
+//   mvtools_cost_bench --probe [--threads N] [--seconds S] [--share P]
 //     one form (1280x720, MBlockFps, blocks 16, pel 2, 5/2): the quick-test mark, the rate the model expects
-//     from it, and the rate measured on the wall clock (what a CPU quota limits) and in processor time
+//     from that mark taken at P % (a machine with that share of this one's processor time), and the rate
+//     measured on the wall clock (what a CPU quota limits) and in processor time
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -51,8 +54,9 @@ double Load1() {
 int QuickTestMark() {
   static const assist::Frame ref = assist::SyntheticFrame(160, 96, 2026);
   static const assist::Frame cur = assist::Shifted(ref, 3, -2);
+  // The manager takes the best of three runs of the test, each the fastest of 60 passes.
   double best = 1e9;
-  for (int i = 0; i < 60; ++i) {
+  for (int i = 0; i < 180; ++i) {
     const auto t0 = Clock::now();
     assist::MatchBlocks(ref, cur, 16, 8, 3, -2);
     best = std::min(best, std::chrono::duration<double>(Clock::now() - t0).count());
@@ -191,7 +195,7 @@ std::array<double, kMvCostTerms> Fit(const std::vector<Sample>& pts) {
 
 }  // namespace
 
-int Probe(double seconds, int threads) {
+int Probe(double seconds, int threads, int sharePercent) {
   MvForm f;
   f.blocks = true;
   f.block = 16;
@@ -233,24 +237,29 @@ int Probe(double seconds, int threads) {
   }
   const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
   const double cpu = CpuSeconds() - c0;
-  const double expected = MvExpectedOutputRate(f, {mark, threads, threads});
-  std::printf("mark %d expected %.1f wall %.1f cpu %.1f load %.2f\n", mark, expected, counted / wall, counted / cpu,
-              std::max(load, Load1()));
+  // A machine with `sharePercent` of this one's processor time has that share of its mark.
+  const int effective = static_cast<int>(static_cast<int64_t>(mark) * sharePercent / 100);
+  const double expected = MvExpectedOutputRate(f, {effective, threads, threads});
+  std::printf("mark %d effective %d expected %.1f wall %.1f cpu %.1f load %.2f\n", mark, effective, expected,
+              counted / wall, counted / cpu, std::max(load, Load1()));
   return 0;
 }
 
 int main(int argc, char** argv) {
   double seconds = 0.8;
   bool quick = false, prefetch = false, probe = false;
-  int threads = 1;
+  int threads = 1, share = 100;
+  std::string from;
   for (int i = 1; i < argc; ++i) {
+    if (!std::strcmp(argv[i], "--share") && i + 1 < argc) share = std::atoi(argv[++i]);
     if (!std::strcmp(argv[i], "--seconds") && i + 1 < argc) seconds = std::atof(argv[++i]);
     else if (!std::strcmp(argv[i], "--threads") && i + 1 < argc) threads = std::atoi(argv[++i]);
     else if (!std::strcmp(argv[i], "--quick")) quick = true;
     else if (!std::strcmp(argv[i], "--prefetch")) prefetch = true;
     else if (!std::strcmp(argv[i], "--probe")) probe = true;
+    else if (!std::strcmp(argv[i], "--from") && i + 1 < argc) from = argv[++i];
   }
-  if (probe) return Probe(std::max(seconds, 2.0), std::max(1, threads));
+  if (probe) return Probe(std::max(seconds, 2.0), std::max(1, threads), std::max(1, share));
   const int mark = QuickTestMark();
   std::printf("quick test mark %d at the start (the model's reference mark: %d); load %.2f\n", mark,
               kMvCostReferenceMark, Load1());
@@ -309,6 +318,24 @@ int main(int argc, char** argv) {
               prefetch ? " 1 thread fps (wall) | Prefetch(2) fps (wall) | gain |" : "");
   std::printf("|---|---|---|---|---|---|---|---|---|---|%s\n", prefetch ? "---|---|---|" : "");
   std::vector<Sample> pts;
+  if (!from.empty()) {
+    // "| 720x576 | MFlowFps | 8 | 1 | hexagon | no | 5/2 | 0.0433 | 6057 | 15.90 |"
+    std::ifstream in(from);
+    std::string line;
+    while (std::getline(in, line)) {
+      Sample p;
+      char method[32] = {}, search[32] = {}, recalc[8] = {};
+      if (std::sscanf(line.c_str(), "| %dx%d | %31s | %d | %d | %31s | %7s | %d/%d | %lf | %d | %lf |", &p.form.width,
+                      &p.form.height, method, &p.form.block, &p.form.pel, search, recalc, &p.form.num, &p.form.den,
+                      &p.cpuPerSource, &p.mark, &p.load) != 12)
+        continue;
+      p.form.blocks = !std::strcmp(method, "MBlockFps");
+      p.form.search = !std::strcmp(search, "multi-hexagon") ? 5 : 4;
+      p.form.recalc = !std::strcmp(recalc, "yes");
+      pts.push_back(p);
+    }
+    design.clear();
+  }
   for (const MvForm& f : design) {
     VideoCase v;
     v.width = f.width;
@@ -354,9 +381,15 @@ int main(int argc, char** argv) {
     pts.push_back(p);
   }
 
-  // Each measurement is scaled to the reference mark by the mark measured around it: the machine's speed
-  // per processor second follows its load, and the quick test sees that as the chain does.
-  for (Sample& p : pts) p.cpuPerSource *= static_cast<double>(p.mark) / kMvCostReferenceMark;
+  // The measurements are scaled to the reference mark by the median of the marks measured around them: the
+  // quick test's own spread on a busy machine is larger than the spread of the machine's speed over a run.
+  std::vector<int> marks;
+  for (const Sample& p : pts) marks.push_back(p.mark);
+  std::sort(marks.begin(), marks.end());
+  const int median = marks.empty() ? kMvCostReferenceMark : marks[marks.size() / 2];
+  std::printf("\nmedian mark over the run: %d (from %d to %d)\n", median, marks.empty() ? 0 : marks.front(),
+              marks.empty() ? 0 : marks.back());
+  for (Sample& p : pts) p.cpuPerSource *= static_cast<double>(median) / kMvCostReferenceMark;
   const auto coef = Fit(pts);
   std::printf("\ncoefficients at mark %d (seconds per source frame per unit of the term):\n", kMvCostReferenceMark);
   for (int i = 0; i < kMvCostTerms; ++i) std::printf("  %-28s %.6g\n", MvCostTermNames()[i], coef[i]);
@@ -367,12 +400,17 @@ int main(int argc, char** argv) {
   // The fit against each measurement, and how the model in the program does (the coefficients compiled
   // into it, which may be an earlier fit).
   double sumSq = 0, worst = 0, sumSqProgram = 0, worstProgram = 0;
+  std::printf("| frame | method | block | pel | search | recalc | ratio | measured | fit | error |\n|---|---|---|---|---|---|---|---|---|---|\n");
   for (const Sample& p : pts) {
     const auto t = MvCostTermsOf(p.form);
     double model = 0;
     for (int i = 0; i < kMvCostTerms; ++i) model += coef[i] * t[i];
     const double err = (model - p.cpuPerSource) / p.cpuPerSource;
     sumSq += err * err;
+    std::printf("| %dx%d | %s | %d | %d | %s | %s | %d/%d | %.4f | %.4f | %+.0f %% |\n", p.form.width, p.form.height,
+                p.form.blocks ? "MBlockFps" : "MFlowFps", p.form.block, p.form.pel,
+                p.form.search == 5 ? "multi-hexagon" : "hexagon", p.form.recalc ? "yes" : "no", p.form.num, p.form.den,
+                p.cpuPerSource, model, 100 * err);
     worst = std::max(worst, std::fabs(err));
     const double program = MvSecondsPerSourceFrame(p.form, kMvCostReferenceMark);
     const double errProgram = (program - p.cpuPerSource) / p.cpuPerSource;

@@ -9,11 +9,14 @@ namespace zir {
 
 namespace {
 
-// Seconds per source frame for each term on the reference machine, fitted by bench/mvtools_cost_bench.
-constexpr std::array<double, kMvCostTerms> kCoefficients = {0, 0.000213476, 0.00264717, 0.00432234, 0.000968417,
-                                                           0.00631099, 0, 0.0222293, 0.00930237};
-// The share of one more engine thread that Prefetch turns into output (measured on two processors with
-// the machine otherwise idle).
+// Seconds per source frame for each term on the reference machine, fitted by bench/mvtools_cost_bench over
+// 168 measurements (84 forms, two runs) of the native engine on a 2-processor machine: relative error 15 %
+// RMS, 48 % at worst (the largest misses overrate the cost; refining with block frames at 1080p is
+// underrated by up to 28 %). The margin the choice keeps covers the usual error, the index the rest.
+constexpr std::array<double, kMvCostTerms> kCoefficients = {0, 0.000401769, 0, 0.00125968, 0.000913652,
+                                                           0.00931049, 0.0204551, 0.0139858, 0.00789936};
+// The share of one more engine thread that Prefetch turns into output: Prefetch(2) under a quota of two
+// processors made 1.4 to 1.6 times the rate of one thread under a quota of one (bench/quota_check.sh).
 constexpr double kPrefetchShare = 0.6;
 
 bool IsBlockSide(int64_t v) { return v == 4 || v == 8 || v == 16 || v == 32 || v == 64; }
@@ -95,7 +98,8 @@ std::array<double, kMvCostTerms> MvCostTermsOf(const MvForm& f) {
       searched * (f.search == 4 ? 1.0 : exhaustive),                // hexagon (or exhaustive) search
       searched * (f.search == 5 ? 1.0 : 0.0),                       // multi-hexagon search
       area * 1e6 / (block * block) * overlap / 1000.0,              // per thousand blocks
-      f.recalc ? searched : 0.0,                                    // refining on half-size blocks
+      // Refining on half-size blocks costs about the same with or without the overlap: per pixel, not per block.
+      f.recalc ? area : 0.0,
       f.blocks ? 0.0 : area,                                        // flow masks, once per source frame
       f.blocks ? 0.0 : area * made,                                 // frames from the flow
       f.blocks ? area * made : 0.0,                                 // frames of whole blocks
@@ -105,7 +109,7 @@ std::array<double, kMvCostTerms> MvCostTermsOf(const MvForm& f) {
 const std::array<const char*, kMvCostTerms>& MvCostTermNames() {
   static const std::array<const char*, kMvCostTerms> names = {
       "area", "area*(pel^2-1)", "area*overlap*hexagon", "area*overlap*multi-hexagon", "kblocks",
-      "area*overlap*recalc", "area*flow", "area*made*flow", "area*made*blocks"};
+      "area*recalc", "area*flow", "area*made*flow", "area*made*blocks"};
   return names;
 }
 

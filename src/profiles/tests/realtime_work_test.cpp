@@ -135,16 +135,18 @@ RealTimeInput Machine(int mark, int threads = 1) {
 
 // For a range of machines, from far faster to far slower than the one the model was fitted on: the work
 // chosen reaches the margin when anything does, and it is the first in the order that does (one step
-// fewer would fall short).
+// fewer would fall short). The ratios here stop short of 1:1, so that the slowest machines find nothing.
 TEST(RealTimeWork, TheFirstWorkInTheOrderThatKeepsTheRateIsChosen) {
   const ProfileChoiceInput in = Video(1920, 1080, 24000.0 / 1001);
   const ProfileChoiceSettings s;
   const LightSetting own{"NO_PARAM", "MON"};
+  LightChoices choices = Shipped();
+  choices.ratio.erase(choices.ratio.begin());  // no "1"
   int sawFormOnly = 0, sawSmaller = 0, sawLowerRatio = 0, sawNone = 0, sawUnreached = 0;
   for (int mark = 100; mark <= 400000; mark = mark * 5 / 4) {
     for (int threads : {1, 2}) {
       const RealTimeInput rt = Machine(mark, threads);
-      const RealTimeChoice c = ChooseRealTimeWork(rt, Shipped(), own, in, s);
+      const RealTimeChoice c = ChooseRealTimeWork(rt, choices, own, in, s);
       const std::string what = "mark " + std::to_string(mark) + ", threads " + std::to_string(threads);
       EXPECT_NEAR(c.before, MvExpectedOutputRate(RealTimeForm(rt, own, {}, in, s), rt.runner), 1e-9) << what;
       if (c.steps == 0) {
@@ -158,7 +160,7 @@ TEST(RealTimeWork, TheFirstWorkInTheOrderThatKeepsTheRateIsChosen) {
       if (!c.reached) {
         ++sawUnreached;
         EXPECT_LT(c.expected, c.needed) << what;
-        EXPECT_FALSE(NextLighter(Shipped(), c.setting, in, s)) << what << ": the lightest work is taken";
+        EXPECT_FALSE(NextLighter(choices, c.setting, in, s)) << what << ": the lightest work is taken";
         continue;
       }
       EXPECT_GE(c.expected, c.needed) << what;

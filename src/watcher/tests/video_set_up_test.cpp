@@ -202,7 +202,7 @@ TEST_F(WatcherTest, ASlowMachineGetsLighterMvToolsWorkBeforeTheVideoPlays) {
   struct Case {
     const char* what;
     const char* mark;       // ZIRMgr.ini CPU_mark
-    bool module;            // the method's module in Plugins\
+    bool module;            // the method's module in the Plugins folder
     int resWidth, num;
     const char* mediaLines; // between OptProfile and LightsZoom
     const char* shown;      // the line on screen after the conversion; empty: none
@@ -211,7 +211,7 @@ TEST_F(WatcherTest, ASlowMachineGetsLighterMvToolsWorkBeforeTheVideoPlays) {
       {"a machine like the reference one: frames of whole blocks keep the frame and the ratio", "7000", false, 1280,
        5, "MvBlockSize=32\r\nMvPel=1\r\nMvByBlock=1\r\n",
        "Облегчено: blocks 32, pel 1, MBlockFps, 1280x720 (ExDwnResize=NO_PARAM), 5:2 (ExMulti=5:2:0)"},
-      {"a slower one: a smaller frame too", "3000", false, 960, 5, "MvBlockSize=32\r\nMvPel=1\r\nMvByBlock=1\r\n",
+      {"a slower one: a smaller frame too", "2500", false, 960, 5, "MvBlockSize=32\r\nMvPel=1\r\nMvByBlock=1\r\n",
        "Облегчено: blocks 32, pel 1, MBlockFps, 960x544 (ExDwnResize=75), 5:2 (ExMulti=5:2:0)"},
       {"a fast one keeps the profile", "200000", false, 1280, 5, "", ""},
       {"no mark yet: nothing is known of the machine", "", false, 1280, 5, "", ""},
@@ -253,7 +253,7 @@ TEST_F(WatcherTest, ASlowMachineGetsLighterMvToolsWorkBeforeTheVideoPlays) {
 
   // The warning steps down from the work chosen for the machine, not from the profile: at 960x544 only the
   // ratio is left.
-  settings.Manager().WriteString("main", "CPU_mark", "3000");
+  settings.Manager().WriteString("main", "CPU_mark", "2500");
   settings.Manager().WriteString("main", "AutoLighten", "1");
   W().StopWatching();
   Run(1500);
