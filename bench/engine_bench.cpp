@@ -275,13 +275,14 @@ int main(int argc, char** argv) {
         // engine's threads does.
         const bool interpolates = conv.num != conv.den;
         const double oneFps = wall ? one.wallFps : one.cpuFps;
+        const double ownFps = wall ? ownRun.wallFps : ownRun.cpuFps;
         const double best = std::max(oneFps, two.wallFps);
         const bool ok = best >= needed;
         ++total;
         keeps += ok ? 1 : 0;
         if (!ok) slow += " " + set + "/" + profileName;
         std::printf("| %s | %s | %.3f | %s | %.1f | %.2f | %d | %s | %s | %.1f | %.1f | %.1f | %.2f | %s |\n", set.c_str(),
-                    profileName.c_str(), fres, ownForm.c_str(), ownRun.cpuFps, ownRun.cpuFps / fres, mark, chosen.c_str(),
+                    profileName.c_str(), fres, ownForm.c_str(), ownFps, ownFps / fres, mark, chosen.c_str(),
                     interpolates ? FormatDecimal(work.expected, 1).c_str() : "-", oneFps, two.wallFps, two.load,
                     best / needed, ok ? "yes" : "NO");
         std::fflush(stdout);

@@ -519,7 +519,9 @@ TEST(ScriptGenRun, ALighterFormTheManagerChoseReplacesTheProfilesBlockPelAndMeth
     const auto r = b.Run();
     ASSERT_TRUE(r.ok) << r.error;
     for (const auto& line : c.expect) EXPECT_TRUE(Has(r.script, line)) << c.lighter << "\n" << line << "\n" << r.script;
-    if (c.plugin) EXPECT_EQ(r.script.find("lighter"), std::string::npos) << r.script;
+    if (c.plugin) {
+      EXPECT_EQ(r.script.find("lighter"), std::string::npos) << r.script;
+    }
   }
   // Without the keys, the header names the engine and no lighter line is written.
   Bench plain;

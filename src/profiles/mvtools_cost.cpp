@@ -74,7 +74,7 @@ MvForm MvFormOf(const MvProfileKeys& keys, int width, int height, int num, int d
   f.search = MvSearchType(static_cast<int>(ParseIntLenient(Trim(keys.search))), f.block);
   const int64_t radius = ParseIntLenient(Trim(keys.radius));
   f.radius = radius >= 1 ? static_cast<int>(std::min<int64_t>(radius, 999)) : 2;
-  f.recalc = EqualsNoCase(Trim(keys.recalc), "true") && f.block >= 16;
+  f.recalc = EqualsNoCase(Trim(keys.recalc), "true");
   f.width = width;
   f.height = height;
   f.num = std::max(1, num);
@@ -99,7 +99,7 @@ std::array<double, kMvCostTerms> MvCostTermsOf(const MvForm& f) {
       searched * (f.search == 5 ? 1.0 : 0.0),                       // multi-hexagon search
       area * 1e6 / (block * block) * overlap / 1000.0,              // per thousand blocks
       // Refining on half-size blocks costs about the same with or without the overlap: per pixel, not per block.
-      f.recalc ? area : 0.0,
+      Refines(f) ? area : 0.0,
       f.blocks ? 0.0 : area,                                        // flow masks, once per source frame
       f.blocks ? 0.0 : area * made,                                 // frames from the flow
       f.blocks ? area * made : 0.0,                                 // frames of whole blocks
@@ -138,7 +138,6 @@ MvForm WithLighter(MvForm form, const MvLighter& l) {
     int bw = l.block, bh = l.block;
     FitMvBlock(form.width, form.height, bw, bh);
     form.block = bw;
-    if (form.block < 16) form.recalc = false;
   }
   if (l.pel > 0) form.pel = l.pel;
   if (l.blocks) form.blocks = true;

@@ -21,7 +21,7 @@ struct MvForm {
   int pel = 2;          // 1, 2 or 4
   int search = 4;       // MVTools2's search type: 3 exhaustive, 4 hexagon, 5 multi-hexagon
   int radius = 2;       // searchparam
-  bool recalc = false;  // MRecalculate on half-size blocks
+  bool recalc = false;  // the profile asks for MRecalculate on half-size blocks (done on blocks of 16 and up)
   int width = 0, height = 0;  // the frame entering MSuper (after crop, DropEven and resize)
   int num = 1, den = 1;       // frames out per frame in, in lowest terms (after DropEven)
 };
@@ -36,6 +36,9 @@ struct MvProfileKeys {
   std::string radius = "2p";            // ExRad
   std::string recalc = "false";         // ExRecalc
 };
+
+// Whether the chain refines its vectors: asked for, and blocks large enough to halve.
+inline bool Refines(const MvForm& f) { return f.recalc && f.block >= 16; }
 
 // MVTools2's search type for the profile's ExSearch: 2 hexagon, 3 multi-hexagon, 4 exhaustive; other
 // values (below 1) let the block size choose: large blocks afford the wider multi-hexagon.

@@ -35,7 +35,7 @@ TEST(MvCost, TheFormFollowsTheGeneratorsRules) {
       {"so does the block method", Keys("ZirFlow1_ByBlock", "1", "32", "2"), 1280, 720, true, 32, 2, 4, false},
       {"an oblong block is squared on its smaller side", Keys("ZirFlow2_Std", "2", "32x16", "2"), 1280, 720, false, 16,
        2, 4, false},
-      {"a block is halved until the frame holds four", Keys("ZirFlow2_Std", "2", "32", "2"), 200, 120, false, 8, 2, 4,
+      {"a block is halved until the frame holds four", Keys("ZirFlow2_Std", "2", "32", "2"), 100, 60, false, 8, 2, 4,
        false},
       {"ExSearch 3 is the multi-hexagon", Keys("ZirFlow2_Std", "23", "8", "2", "3"), 720, 576, false, 8, 2, 5, false},
       {"refining is never below blocks of 8", Keys("ZirFlow2_Std", "2", "8", "2", "2", "true"), 720, 576, false, 8, 2,
@@ -49,7 +49,7 @@ TEST(MvCost, TheFormFollowsTheGeneratorsRules) {
     EXPECT_EQ(f.block, c.block) << c.what;
     EXPECT_EQ(f.pel, c.pel) << c.what;
     EXPECT_EQ(f.search, c.search) << c.what;
-    EXPECT_EQ(f.recalc, c.recalc) << c.what;
+    EXPECT_EQ(Refines(f), c.recalc) << c.what;
   }
 }
 
@@ -91,6 +91,17 @@ TEST(MvCost, EveryLighterVariantCostsLess) {
   MvForm plain = refined;
   refined.recalc = true;
   EXPECT_GT(MvSecondsPerSourceFrame(refined, 0), MvSecondsPerSourceFrame(plain, 0));
+  // A profile that asks for refining on blocks of 8 does not refine; on the larger blocks of a lighter
+  // form it does, as the generator writes it, and the model counts it.
+  MvForm small = MvFormOf(Keys("ZirFlow2_Std", "23", "8", "2", "3", "true"), 720, 576, 5, 2);
+  EXPECT_FALSE(Refines(small));
+  MvLighter larger;
+  larger.block = 16;
+  const MvForm lighter = WithLighter(small, larger);
+  EXPECT_TRUE(Refines(lighter));
+  MvForm unrefined = lighter;
+  unrefined.recalc = false;
+  EXPECT_GT(MvSecondsPerSourceFrame(lighter, 0), MvSecondsPerSourceFrame(unrefined, 0));
 }
 
 TEST(MvCost, TheRateScalesWithTheMarkAndPrefetchCountsOnlyTheProcessorsThereAre) {
@@ -172,8 +183,9 @@ TEST(RealTimeWork, TheFirstWorkInTheOrderThatKeepsTheRateIsChosen) {
         const auto steps = MvFormSteps(RealTimeForm(rt, own, {}, in, s));
         ASSERT_LE(static_cast<size_t>(c.steps), steps.size()) << what;
         EXPECT_EQ(c.lighter, steps[c.steps - 1]) << what;
-        if (c.steps > 1)
+        if (c.steps > 1) {
           EXPECT_LT(MvExpectedOutputRate(RealTimeForm(rt, own, steps[c.steps - 2], in, s), rt.runner), c.needed) << what;
+        }
       } else {
         // The form's own steps were all taken before the frame or the ratio gave way.
         EXPECT_EQ(c.lighter, MvFormSteps(RealTimeForm(rt, own, {}, in, s)).back()) << what;

@@ -199,6 +199,7 @@ TEST_F(WatcherTest, ASlowMachineGetsLighterMvToolsWorkBeforeTheVideoPlays) {
   fs.WriteFile(std::string(kRoot) + "Profiles\\1280x720@23.976", "[main]\r\nExMethod=ZirFlow2_Std\r\nExMulti=5:2:0\r\n");
   const std::string profile = File("Profiles\\1280x720@23.976");
   link.Add(Video());
+  Run(1500);  // played once with no mark: nothing is known of the machine yet
   struct Case {
     const char* what;
     const char* mark;       // ZIRMgr.ini CPU_mark
@@ -231,7 +232,7 @@ TEST_F(WatcherTest, ASlowMachineGetsLighterMvToolsWorkBeforeTheVideoPlays) {
     EXPECT_NE(media.find(std::string("\r\nOptProfile=1280x720@23.976\r\n") + c.mediaLines + "LightsZoom="),
               std::string::npos)
         << c.what << "\n" << media;
-    const std::string report = File("Logs\\debuginfo.txt");
+    const std::string report = AnsiToUtf8(File("Logs\\debuginfo.txt"));
     bool shown = false;
     for (const auto& osd : view.osd) shown = shown || (*c.shown && osd.first.find(c.shown) != std::string::npos);
     if (*c.shown) {
@@ -253,6 +254,7 @@ TEST_F(WatcherTest, ASlowMachineGetsLighterMvToolsWorkBeforeTheVideoPlays) {
 
   // The warning steps down from the work chosen for the machine, not from the profile: at 960x544 only the
   // ratio is left.
+  fs.DeleteFile(cfg.folders.program + "Plugins\\zirflow2.dll");
   settings.Manager().WriteString("main", "CPU_mark", "2500");
   settings.Manager().WriteString("main", "AutoLighten", "1");
   W().StopWatching();
