@@ -10,8 +10,9 @@
 // other programs do slow down: the load average stands beside it.
 //
 //   engine_bench [--sets "Ref 1,Ref 4"] [--sizes "1920x1080"] [--rates "23.976"] [--seconds S] [--threads N]
-//                [--mark M]   (the quick-test mark the choice uses; default: measured again before each
-//                              profile, since the machine's speed follows its load)
+//                [--mark M]   (the CPU_mark the choice uses; default: the native quick test's, in CPU_mark's
+//                              scale, measured again before each profile, since the machine's speed follows
+//                              its load)
 //                [--wall]     (the one-thread rate on the wall clock too: under a CPU quota, which limits the
 //                              wall clock and not the processor time a frame takes)
 #include <sys/resource.h>
@@ -162,13 +163,15 @@ int main(int argc, char** argv) {
     else if (value && !std::strcmp(argv[i], "--threads")) threads = std::atoi(argv[++i]);
     else if (value && !std::strcmp(argv[i], "--mark")) mark = std::atoi(argv[++i]);
   }
-  const int measured = QuickTestMark();
+  // The choice takes the mark in the scale of CPU_mark (the manager's 32-bit test); the native test run here
+  // reads more, by a constant factor.
+  const int measured = ManagerMarkOfNative(QuickTestMark());
   const bool fixedMark = mark > 0;
   if (!fixedMark) mark = measured;
   const int processors = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   const int cls = PerformanceClassOf(mark);
   const std::string picked = ReferenceSetOf(cls, false);
-  std::printf("quick test mark %d (measured %d): class %d, the hardware detection picks %s (no OpenCL here)\n", mark,
+  std::printf("CPU_mark %d (measured here %d): class %d, the hardware detection picks %s (no OpenCL here)\n", mark,
               measured, cls, picked.c_str());
   std::printf("%d processors, engine threads with Prefetch: %d; at least %.1f s of processor time per figure; "
               "load %.2f at the start\n\n",
@@ -219,7 +222,7 @@ int main(int argc, char** argv) {
         rt.keys.search = key("ExSearch", "2");
         rt.keys.radius = key("ExRad", "2p");
         rt.keys.recalc = key("ExRecalc", "false");
-        if (!fixedMark) mark = QuickTestMark();
+        if (!fixedMark) mark = ManagerMarkOfNative(QuickTestMark());
         rt.runner = {mark, threads, processors};
         const RealTimeChoice work = ChooseRealTimeWork(rt, choices, own, in, settings);
         const double fres = ApplyConversion(own.exMulti, in, settings).Fres;

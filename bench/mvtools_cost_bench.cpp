@@ -238,9 +238,9 @@ int Probe(double seconds, int threads, int sharePercent) {
   const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
   const double cpu = CpuSeconds() - c0;
   // A machine with `sharePercent` of this one's processor time has that share of its mark.
-  const int effective = static_cast<int>(static_cast<int64_t>(mark) * sharePercent / 100);
+  const int effective = ManagerMarkOfNative(static_cast<int>(static_cast<int64_t>(mark) * sharePercent / 100));
   const double expected = MvExpectedOutputRate(f, {effective, threads, threads});
-  std::printf("mark %d effective %d expected %.1f wall %.1f cpu %.1f load %.2f\n", mark, effective, expected,
+  std::printf("mark %d cpu_mark %d expected %.1f wall %.1f cpu %.1f load %.2f\n", mark, effective, expected,
               counted / wall, counted / cpu, std::max(load, Load1()));
   return 0;
 }
@@ -261,8 +261,8 @@ int main(int argc, char** argv) {
   }
   if (probe) return Probe(std::max(seconds, 2.0), std::max(1, threads), std::max(1, share));
   const int mark = QuickTestMark();
-  std::printf("quick test mark %d at the start (the model's reference mark: %d); load %.2f\n", mark,
-              kMvCostReferenceMark, Load1());
+  std::printf("native quick test mark %d at the start (the model's reference: %d, CPU_mark %d); load %.2f\n", mark,
+              kMvCostReferenceNativeMark, kMvCostReferenceMark, Load1());
   std::printf("processor time per source frame (user+system, getrusage), at least %.1f s of it per form\n\n", seconds);
 
   // The design: every block size and pel of both methods at each size, then the search, the refining and
@@ -389,9 +389,10 @@ int main(int argc, char** argv) {
   const int median = marks.empty() ? kMvCostReferenceMark : marks[marks.size() / 2];
   std::printf("\nmedian mark over the run: %d (from %d to %d)\n", median, marks.empty() ? 0 : marks.front(),
               marks.empty() ? 0 : marks.back());
-  for (Sample& p : pts) p.cpuPerSource *= static_cast<double>(median) / kMvCostReferenceMark;
+  for (Sample& p : pts) p.cpuPerSource *= static_cast<double>(median) / kMvCostReferenceNativeMark;
   const auto coef = Fit(pts);
-  std::printf("\ncoefficients at mark %d (seconds per source frame per unit of the term):\n", kMvCostReferenceMark);
+  std::printf("\ncoefficients at native mark %d, CPU_mark %d (seconds per source frame per unit of the term):\n",
+              kMvCostReferenceNativeMark, kMvCostReferenceMark);
   for (int i = 0; i < kMvCostTerms; ++i) std::printf("  %-28s %.6g\n", MvCostTermNames()[i], coef[i]);
   std::printf("  {");
   for (int i = 0; i < kMvCostTerms; ++i) std::printf("%s%.6g", i ? ", " : "", coef[i]);
@@ -412,7 +413,7 @@ int main(int argc, char** argv) {
                 p.form.search == 5 ? "multi-hexagon" : "hexagon", p.form.recalc ? "yes" : "no", p.form.num, p.form.den,
                 p.cpuPerSource, model, 100 * err);
     worst = std::max(worst, std::fabs(err));
-    const double program = MvSecondsPerSourceFrame(p.form, kMvCostReferenceMark);
+    const double program = MvSecondsPerSourceFrame(p.form, kMvCostReferenceMark);  // already at the reference
     const double errProgram = (program - p.cpuPerSource) / p.cpuPerSource;
     sumSqProgram += errProgram * errProgram;
     worstProgram = std::max(worstProgram, std::fabs(errProgram));

@@ -18,7 +18,7 @@ group="$base/zir-quota-$$"
 mkdir "$group"
 trap 'rmdir "$group" 2>/dev/null || true' EXIT
 echo 262144 >"$group/cpu.shares"
-printf '| quota | period | threads | mark measured | mark of the emulated machine | expected fps | measured fps (wall) | measured / expected | load |\n'
+printf '| quota | period | threads | native mark measured | CPU_mark of the emulated machine | expected fps | measured fps (wall) | measured / expected | load |\n'
 printf '|---|---|---|---|---|---|---|---|---|\n'
 for period in 100000 4000; do
   for pct in 25 50 100 200; do
@@ -28,7 +28,7 @@ for period in 100000 4000; do
     echo "$period" >"$group/cpu.cfs_period_us"
     echo $((period * pct / 100)) >"$group/cpu.cfs_quota_us"
     line=$(sh -c "echo \$\$ >'$group/tasks'; exec '$probe' --probe --threads $threads --share $share --seconds 4")
-    read -r _ mark _ effective _ expected _ wall _ cpu _ load <<<"$line"
+    read -r _ mark _ effective _ expected _ wall _ cpu _ load <<<"$line"  # effective: in CPU_mark's scale
     ratio=$(awk -v w="$wall" -v e="$expected" 'BEGIN { printf "%.2f", w / e }')
     printf '| %d %% | %d ms | %d | %s | %s | %s | %s | %s | %s |\n' "$pct" $((period / 1000)) "$threads" "$mark" \
       "$effective" "$expected" "$wall" "$ratio" "$load"
@@ -39,7 +39,7 @@ done
 # the rate under that machine's quota (engine_bench on the wall clock, at 23.976 fps, every set and size).
 if [ "${2:-}" = engine ]; then
   bench="$(dirname "$probe")/engine_bench"
-  mark=$("$probe" --probe --seconds 2 | awk '{ print $2 }')
+  mark=$("$probe" --probe --seconds 2 | awk '{ print $4 }')  # CPU_mark's scale
   echo
   echo "this machine's mark: $mark"
   for pct in 25 50 100 200; do

@@ -10,11 +10,11 @@ namespace zir {
 namespace {
 
 // Seconds per source frame for each term on the reference machine, fitted by bench/mvtools_cost_bench over
-// 168 measurements (84 forms, two runs) of the native engine on a 2-processor machine: relative error 15 %
-// RMS, 48 % at worst (the largest misses overrate the cost; refining with block frames at 1080p is
+// 168 measurements (84 forms, two runs) of the native engine on a 2-processor machine: relative error 16 %
+// RMS, 49 % at worst (the largest misses overrate the cost; refining with block frames at 1080p is
 // underrated by up to 28 %). The margin the choice keeps covers the usual error, the index the rest.
-constexpr std::array<double, kMvCostTerms> kCoefficients = {0, 0.000401769, 0, 0.00125968, 0.000913652,
-                                                           0.00931049, 0.0204551, 0.0139858, 0.00789936};
+constexpr std::array<double, kMvCostTerms> kCoefficients = {0, 0.000246479, 0.00168663, 0.00284837, 0.000868943,
+                                                           0.00889759, 0, 0.0196208, 0.00654948};
 // The share of one more engine thread that Prefetch turns into output: Prefetch(2) under a quota of two
 // processors made 1.4 to 1.6 times the rate of one thread under a quota of one (bench/quota_check.sh).
 constexpr double kPrefetchShare = 0.6;

@@ -65,8 +65,16 @@ std::array<double, kMvCostTerms> MvCostTermsOf(const MvForm& form);
 // Short names of the terms, for the fit's report.
 const std::array<const char*, kMvCostTerms>& MvCostTermNames();
 
-// The quick-test mark of the machine the coefficients were fitted on.
-constexpr int kMvCostReferenceMark = 7000;
+// The quick-test mark (CPU_mark: the manager's 32-bit benchmark library) of the machine the coefficients were
+// fitted on, with a processor to itself. The same test built natively for 64 bits, which the benchmarks
+// run beside the native engine, reads kMvCostReferenceNativeMark there: the 32-bit build does without the
+// vector instructions.
+constexpr int kMvCostReferenceMark = 1240;
+constexpr int kMvCostReferenceNativeMark = 7500;
+// A mark of the native test in the scale of CPU_mark.
+inline int ManagerMarkOfNative(int nativeMark) {
+  return static_cast<int>(static_cast<long long>(nativeMark) * kMvCostReferenceMark / kMvCostReferenceNativeMark);
+}
 
 // Processor seconds per source frame on a machine of `cpuMark` (0 or less: the reference machine).
 double MvSecondsPerSourceFrame(const MvForm& form, int cpuMark);

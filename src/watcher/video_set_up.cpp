@@ -248,7 +248,8 @@ void VideoSetUp::ChooseLightWork(const ProfileChoiceInput& in, const ProfileChoi
       T("с профилем ожидалось") + " " + fps(work.before) + ", " + T("нужно") + " " + fps(work.needed) + " (" +
       FormatDecimal(kRealTimeMargin, 1) + " x Fres; CPU_mark " + std::to_string(mark) + ", " + T("потоков") + " " +
       std::to_string(rt.runner.threads) + "); " + T("выбрано") + ": " + session.lightWorkText + ", " +
-      T("ожидается") + " " + fps(work.expected) + (work.reached ? "" : " (" + T("легче некуда") + ")");
+      T("ожидается") + " " + (work.expected >= 1e8 ? std::string("1:1") : fps(work.expected)) +
+      (work.reached ? "" : " (" + T("легче некуда") + ")");
   c_.log.Line("RealTime: " + T("Не хватит производительности") + ", " + T("видео настраивается легче") + ": " +
               session.lightWorkReason);
 }

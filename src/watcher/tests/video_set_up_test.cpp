@@ -209,14 +209,14 @@ TEST_F(WatcherTest, ASlowMachineGetsLighterMvToolsWorkBeforeTheVideoPlays) {
     const char* shown;      // the line on screen after the conversion; empty: none
   };
   const Case cases[] = {
-      {"a machine like the reference one: frames of whole blocks keep the frame and the ratio", "7000", false, 1280,
+      {"a machine like the reference one: frames of whole blocks keep the frame and the ratio", "1240", false, 1280,
        5, "MvBlockSize=32\r\nMvPel=1\r\nMvByBlock=1\r\n",
        "Облегчено: blocks 32, pel 1, MBlockFps, 1280x720 (ExDwnResize=NO_PARAM), 5:2 (ExMulti=5:2:0)"},
-      {"a slower one: a smaller frame too", "2500", false, 960, 5, "MvBlockSize=32\r\nMvPel=1\r\nMvByBlock=1\r\n",
+      {"a slower one: a smaller frame too", "400", false, 960, 5, "MvBlockSize=32\r\nMvPel=1\r\nMvByBlock=1\r\n",
        "Облегчено: blocks 32, pel 1, MBlockFps, 960x544 (ExDwnResize=75), 5:2 (ExMulti=5:2:0)"},
-      {"a fast one keeps the profile", "200000", false, 1280, 5, "", ""},
+      {"a fast one keeps the profile", "35000", false, 1280, 5, "", ""},
       {"no mark yet: nothing is known of the machine", "", false, 1280, 5, "", ""},
-      {"the module does the work, not MVTools2", "1000", true, 1280, 5, "", ""},
+      {"the module does the work, not MVTools2", "200", true, 1280, 5, "", ""},
   };
   for (const Case& c : cases) {
     settings.Manager().WriteString("main", "CPU_mark", c.mark);
@@ -255,7 +255,7 @@ TEST_F(WatcherTest, ASlowMachineGetsLighterMvToolsWorkBeforeTheVideoPlays) {
   // The warning steps down from the work chosen for the machine, not from the profile: at 960x544 only the
   // ratio is left.
   fs.DeleteFile(cfg.folders.program + "Plugins\\zirflow2.dll");
-  settings.Manager().WriteString("main", "CPU_mark", "2500");
+  settings.Manager().WriteString("main", "CPU_mark", "400");
   settings.Manager().WriteString("main", "AutoLighten", "1");
   W().StopWatching();
   Run(1500);
