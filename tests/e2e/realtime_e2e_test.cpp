@@ -142,8 +142,8 @@ TEST_F(RealTimeE2E, AFullHdFilmTooHeavyForTheProfileIsSetUpLighterAndKeepsThePub
     return;
   }
   // The model is fitted on the native 64-bit engine. Under Wine the 32-bit engine inside the emulator makes a
-  // 1080p film many times slower on this machine (5.4 fps of 59.94 for blocks of 32 at 1440x808, which the
-  // native engine makes at about 90 per processor second): until the model knows that engine, a rate that
+  // 1080p film many times slower on this machine (4 to 10 fps of 59.94 for blocks of 32 at 1440x808, which
+  // the native engine makes at about 90 per processor second): until the model knows that engine, a rate that
   // falls far short is reported, not failed. A rate close to Fres must be Fres within 1 %.
   if (fps < fres * 0.5)
     GTEST_SKIP() << "the engine under Wine made " << fps << " fps of the " << fres << " the film needs, over "
