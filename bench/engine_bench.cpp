@@ -1,10 +1,22 @@
 // The generated scripts' speed in the real engine (AviSynth+ with MVTools2, native): for each reference
 // profile set (cpu) and each profile of 720x576, 1280x720 and 1920x1080 from 23.976 to 59.94 fps, the
-// output frames per second of the script the generator writes, single-threaded and with Prefetch, against
-// the rate the profile must keep (Fres on a 60 Hz display). Then the set the hardware detection picks for
-// this machine, from the same quick test the manager runs, and whether it plays in real time.
+// output rate of the script the generator writes from the profile as it stands, and of the work the
+// manager now chooses for this machine (profiles/realtime_work.h: the model's expected rate must be 1.2
+// times the rate the profile keeps), against the rate the profile must keep (Fres on a 60 Hz display).
 //
-//   engine_bench [--sets "Ref 1,Ref 4"] [--seconds S] [--threads N]
+// Rates are output frames per second of processor time (user + system from the kernel, getrusage), so
+// that other programs on the machine do not count: "1 thread" is what one processor of this machine
+// makes. "Prefetch" is measured on the wall clock with the chain on `--threads` engine threads, which
+// other programs do slow down: the load average stands beside it.
+//
+//   engine_bench [--sets "Ref 1,Ref 4"] [--sizes "1920x1080"] [--rates "23.976"] [--seconds S] [--threads N]
+//                [--mark M]   (the CPU_mark the choice uses; default: the native quick test's, in CPU_mark's
+//                              scale, measured again before each profile, since the machine's speed follows
+//                              its load)
+//                [--wall]     (the one-thread rate on the wall clock too: under a CPU quota, which limits the
+//                              wall clock and not the processor time a frame takes)
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -20,7 +32,9 @@
 #include "common/ini_file.h"
 #include "common/text.h"
 #include "performance/hardware_rules.h"
+#include "platform/memory_filesystem.h"
 #include "profiles/profile_choice.h"
+#include "profiles/realtime_work.h"
 #include "tests/engine/avs_runner.h"
 #include "tests/engine/video_case.h"
 #include "zirassist/block_match.h"
@@ -33,6 +47,19 @@ using Clock = std::chrono::steady_clock;
 
 double SecondsSince(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
 
+double CpuSeconds() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_utime.tv_sec + u.ru_utime.tv_usec / 1e6 + u.ru_stime.tv_sec + u.ru_stime.tv_usec / 1e6;
+}
+
+double Load1() {
+  std::ifstream in("/proc/loadavg");
+  double l = 0;
+  in >> l;
+  return l;
+}
+
 std::string ReadBytes(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);
   std::stringstream ss;
@@ -44,8 +71,9 @@ std::string ReadBytes(const std::filesystem::path& p) {
 int QuickTestMark() {
   static const assist::Frame ref = assist::SyntheticFrame(160, 96, 2026);
   static const assist::Frame cur = assist::Shifted(ref, 3, -2);
+  // The manager takes the best of three runs of the test, each the fastest of 60 passes.
   double best = 1e9;
-  for (int i = 0; i < 60; ++i) {
+  for (int i = 0; i < 180; ++i) {
     const auto t0 = Clock::now();
     assist::MatchBlocks(ref, cur, 16, 8, 3, -2);
     best = std::min(best, SecondsSince(t0));
@@ -56,11 +84,12 @@ int QuickTestMark() {
 struct Measure {
   bool ok = false;
   std::string error;
-  double fps = 0;
-  int frames = 0;
+  double cpuFps = 0;   // output frames per second of processor time
+  double wallFps = 0;  // output frames per second on the wall clock
+  double load = 0;
 };
 
-// Output frames per second of `script` over about `seconds` (at least 8 frames), after two warm-up frames.
+// The rate of `script` over at least `seconds` of processor time (and 8 frames), after two warm-up frames.
 Measure Throughput(const VideoCase& v, const std::string& script, double seconds) {
   Measure m;
   Runner engine;
@@ -84,72 +113,99 @@ Measure Throughput(const VideoCase& v, const std::string& script, double seconds
       m.error = engine.error();
       return m;
     }
+  m.load = Load1();
+  const double c0 = CpuSeconds();
   const auto t0 = Clock::now();
   int counted = 0;
-  while ((SecondsSince(t0) < seconds || counted < 8) && n < info.frames) {
+  while ((CpuSeconds() - c0 < seconds || counted < 8) && n < info.frames) {
     if (!engine.GetFrame(n++)) {
       m.error = engine.error();
       return m;
     }
     ++counted;
   }
-  m.fps = counted / SecondsSince(t0);
-  m.frames = counted;
+  m.cpuFps = counted / std::max(1e-9, CpuSeconds() - c0);
+  m.wallFps = counted / SecondsSince(t0);
+  m.load = std::max(m.load, Load1());
   m.ok = true;
   return m;
 }
 
-struct Row {
-  std::string set, profile, script;
-  int resW = 0, resH = 0, num = 1, den = 1;
-  double fres = 0;
-  Measure single, prefetch;
-};
+double FrameRateOf(const char* rate) {
+  const double r = std::atof(rate);
+  return r == 23.976 ? 24000.0 / 1001 : r == 29.97 ? 30000.0 / 1001 : r == 59.94 ? 60000.0 / 1001 : r;
+}
+
+std::string FormOf(const std::string& header) {
+  // The generator's header line names the engine after the profile: "..., MVTools2 MFlowFps, avs x86".
+  for (const char* e : {"MFlowFps", "MBlockFps", "1:1", "plug-in"})
+    if (header.find(e) != std::string::npos) return e;
+  return "?";
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
   std::vector<std::string> sets = {"Ref 1", "Ref 2", "Ref 3", "Ref 4", "Ref 5"};
-  double seconds = 2.0;
+  std::vector<std::string> sizes = {"720x576", "1280x720", "1920x1080"};
+  std::vector<std::string> rates = {"23.976", "25", "29.97", "50", "59.94"};
+  double seconds = 1.0;
   int threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-  for (int i = 1; i + 1 < argc; i += 2) {
-    if (!std::strcmp(argv[i], "--sets")) sets = Split(argv[i + 1], ',');
-    else if (!std::strcmp(argv[i], "--seconds")) seconds = std::atof(argv[i + 1]);
-    else if (!std::strcmp(argv[i], "--threads")) threads = std::atoi(argv[i + 1]);
+  int mark = 0;
+  bool wall = false;
+  for (int i = 1; i < argc; ++i) {
+    const bool value = i + 1 < argc;
+    if (!std::strcmp(argv[i], "--wall")) wall = true;
+    else if (value && !std::strcmp(argv[i], "--sets")) sets = Split(argv[++i], ',');
+    else if (value && !std::strcmp(argv[i], "--sizes")) sizes = Split(argv[++i], ',');
+    else if (value && !std::strcmp(argv[i], "--rates")) rates = Split(argv[++i], ',');
+    else if (value && !std::strcmp(argv[i], "--seconds")) seconds = std::atof(argv[++i]);
+    else if (value && !std::strcmp(argv[i], "--threads")) threads = std::atoi(argv[++i]);
+    else if (value && !std::strcmp(argv[i], "--mark")) mark = std::atoi(argv[++i]);
   }
-  const int mark = QuickTestMark();
+  // The choice takes the mark in the scale of CPU_mark (the manager's 32-bit test); the native test run here
+  // reads more, by a constant factor.
+  const int measured = ManagerMarkOfNative(QuickTestMark());
+  const bool fixedMark = mark > 0;
+  if (!fixedMark) mark = measured;
+  const int processors = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   const int cls = PerformanceClassOf(mark);
   const std::string picked = ReferenceSetOf(cls, false);
-  std::printf("quick test mark %d: class %d, the hardware detection picks %s (no OpenCL here)\n", mark, cls,
-              picked.c_str());
-  std::printf("engine threads with Prefetch: %d; each figure over about %.1f s\n\n", threads, seconds);
-  std::printf("| set | profile | output | ratio | Fres | 1 thread fps | x Fres | Prefetch(%d) fps | x Fres | Prefetch gain |\n",
+  std::printf("CPU_mark %d (measured here %d): class %d, the hardware detection picks %s (no OpenCL here)\n", mark,
+              measured, cls, picked.c_str());
+  std::printf("%d processors, engine threads with Prefetch: %d; at least %.1f s of processor time per figure; "
+              "load %.2f at the start\n\n",
+              processors, threads, seconds, Load1());
+  std::printf("| set | profile | Fres | profile's form | 1 thread | x Fres | mark | chosen work | expected | 1 thread | "
+              "Prefetch(%d) | load | x Fres | keeps |\n",
               threads);
-  std::printf("|---|---|---|---|---|---|---|---|---|---|\n");
+  std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
   std::fflush(stdout);
 
-  const char* sizes[] = {"720x576", "1280x720", "1920x1080"};
-  const char* rates[] = {"23.976", "25", "29.97", "50", "59.94"};
-  std::vector<Row> rows;
-  for (const auto& set : sets) {
-    for (const char* size : sizes) {
-      for (const char* rate : rates) {
-        Row row;
-        row.set = Trim(set);
-        row.profile = std::string(size) + "@" + rate;
-        const auto path = std::filesystem::path(ZIR_SHIPPED_DATA_DIR) / "Resources" / "Profiles" / row.set / "cpu" / row.profile;
+  MemoryFileSystem fs;
+  fs.AddDir("C:\\P");
+  fs.AddFile("C:\\P\\MVAll", ReadBytes(std::filesystem::path(ZIR_SHIPPED_DATA_DIR) / "ProfileCfgAll" / "MVAll"));
+  const LightChoices choices = ReadLightChoices(fs, "C:\\P\\MVAll");
+  int total = 0, keeps = 0;
+  std::string slow;
+  for (const auto& setName : sets) {
+    const std::string set = Trim(setName);
+    for (const auto& size : sizes) {
+      for (const auto& rate : rates) {
+        const std::string profileName = Trim(size) + "@" + Trim(rate);
+        const auto path = std::filesystem::path(ZIR_SHIPPED_DATA_DIR) / "Resources" / "Profiles" / set / "cpu" / profileName;
         const std::string profile = ReadBytes(path);
         if (profile.empty()) continue;
         const IniText ini(profile);
+        auto key = [&](const char* k, const char* def) { return Trim(ini.Get("main", k).value_or(def)); };
         VideoCase v;
-        v.name = row.set + " " + row.profile;
-        v.width = std::atoi(size);
-        v.height = std::atoi(std::strchr(size, 'x') + 1);
-        v.fps = rate;
+        v.name = set + " " + profileName;
+        v.width = std::atoi(size.c_str());
+        v.height = std::atoi(std::strchr(size.c_str(), 'x') + 1);
+        v.fps = Trim(rate);
         // What the manager makes of the profile for this video on a 60 Hz display of 1920x1080.
         ProfileChoiceInput in;
-        in.frameRate = std::atof(rate) == 23.976 ? 24000.0 / 1001 : std::atof(rate) == 29.97 ? 30000.0 / 1001
-                       : std::atof(rate) == 59.94 ? 60000.0 / 1001 : std::atof(rate);
+        in.frameRate = FrameRateOf(v.fps.c_str());
         in.CBHWidth = v.width;
         in.CBHHeight = v.height;
         in.MonWidth = 1920;
@@ -157,63 +213,86 @@ int main(int argc, char** argv) {
         in.MonFreqD3D = 60;
         in.ExAspect = in.NewAspect = static_cast<double>(v.width) / v.height;
         const ProfileChoiceSettings settings;
-        const RateConversion conv = ApplyConversion(ini.Get("main", "ExMulti").value_or("1"), in, settings);
-        const OutputSize out = ApplyOutputSize(ini.Get("main", "ExDwnResize").value_or("NO_PARAM"), in, settings);
-        v.num = row.num = conv.num;
-        v.den = row.den = conv.den;
-        row.fres = OutputFrameRate(in.frameRate, conv.num, conv.den);
-        if (out.ResWidth != v.width || out.ResHeight != v.height) v.resWidth = out.ResWidth, v.resHeight = out.ResHeight;
-        row.resW = out.ResWidth;
-        row.resH = out.ResHeight;
-        v.profile = profile;
-        v.processors = threads;
-        v.settingsIni = "[main]\r\nExThreads=" + std::to_string(threads) + "\r\n";
-        v.avsPlus = false;
-        const auto plain = GenerateFor(v);
-        v.avsPlus = true;
-        const auto plus = GenerateFor(v);
-        if (!plain.ok || !plus.ok) {
-          std::printf("| %s | %s | generator: %s |\n", row.set.c_str(), row.profile.c_str(),
-                      (plain.ok ? plus.error : plain.error).c_str());
+        const LightSetting own{key("ExDwnResize", "NO_PARAM"), key("ExMulti", "1")};
+        RealTimeInput rt;
+        rt.keys.method = key("ExMethod", "");
+        rt.keys.algo = key("ExAlgo", "");
+        rt.keys.blockSize = key("ExBlockSize", "16");
+        rt.keys.pel = key("ExPel", "2");
+        rt.keys.search = key("ExSearch", "2");
+        rt.keys.radius = key("ExRad", "2p");
+        rt.keys.recalc = key("ExRecalc", "false");
+        if (!fixedMark) mark = ManagerMarkOfNative(QuickTestMark());
+        rt.runner = {mark, threads, processors};
+        const RealTimeChoice work = ChooseRealTimeWork(rt, choices, own, in, settings);
+        const double fres = ApplyConversion(own.exMulti, in, settings).Fres;
+        auto caseOf = [&](const LightSetting& s, const MvLighter& l, bool plus) {
+          VideoCase c = v;
+          const RateConversion conv = ApplyConversion(s.exMulti, in, settings);
+          const OutputSize out = ApplyOutputSize(s.exDwnResize, in, settings);
+          c.num = conv.num;
+          c.den = conv.den;
+          if (out.ResWidth != v.width || out.ResHeight != v.height) c.resWidth = out.ResWidth, c.resHeight = out.ResHeight;
+          std::string lines;
+          if (l.block > 0) lines += "MvBlockSize=" + std::to_string(l.block);
+          if (l.pel > 0) lines += std::string(lines.empty() ? "" : "\r\n") + "MvPel=" + std::to_string(l.pel);
+          if (l.blocks) lines += std::string(lines.empty() ? "" : "\r\n") + "MvByBlock=1";
+          c.mediaLines = lines;
+          c.profile = profile;
+          c.processors = threads;
+          c.settingsIni = "[main]\r\nExThreads=" + std::to_string(threads) + "\r\n";
+          c.avsPlus = plus;
+          return c;
+        };
+        const VideoCase ownCase = caseOf(own, {}, false);
+        const auto ownScript = GenerateFor(ownCase);
+        const VideoCase chosenCase = caseOf(work.setting, work.lighter, false);
+        const auto chosenScript = GenerateFor(chosenCase);
+        const VideoCase chosenPlus = caseOf(work.setting, work.lighter, true);
+        auto plusScript = GenerateFor(chosenPlus);
+        if (!ownScript.ok || !chosenScript.ok || !plusScript.ok) {
+          std::printf("| %s | %s | generator: %s |\n", set.c_str(), profileName.c_str(),
+                      (!ownScript.ok ? ownScript.error : !chosenScript.ok ? chosenScript.error : plusScript.error).c_str());
           continue;
         }
-        std::string withPrefetch = plus.script;
-        if (withPrefetch.find("Prefetch(") == std::string::npos)
-          withPrefetch += "Prefetch(" + std::to_string(threads) + ")\r\n";
-        row.script = plain.script;
-        row.single = Throughput(v, plain.script, seconds);
-        row.prefetch = Throughput(v, withPrefetch, seconds);
-        char ratio[32];
-        std::snprintf(ratio, sizeof ratio, "%d/%d", row.num, row.den);
-        if (!row.single.ok || !row.prefetch.ok) {
-          std::printf("| %s | %s | engine: %s |\n", row.set.c_str(), row.profile.c_str(),
-                      (row.single.ok ? row.prefetch.error : row.single.error).c_str());
+        if (plusScript.script.find("Prefetch(") == std::string::npos)
+          plusScript.script += "Prefetch(" + std::to_string(threads) + ")\r\n";
+        const Measure ownRun = Throughput(ownCase, ownScript.script, seconds);
+        const Measure one = Throughput(chosenCase, chosenScript.script, seconds);
+        const Measure two = Throughput(chosenPlus, plusScript.script, seconds);
+        if (!ownRun.ok || !one.ok || !two.ok) {
+          std::printf("| %s | %s | engine: %s |\n", set.c_str(), profileName.c_str(),
+                      (!ownRun.ok ? ownRun.error : !one.ok ? one.error : two.error).c_str());
           continue;
         }
-        std::printf("| %s | %s | %dx%d | %s | %.3f | %.1f | %.2f | %.1f | %.2f | %.2fx |\n", row.set.c_str(),
-                    row.profile.c_str(), row.resW, row.resH, ratio, row.fres, row.single.fps, row.single.fps / row.fres,
-                    row.prefetch.fps, row.prefetch.fps / row.fres, row.prefetch.fps / row.single.fps);
+        const RateConversion conv = ApplyConversion(work.setting.exMulti, in, settings);
+        const OutputSize out = ApplyOutputSize(work.setting.exDwnResize, in, settings);
+        const double needed = conv.Fres;  // the rate the chosen work must keep
+        const std::string ownForm = FormOf(SplitLines(ownScript.script)[0]);
+        std::string chosen = work.steps == 0 ? "as the profile" : DescribeMvLighter(work.lighter);
+        if (work.steps > 0 && !(work.setting == own))
+          chosen += std::string(chosen.empty() ? "" : ", ") + std::to_string(out.ResWidth) + "x" +
+                    std::to_string(out.ResHeight) + " " + std::to_string(conv.num) + "/" + std::to_string(conv.den);
+        if (!work.reached) chosen += " (lightest)";
+        // The chosen work keeps its rate when one processor of this machine makes it, or the chain on the
+        // engine's threads does.
+        const bool interpolates = conv.num != conv.den;
+        const double oneFps = wall ? one.wallFps : one.cpuFps;
+        const double ownFps = wall ? ownRun.wallFps : ownRun.cpuFps;
+        const double best = std::max(oneFps, two.wallFps);
+        const bool ok = best >= needed;
+        ++total;
+        keeps += ok ? 1 : 0;
+        if (!ok) slow += " " + set + "/" + profileName;
+        std::printf("| %s | %s | %.3f | %s | %.1f | %.2f | %d | %s | %s | %.1f | %.1f | %.1f | %.2f | %s |\n", set.c_str(),
+                    profileName.c_str(), fres, ownForm.c_str(), ownFps, ownFps / fres, mark, chosen.c_str(),
+                    interpolates ? FormatDecimal(work.expected, 1).c_str() : "-", oneFps, two.wallFps, two.load,
+                    best / needed, ok ? "yes" : "NO");
         std::fflush(stdout);
-        rows.push_back(row);
       }
     }
   }
-
-  // The picked set: in real time where the output keeps Fres.
-  const std::string pickedSet = picked.substr(0, picked.find('\\'));
-  int total = 0, singleOk = 0, prefetchOk = 0;
-  std::string slow;
-  for (const auto& r : rows) {
-    if (r.set != pickedSet) continue;
-    ++total;
-    singleOk += r.single.fps >= r.fres ? 1 : 0;
-    prefetchOk += r.prefetch.fps >= r.fres ? 1 : 0;
-    if (r.prefetch.fps < r.fres) slow += " " + r.profile;
-  }
-  if (total) {
-    std::printf("\n%s (picked for this machine): %d of %d profiles in real time single-threaded, %d of %d with Prefetch%s%s\n",
-                pickedSet.c_str(), singleOk, total, prefetchOk, total, slow.empty() ? "" : "; too slow with Prefetch:",
-                slow.c_str());
-  }
+  std::printf("\nthe chosen work keeps its rate in %d of %d profiles%s%s\n", keeps, total,
+              slow.empty() ? "" : "; too slow:", slow.c_str());
   return 0;
 }

@@ -10,6 +10,7 @@
 #include "common/outside_text.h"
 #include "common/text.h"
 #include "profiles/engine_settings.h"
+#include "profiles/mvtools_cost.h"
 
 namespace zir::gen {
 
@@ -322,34 +323,13 @@ std::string PluginArgs(const ScriptInputs& in) {
   return s;
 }
 
-// MVTools2's search types for the profile's: 2 hexagon, 3 uneven multi-hexagon, 4 exhaustive; below 1 the
-// block size chooses (large blocks afford the wider multi-hexagon).
-int MvSearch(const Profile& p, int blockW) {
-  switch (ParseIntLenient(Get(p, "ExSearch", "2"))) {
-    case 2: return 4;
-    case 3: return 5;
-    case 4: return 3;
-    default: return blockW >= 32 ? 5 : 4;
-  }
-}
-
-// The profile's block as MVTools2 can use it on a frame of frameW x frameH: square, of the smaller side,
-// at least 8, halved until the frame holds four of them each way. Of the oblong shapes MVTools2 refuses
-// some (64x8), lacks the chroma functions of others (8x32) and divides by zero in its search on others
-// (8x16); on a frame of a block or two each way its search divides by zero too, taking the player down.
-// False when the frame is too small for four 8x8 blocks each way.
-bool FitBlock(int frameW, int frameH, int& bw, int& bh) {
-  int side = std::max(8, std::min(bw, bh));
-  while (side > 8 && (side * 4 > frameW || side * 4 > frameH)) side /= 2;
-  bw = bh = side;
-  return side * 4 <= frameW && side * 4 <= frameH;
-}
-
 // The profile's block, fitted to the frame that reaches MVTools2.
+// A lighter set-up's block replaces the profile's (it is fitted the same way).
 bool MvBlock(const ScriptInputs& in, const FrameShape& f, int& bw, int& bh) {
   bw = bh = 16;
   ParseBlockSize(Get(in.profile, "ExBlockSize", "16"), bw, bh);
-  return FitBlock(f.outW, f.outH, bw, bh);
+  if (in.media.lighter.block > 0) bw = bh = in.media.lighter.block;
+  return FitMvBlock(f.outW, f.outH, bw, bh);
 }
 
 void AddMvTools(std::vector<std::string>& out, const ScriptInputs& in, const FrameShape& f, bool blocks) {
@@ -361,7 +341,7 @@ void AddMvTools(std::vector<std::string>& out, const ScriptInputs& in, const Fra
   int badSad = 10000, badRange = 24;
   bool exhaustive = false;
   ParseBadSad(Get(p, "Badsad", "2000:24"), badSad, badRange, exhaustive);
-  const int64_t pel = ParseIntLenient(Get(p, "ExPel", "2"));
+  const int64_t pel = in.media.lighter.pel > 0 ? in.media.lighter.pel : ParseIntLenient(Get(p, "ExPel", "2"));
   const int64_t radPel = ParseIntLenient(Get(p, "ExRadPel", "1"));
   const bool satd = ParseIntLenient(Get(p, "ExSATD", "0")) > 0;
   const std::string blend = EqualsNoCase(Get(p, "ExBlend", "true"), "false") ? "false" : "true";
@@ -371,13 +351,13 @@ void AddMvTools(std::vector<std::string>& out, const ScriptInputs& in, const Fra
   // Blocks overlap by half for flow frames (smoother vectors); the block method takes them whole.
   const int ow = blocks ? 0 : bw / 2, oh = blocks ? 0 : bh / 2;
   const std::string common = "blksize=" + I(bw) + ", blksizev=" + I(bh) + ", overlap=" + I(ow) + ", overlapv=" +
-                             I(oh) + ", search=" + I(MvSearch(p, bw)) + ", searchparam=" + I(radius) +
+                             I(oh) + ", search=" + I(MvSearchType(static_cast<int>(ParseIntLenient(Get(p, "ExSearch", "2"))), bw)) + ", searchparam=" + I(radius) +
                              (radPel > 0 ? ", pelsearch=" + I(radPel) : std::string()) + ", dct=" + (satd ? "5" : "0");
   out.push_back("bv = MAnalyse(super, isb=true, " + common + ", badSAD=" + I(badSad) + ", badrange=" +
                 I(exhaustive ? -badRange : badRange) + ")");
   out.push_back("fv = MAnalyse(super, isb=false, " + common + ", badSAD=" + I(badSad) + ", badrange=" +
                 I(exhaustive ? -badRange : badRange) + ")");
-  // Refined on half-size blocks, never below 8 (see FitBlock).
+  // Refined on half-size blocks, never below 8 (see FitMvBlock).
   if (EqualsNoCase(Get(p, "ExRecalc", "false"), "true") && bw >= 16) {
     const std::string recalc = "thSAD=200, blksize=" + I(bw / 2) + ", blksizev=" + I(bh / 2) + ", overlap=" +
                                I(blocks ? 0 : bw / 4) + ", overlapv=" + I(blocks ? 0 : bh / 4) +
@@ -461,6 +441,22 @@ bool ReadMediaParams(const std::string& bytes, MediaParams& out, std::string& er
   std::string last;
   if (!rd.Text("LightsZoom", last)) return false;  // the last line: present only in a whole file
   m.avsSrc = ini.Get("main", "AVSsrc").value_or("");
+  // The lighter MVTools2 form the manager chose for this machine, when it chose one.
+  const auto optional = [&](const char* key, const std::vector<int64_t>& allowed, int& out) {
+    const auto v = ini.Get("main", key);
+    if (!v || Trim(*v).empty()) return true;
+    int64_t n = 0;
+    if (StrictInt(*v, n) && std::find(allowed.begin(), allowed.end(), n) != allowed.end()) {
+      out = static_cast<int>(n);
+      return true;
+    }
+    return Fail(error, std::string("MediaInfo.ini: ") + key + "=" + *v + " is not one of the values it takes");
+  };
+  int byBlock = 0;
+  if (!optional("MvBlockSize", {8, 16, 32, 64}, m.lighter.block) || !optional("MvPel", {1, 2, 4}, m.lighter.pel) ||
+      !optional("MvByBlock", {0, 1}, byBlock))
+    return false;
+  m.lighter.blocks = byBlock == 1;
   out = m;
   return true;
 }
@@ -483,9 +479,7 @@ bool ReadProfile(const std::string& bytes, Profile& out, std::string& error) {
   return true;
 }
 
-bool IsFastProfile(const Profile& p) {
-  return EqualsNoCase(Variant(Get(p, "ExMethod")), "ByBlock") || Trim(Get(p, "ExAlgo")) == "11";
-}
+bool IsFastProfile(const Profile& p) { return IsBlockProfile(Get(p, "ExMethod"), Get(p, "ExAlgo")); }
 
 std::string OneToOneReason(const ScriptInputs& in) {
   if (in.media.num == in.media.den || !in.pluginPath.empty()) return "";
@@ -499,13 +493,10 @@ Engine ChooseEngine(const ScriptInputs& in) {
   if (in.media.num == in.media.den) return Engine::PassThrough;
   if (!in.pluginPath.empty()) return Engine::Plugin;
   if (!OneToOneReason(in).empty()) return Engine::PassThrough;
-  return IsFastProfile(in.profile) ? Engine::MBlockFps : Engine::MFlowFps;
+  return IsFastProfile(in.profile) || in.media.lighter.blocks ? Engine::MBlockFps : Engine::MFlowFps;
 }
 
-std::string PluginFileOf(const std::string& method) {
-  const size_t u = method.find('_');
-  return ToLowerAscii(u == std::string::npos ? method : method.substr(0, u)) + ".dll";
-}
+std::string PluginFileOf(const std::string& method) { return InterpolationModuleFile(method); }
 
 std::string BuildScript(const ScriptInputs& in) {
   const Engine engine = ChooseEngine(in);
@@ -521,6 +512,11 @@ std::string BuildScript(const ScriptInputs& in) {
                 (m.optProfile.empty() ? "-" : m.optProfile) + ", " + engineName + ", " +
                 (in.request.avsPlus ? "avs+" : "avs") + " " + (in.request.x64 ? "x64" : "x86"));
   if (const std::string why = OneToOneReason(in); !why.empty()) out.push_back("# played 1:1: " + why);
+  if ((engine == Engine::MFlowFps || engine == Engine::MBlockFps) && m.lighter.Any())
+    out.push_back("# lighter than the profile for this machine:" +
+                  (m.lighter.block > 0 ? " blocks of " + I(m.lighter.block) : std::string()) +
+                  (m.lighter.pel > 0 ? " pel " + I(m.lighter.pel) : std::string()) +
+                  (m.lighter.blocks && !IsFastProfile(in.profile) ? " MBlockFps" : ""));
   if (engine == Engine::Plugin) out.push_back("LoadPlugin(\"" + in.pluginPath + "\")");
   const FrameShape shape = ShapeOf(m);
   AddSourceAndShape(out, in, shape, engine != Engine::PassThrough);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/filesystem.h"
+#include "profiles/mvtools_cost.h"
 
 namespace zir::gen {
 
@@ -37,6 +38,7 @@ struct MediaParams {
   int num = 1, den = 1;
   std::string optProfile;
   std::string avsSrc;                 // AVSsrc: "DirectShowSource" when an encode reads the file itself
+  MvLighter lighter;                  // MvBlockSize, MvPel, MvByBlock: a lighter MVTools2 form than the profile's
 };
 // `bytes` is the file as it lies on disk (ANSI, or Unicode with its byte-order mark). False with `error` set for a missing key (a half-written file lacks the
 // last ones), a value that is not a number, or an absurd one (a size of 0 or beyond 16384, a rate of 0,

@@ -565,3 +565,72 @@ TEST(ScriptGenRun, AnUnwritableFolderFailsAndKeepsNoHalfScript) {
 
 }  // namespace
 }  // namespace zir::gen
+
+namespace zir::gen {
+namespace {
+
+// The media file with `lines` (key=value, CR LF separated) before its last line.
+std::string MediaWithLighter(const std::string& lines) {
+  std::string m = Media();
+  return m.insert(m.find("\r\nLightsZoom="), "\r\n" + lines);
+}
+
+TEST(ScriptGenRun, ALighterFormTheManagerChoseReplacesTheProfilesBlockPelAndMethod) {
+  struct Case {
+    std::string lighter;       // MediaInfo.ini lines
+    std::string profileChange;
+    bool plugin;
+    std::vector<std::string> expect;  // lines the script holds
+  };
+  const Case cases[] = {
+      {"MvBlockSize=32\r\nMvPel=1\r\nMvByBlock=1", "", false,
+       {"# lighter than the profile for this machine: blocks of 32 pel 1 MBlockFps", "super = MSuper(last, pel=1)",
+        "bv = MAnalyse(super, isb=true, blksize=32, blksizev=32, overlap=0, overlapv=0, search=4, searchparam=2, "
+        "pelsearch=1, dct=0, badSAD=2000, badrange=24)",
+        "MBlockFps(last, super, bv, fv, num=FramerateNumerator(last)*5, den=FramerateDenominator(last)*2, mode=3, "
+        "blend=true)"}},
+      // Only the block: the flow stays, with its half overlap.
+      {"MvBlockSize=32", "", false,
+       {"# lighter than the profile for this machine: blocks of 32", "super = MSuper(last, pel=2)",
+        "bv = MAnalyse(super, isb=true, blksize=32, blksizev=32, overlap=16, overlapv=16, search=4, searchparam=2, "
+        "pelsearch=1, dct=0, badSAD=2000, badrange=24)"}},
+      // A block larger than the frame allows is fitted like the profile's own.
+      {"MvBlockSize=64", "", false,
+       {"bv = MAnalyse(super, isb=true, blksize=64, blksizev=64, overlap=32, overlapv=32, search=4, searchparam=2, "
+        "pelsearch=1, dct=0, badSAD=2000, badrange=24)"}},
+      // Empty values are the profile's.
+      {"MvBlockSize=\r\nMvPel=\r\nMvByBlock=0", "", false, {"super = MSuper(last, pel=2)"}},
+      // The module does its own work: the MVTools2 form does not concern it.
+      {"MvBlockSize=32\r\nMvPel=1\r\nMvByBlock=1", "", true,
+       {"LoadPlugin(\"C:\\Program Files\\ZIR\\Plugins\\zirflow2.dll\")"}},
+  };
+  for (const auto& c : cases) {
+    Bench b(MediaWithLighter(c.lighter), StdProfileWith(c.profileChange));
+    if (c.plugin) b.fs.AddFile(kProgram + "Plugins\\zirflow2.dll", "MZ");
+    const auto r = b.Run();
+    ASSERT_TRUE(r.ok) << r.error;
+    for (const auto& line : c.expect) EXPECT_TRUE(Has(r.script, line)) << c.lighter << "\n" << line << "\n" << r.script;
+    if (c.plugin) {
+      EXPECT_EQ(r.script.find("lighter"), std::string::npos) << r.script;
+    }
+  }
+  // Without the keys, the header names the engine and no lighter line is written.
+  Bench plain;
+  const auto r = plain.Run();
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(r.script.find("lighter"), std::string::npos) << r.script;
+}
+
+TEST(ScriptGenRun, ALighterFormWithAValueItDoesNotTakeFailsWithTheKeyNamed) {
+  for (const char* bad : {"MvBlockSize=12", "MvPel=3", "MvByBlock=yes", "MvBlockSize=x"}) {
+    Bench b(MediaWithLighter(bad));
+    b.fs.AddFile(kRoot + "AVS\\ffdShow.avs", "old");
+    const auto r = b.Run();
+    EXPECT_FALSE(r.ok) << bad;
+    EXPECT_NE(r.error.find(std::string(bad).substr(0, std::string(bad).find('='))), std::string::npos) << r.error;
+    EXPECT_EQ(b.File("AVS\\ffdShow.avs"), "<none>") << bad;
+  }
+}
+
+}  // namespace
+}  // namespace zir::gen

@@ -50,6 +50,7 @@ std::string FormatVideoReport(const VideoReport& r, const Translator& tr) {
   line(tr.Tr("Данные о повышении плавности видео"));
   labelled("Коэффициент повышения плавности:", std::to_string(r.num) + ":" + std::to_string(r.den));
   labelled("Результирующая частота видеокадров:", FormatDecimal(r.resultFps, 3) + " fps");
+  if (!r.lighterWork.empty()) labelled("Облегчено под производительность компьютера:", r.lighterWork);
   labelled("Текущий определившийся профиль:", TextFileForm(r.profileName));
   for (const std::string& l : SplitLines(r.profileText)) line(l);
   return out;

@@ -29,6 +29,7 @@ struct VideoReport {
   double sar = 1.0;
   int num = 1, den = 1;
   double resultFps = 0;
+  std::string lighterWork;          // why the video plays lighter than its profile (empty: it does not)
   std::string profileName;
   std::string profileText;          // the profile's configuration text
 };

@@ -74,13 +74,18 @@ std::string MediaInfoText(const MediaInfo& m, const std::string& autoCrop, const
       "MonFreq=" + i(m.MonFreq),
       "MonFreqD3D=" + FormatMediaDouble(m.MonFreqD3D),
       "OptProfile=" + optProfile,
-      "LightsZoom=" + FormatMediaDouble(m.LightsZoom),
   };
   std::string text;
   for (const std::string& line : lines) {
     if (!text.empty()) text += "\r\n";
     text += line;
   }
+  // The lighter MVTools2 form, only when one was chosen; LightsZoom stays the last line, the mark of a
+  // whole file.
+  if (m.MvBlockSize > 0) text += "\r\nMvBlockSize=" + i(m.MvBlockSize);
+  if (m.MvPel > 0) text += "\r\nMvPel=" + i(m.MvPel);
+  if (m.MvByBlock) text += "\r\nMvByBlock=1";
+  text += "\r\nLightsZoom=" + FormatMediaDouble(m.LightsZoom);
   return text;
 }
 

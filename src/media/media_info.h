@@ -39,6 +39,9 @@ struct MediaInfo {
   int32_t ResWidth = 0, ResHeight = 0;
   int32_t WithZuvadavovadWidth = 0, WithZuvadavovadHeight = 0;
   double LightsZoom = 0;
+  // A lighter MVTools2 form than the profile's, chosen for this machine (0 / false: the profile's).
+  int32_t MvBlockSize = 0, MvPel = 0;
+  bool MvByBlock = false;
   int32_t screenWidth = 0, screenHeight = 0;
   int32_t MonWidth = 0, MonHeight = 0;
   int32_t MonFreq = 0;

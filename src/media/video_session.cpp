@@ -41,6 +41,7 @@ VideoReport VideoReportOf(const VideoSession& session) {
   r.den = m.den;
   r.resultFps = m.Fres;
   r.profileName = session.optProfile;
+  r.lighterWork = session.lightWorkReason;
   return r;
 }
 

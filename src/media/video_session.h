@@ -26,6 +26,21 @@ struct VideoSession {
   int lighterSteps = 0;
   bool lightestReached = false;  // nothing lighter is declared: said once
   std::string lighterVideo;
+  // The lighter work chosen before the video plays because the machine was expected to fall short of the
+  // rate on the MVTools2 path: its size and ratio (the profile's ExDwnResize and ExMulti values) that the
+  // AutoLighten steps start from, a line for the screen and the log, and the reason for the video report.
+  bool lightWork = false;
+  std::string lightWorkSize, lightWorkRatio;
+  std::string lightWorkText, lightWorkReason;
+  void ForgetLightWork() {
+    lightWork = false;
+    lightWorkSize.clear();
+    lightWorkRatio.clear();
+    lightWorkText.clear();
+    lightWorkReason.clear();
+    media.MvBlockSize = media.MvPel = 0;
+    media.MvByBlock = false;
+  }
   void ForgetLighterSetUp() {
     lighterSteps = 0;
     lightestReached = false;

@@ -2,6 +2,7 @@
 
 #include "app/manager_command.h"
 #include "common/codepage.h"
+#include "common/declaration_line.h"
 #include "common/outside_text.h"
 #include "common/text.h"
 #include "playerlink/pipe_record.h"
@@ -214,9 +215,10 @@ void VideoSetUp::ChooseProfile() {
     session.ForgetLighterSetUp();
     session.lighterVideo = video;
   }
+  ChooseLightWork(in, s, choice);
   if (session.lighterSteps > 0 && ReadBool(c_.settings, setting::AutoLighten)) {
     int taken = 0;
-    const LightSetting light = Lighter(LightChoicesOfProgram(), OwnLightSetting(), session.lighterSteps, in, s, taken);
+    const LightSetting light = Lighter(LightChoicesOfProgram(), BaseLightSetting(), session.lighterSteps, in, s, taken);
     ApplyLightSetting(light, in, s, choice);
   }
   ApplyProfileChoice(choice, session);
@@ -229,6 +231,65 @@ LightChoices VideoSetUp::LightChoicesOfProgram() {
 
 LightSetting VideoSetUp::OwnLightSetting() { return LightSetting{profile_.OwnExDwnResize(), profile_.OwnExMulti()}; }
 
+LightSetting VideoSetUp::BaseLightSetting() {
+  const VideoSession& s = c_.session;
+  return s.lightWork ? LightSetting{s.lightWorkSize, s.lightWorkRatio} : OwnLightSetting();
+}
+
+void VideoSetUp::ChooseLightWork(const ProfileChoiceInput& in, const ProfileChoiceSettings& s,
+                                 ProfileChoiceResult& choice) {
+  VideoSession& session = c_.session;
+  session.ForgetLightWork();
+  IniFile* profile = profile_.File();
+  if (choice.OptProfile.empty() || !profile || choice.conversion.num == choice.conversion.den) return;
+  auto key = [&](const char* name, const char* def) {
+    return Trim(StripInterfaceTag(profile->ReadString("main", name, def)));
+  };
+  // Only the MVTools2 chain is modelled: with the method's module in Plugins\ the module does the work.
+  RealTimeInput rt;
+  rt.keys.method = key("ExMethod", "");
+  const bool x64 = c_.link.PlayerIs64Bit();
+  if (c_.fs.FileExists(c_.cfg.folders.program + (x64 ? "Plugins\\x64\\" : "Plugins\\") +
+                       InterpolationModuleFile(rt.keys.method)))
+    return;
+  // Without the quick test's mark the machine's speed is unknown.
+  const int64_t mark = c_.settings.Manager().ReadInt("main", "CPU_mark", 0);
+  if (mark <= 0) return;
+  rt.keys.algo = key("ExAlgo", "");
+  rt.keys.blockSize = key("ExBlockSize", "16");
+  rt.keys.pel = key("ExPel", "2");
+  rt.keys.search = key("ExSearch", "2");
+  rt.keys.radius = key("ExRad", "2p");
+  rt.keys.recalc = key("ExRecalc", "false");
+  rt.dropEven = c_.settings.Manager().ReadBool("main", "DropEven", false);
+  rt.runner.cpuMark = static_cast<int>(std::min<int64_t>(mark, 1000000000));
+  rt.runner.processors = std::max(1, c_.cfg.logicalProcessors);
+  // AviSynth+ runs the chain on the engine's threads (Prefetch); AviSynth 2.6 in the filter's one thread.
+  const int64_t threads = EngineThreadCount(ReadEngineSettings(c_.settings), rt.runner.processors);
+  rt.runner.threads = ports_.environment->AvisynthPlus() ? static_cast<int>(std::clamp<int64_t>(threads, 1, 256)) : 1;
+
+  const RealTimeChoice work = ChooseRealTimeWork(rt, LightChoicesOfProgram(), OwnLightSetting(), in, s);
+  if (work.steps == 0) return;
+  ApplyLightSetting(work.setting, in, s, choice);
+  session.lightWork = true;
+  session.lightWorkSize = work.setting.exDwnResize;
+  session.lightWorkRatio = work.setting.exMulti;
+  session.media.MvBlockSize = work.lighter.block;
+  session.media.MvPel = work.lighter.pel;
+  session.media.MvByBlock = work.lighter.blocks;
+  const std::string form = DescribeMvLighter(work.lighter);
+  session.lightWorkText = (form.empty() ? "" : form + ", ") + DescribeLightSetting(work.setting, in, s);
+  auto fps = [](double v) { return FormatDecimal(v, 1) + " fps"; };
+  session.lightWorkReason =
+      T("с профилем ожидалось") + " " + fps(work.before) + ", " + T("нужно") + " " + fps(work.needed) + " (" +
+      FormatDecimal(kRealTimeMargin, 1) + " x Fres; CPU_mark " + std::to_string(mark) + ", " + T("потоков") + " " +
+      std::to_string(rt.runner.threads) + "); " + T("выбрано") + ": " + session.lightWorkText + ", " +
+      T("ожидается") + " " + (work.expected >= 1e8 ? std::string("1:1") : fps(work.expected)) +
+      (work.reached ? "" : " (" + T("легче некуда") + ")");
+  c_.log.Line("RealTime: " + T("Не хватит производительности") + ", " + T("видео настраивается легче") + ": " +
+              session.lightWorkReason);
+}
+
 bool VideoSetUp::TakeLighterStep() {
   VideoSession& session = c_.session;
   if (!ReadBool(c_.settings, setting::AutoLighten)) return false;
@@ -236,7 +297,7 @@ bool VideoSetUp::TakeLighterStep() {
   const ProfileChoiceSettings s = ReadProfileChoiceSettings(c_.settings, c_.cfg.global);
   const LightChoices choices = LightChoicesOfProgram();
   int taken = 0;
-  const LightSetting now = Lighter(choices, OwnLightSetting(), session.lighterSteps, in, s, taken);
+  const LightSetting now = Lighter(choices, BaseLightSetting(), session.lighterSteps, in, s, taken);
   const std::optional<LightSetting> next = NextLighter(choices, now, in, s);
   if (!next) {
     // Said once a video: the warning itself keeps coming while the machine cannot keep up.

@@ -20,6 +20,7 @@
 #include "profiles/lighten.h"
 #include "profiles/profile_choice.h"
 #include "profiles/profile_windows.h"
+#include "profiles/realtime_work.h"
 #include "watcher/watch_context.h"
 
 namespace zir {
@@ -90,6 +91,9 @@ class VideoSetUp {
   ProfileChoiceInput ChoiceInput();
   LightChoices LightChoicesOfProgram();
   LightSetting OwnLightSetting();
+  // Where the AutoLighten steps start: the lighter work chosen for this machine, or the profile's own.
+  LightSetting BaseLightSetting();
+  void ChooseLightWork(const ProfileChoiceInput& in, const ProfileChoiceSettings& s, ProfileChoiceResult& choice);
   void AnnounceConfiguring();
   bool Publish();
   bool RunPlayCommand();

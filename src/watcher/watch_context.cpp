@@ -10,8 +10,11 @@ void WatchStatus::SetTray(int state, const std::string& text) {
 
 std::string WatchStatus::StatusText() const {
   std::string text = trayText_;
-  if (trayState_ == tray::kPlaying && !session_.optProfile.empty() && session_.media.den != 0)
+  if (trayState_ == tray::kPlaying && !session_.optProfile.empty() && session_.media.den != 0) {
     text += "\r\n" + session_.ConversionText();
+    // Lighter work than the profile's, chosen for this machine: the viewer sees why the picture differs.
+    if (session_.lightWork) text += "\r\n" + T("Облегчено") + ": " + session_.lightWorkText;
+  }
   // The features in force, so the user sees on screen why the picture runs at half the source rate.
   if (trayState_ == tray::kPlaying && settings_.Manager().ReadBool("main", "DropEven", false))
     text += "\r\n" + T("Пропустить каждый второй кадр");

@@ -81,7 +81,7 @@ gen::RunResult GenerateFor(const VideoCase& v) {
       "\r\nWithZuvadavovadWidth=" + std::to_string(v.litWidth ? v.litWidth : g.resW) +
       "\r\nWithZuvadavovadHeight=" + std::to_string(v.litHeight ? v.litHeight : g.resH) + "\r\nFPS=" + v.fps +
       "\r\nnum=" + std::to_string(v.num) + "\r\nden=" + std::to_string(v.den) + "\r\nOptProfile=" + kProfileName +
-      "\r\nLightsZoom=0\r\n";
+      (v.mediaLines.empty() ? "" : "\r\n" + v.mediaLines) + "\r\nLightsZoom=0\r\n";
   fs.AddFile(kRoot + "Settings\\MediaInfo.ini", media);
   if (!v.settingsIni.empty()) fs.AddFile(kRoot + "Settings\\settings.ini", v.settingsIni);
   if (v.dropEven) fs.AddFile(kRoot + "Settings\\ZIRMgr.ini", "[main]\r\nDropEven=1\r\n");

@@ -30,6 +30,7 @@ struct VideoCase {
   double positionTolerance = 3;       // pixels between where the object is and where its motion puts it
   bool followObject = true;           // false: a frame too small to follow the object in
   int expectW = 0, expectH = 0;       // the output size, when rounding makes it differ from the request
+  std::string mediaLines;             // more MediaInfo.ini lines (key=value, CR LF between), before the last
 };
 
 // Where the picture goes: cropped, resized, then framed by the lit margins (in about even halves).

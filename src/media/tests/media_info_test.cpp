@@ -69,6 +69,29 @@ TEST(MediaInfoFile, TheTwentySixLinesInOrderJoinedByCrLfWithNoneAfterTheLast) {
             "MonHeight=1080\r\nMonFreq=60\r\nMonFreqD3D=59.94\r\nOptProfile=1280x720x24\r\nLightsZoom=1");
 }
 
+TEST(MediaInfoFile, ALighterMvToolsFormGoesBeforeTheLastLineAndOnlyTheChosenParts) {
+  struct Case {
+    int block, pel;
+    bool byBlock;
+    const char* lines;  // between OptProfile and LightsZoom
+  };
+  const Case cases[] = {
+      {0, 0, false, ""},
+      {32, 0, false, "MvBlockSize=32\r\n"},
+      {0, 1, false, "MvPel=1\r\n"},
+      {32, 1, true, "MvBlockSize=32\r\nMvPel=1\r\nMvByBlock=1\r\n"},
+  };
+  for (const Case& c : cases) {
+    MediaInfo m = Sample();
+    m.MvBlockSize = c.block;
+    m.MvPel = c.pel;
+    m.MvByBlock = c.byBlock;
+    const std::string text = MediaInfoText(m, "", "P");
+    EXPECT_NE(text.find(std::string("\r\nOptProfile=P\r\n") + c.lines + "LightsZoom=1"), std::string::npos) << text;
+    EXPECT_TRUE(text.size() > 12 && text.substr(text.size() - 12) == "LightsZoom=1") << text;
+  }
+}
+
 TEST(MediaInfoFile, NegativeIntegersAndEmptyStrings) {
   MediaInfo m;
   m.Xish = -4;

@@ -260,6 +260,91 @@ TEST_F(WatcherTest, ASlowVideoIsSetUpLighterStepByStepOnlyWithTheSwitchOn) {
   EXPECT_EQ(W().Session().lighterSteps, 0);
 }
 
+// A machine too slow for the profile's MVTools2 form is given lighter work before the video plays, from
+// the quick test's mark: the form's own steps first, then a smaller frame; the warning's steps go on from
+// there. The profile file stays as it is.
+TEST_F(WatcherTest, ASlowMachineGetsLighterMvToolsWorkBeforeTheVideoPlays) {
+  fs.AddDir(cfg.folders.program + "ProfileCfgAll");
+  fs.AddDir(cfg.folders.program + "Plugins");
+  fs.WriteFile(cfg.folders.program + "ProfileCfgAll\\MVAll",
+               "ExMulti;x\r\n-1;x;default\r\n-2:1;x\r\n-5:2;x\r\nExDwnResize;x\r\n-NO_PARAM;x;default\r\n-75;x\r\n");
+  fs.WriteFile(std::string(kRoot) + "Profiles\\1280x720@23.976", "[main]\r\nExMethod=ZirFlow2_Std\r\nExMulti=5:2:0\r\n");
+  const std::string profile = File("Profiles\\1280x720@23.976");
+  link.Add(Video());
+  Run(1500);  // played once with no mark: nothing is known of the machine yet
+  struct Case {
+    const char* what;
+    const char* mark;       // ZIRMgr.ini CPU_mark
+    bool module;            // the method's module in the Plugins folder
+    int resWidth, num;
+    const char* mediaLines; // between OptProfile and LightsZoom
+    const char* shown;      // the line on screen after the conversion; empty: none
+  };
+  const Case cases[] = {
+      {"a machine like the reference one: frames of whole blocks keep the frame and the ratio", "1240", false, 1280,
+       5, "MvBlockSize=32\r\nMvPel=1\r\nMvByBlock=1\r\n",
+       "Облегчено: blocks 32, pel 1, MBlockFps, 1280x720 (ExDwnResize=NO_PARAM), 5:2 (ExMulti=5:2:0)"},
+      {"a slower one: a smaller frame too", "400", false, 960, 5, "MvBlockSize=32\r\nMvPel=1\r\nMvByBlock=1\r\n",
+       "Облегчено: blocks 32, pel 1, MBlockFps, 960x544 (ExDwnResize=75), 5:2 (ExMulti=5:2:0)"},
+      {"a fast one keeps the profile", "35000", false, 1280, 5, "", ""},
+      {"no mark yet: nothing is known of the machine", "", false, 1280, 5, "", ""},
+      {"the module does the work, not MVTools2", "200", true, 1280, 5, "", ""},
+  };
+  for (const Case& c : cases) {
+    settings.Manager().WriteString("main", "CPU_mark", c.mark);
+    if (c.module) fs.WriteFile(cfg.folders.program + "Plugins\\zirflow2.dll", "MZ");
+    else fs.DeleteFile(cfg.folders.program + "Plugins\\zirflow2.dll");
+    view.osd.clear();
+    W().StopWatching();
+    Run(1500);
+    ASSERT_EQ(W().State(), WatchState::Playing) << c.what << LogText();
+    EXPECT_EQ(W().Session().media.ResWidth, c.resWidth) << c.what;
+    EXPECT_EQ(W().Session().media.num, c.num) << c.what;
+    const std::string media = File("Settings\\MediaInfo.ini");
+    EXPECT_NE(media.find(std::string("\r\nOptProfile=1280x720@23.976\r\n") + c.mediaLines + "LightsZoom="),
+              std::string::npos)
+        << c.what << "\n" << media;
+    const std::string report = AnsiToUtf8(File("Logs\\debuginfo.txt"));
+    bool shown = false;
+    for (const auto& osd : view.osd) shown = shown || (*c.shown && osd.first.find(c.shown) != std::string::npos);
+    if (*c.shown) {
+      EXPECT_TRUE(shown) << c.what << "\n" << (view.osd.empty() ? "" : view.osd.back().first);
+      EXPECT_NE(report.find("Облегчено под производительность компьютера: с профилем ожидалось"), std::string::npos)
+          << c.what << "\n" << report;
+      EXPECT_NE(report.find(std::string("выбрано: ") + (c.shown + std::string("Облегчено: ").size())),
+                std::string::npos)
+          << c.what << "\n" << report;
+      EXPECT_NE(LogText().find("RealTime: Не хватит производительности, видео настраивается легче: с профилем ожидалось"),
+                std::string::npos)
+          << c.what;
+    } else {
+      EXPECT_EQ(report.find("Облегчено"), std::string::npos) << c.what << "\n" << report;
+      for (const auto& osd : view.osd) EXPECT_EQ(osd.first.find("Облегчено"), std::string::npos) << c.what;
+    }
+  }
+  EXPECT_EQ(File("Profiles\\1280x720@23.976"), profile);
+
+  // The warning steps down from the work chosen for the machine, not from the profile: at 960x544 only the
+  // ratio is left.
+  fs.DeleteFile(cfg.folders.program + "Plugins\\zirflow2.dll");
+  settings.Manager().WriteString("main", "CPU_mark", "400");
+  settings.Manager().WriteString("main", "AutoLighten", "1");
+  W().StopWatching();
+  Run(1500);
+  ASSERT_EQ(W().Session().media.ResWidth, 960);
+  W().PlaybackTooSlow();
+  Run(1500);
+  ASSERT_EQ(W().State(), WatchState::Playing) << LogText();
+  EXPECT_EQ(W().Session().media.ResWidth, 960);
+  EXPECT_EQ(W().Session().media.num, 2);
+  EXPECT_EQ(W().Session().media.den, 1);
+  EXPECT_NE(LogText().find("AutoLighten: Не хватает производительности, видео настраивается легче: 960x544 (ExDwnResize=75), "
+                           "2:1 (ExMulti=2:1)"),
+            std::string::npos)
+      << LogText();
+  EXPECT_EQ(File("Profiles\\1280x720@23.976"), profile);
+}
+
 TEST_F(WatcherTest, TheRefreshRateQuestionSuspendsOnNoWithTheTimersOff) {
   Ini("ChkDeltaFPS=5\r\n");
   link.Add(Video());
