@@ -83,7 +83,7 @@ TEST(UpdateReply, Verdicts) {
       {Reply("abcd"), own, update::kFailed, "abcd", ""},
       {Reply(""), own, update::kFailed, "", ""},
       // Chunked: the size line goes, the body's own line breaks stay.
-      {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n9\r\n3.1.9\n\n1.2\r\n0\r\n\r\n", own, update::kNewer,
+      {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\na\r\n3.1.9\n\n1.2\r\n0\r\n\r\n", own, update::kNewer,
        "3.1.9", ""},
       // Everything after the first CR is ignored.
       {Reply("3.1.9\n\n1.3\rjunk"), own, update::kNewer, "3.1.9", "1.3"},

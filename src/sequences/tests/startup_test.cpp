@@ -241,7 +241,7 @@ TEST_F(StartupTest, PreviousErrorsAreShownAndOffered) {
   ASSERT_EQ(host.opened.size(), 1u);
   EXPECT_EQ(host.opened[0], kRoot + "Logs\\LastErrorLog.txt");
   ASSERT_EQ(boxes.shown.size(), 1u);
-  EXPECT_EQ(boxes.shown[0].rfind("В журнале предыдущего сеанса работы ZIR-менеджера зарегистрированы ошибки. ", 0), 0u);
+  EXPECT_EQ(boxes.shown[0].rfind("В журнале предыдущего сеанса работы ZIR-менеджера зарегистрированы ошибки.", 0), 0u);
   // This build names no forum: the box tells of the errors and asks nothing, and no page opens.
   EXPECT_EQ(boxes.shown[0].find("форум"), std::string::npos) << boxes.shown[0];
   EXPECT_EQ(boxes.flags[0] & 0xF, mb::kOk);
