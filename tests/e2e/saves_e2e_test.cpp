@@ -77,7 +77,7 @@ class SavesE2E : public PlaybackE2E {
     EXPECT_NE(told.find("hotkey.ini"), std::string::npos) << told;
     EXPECT_EQ(bench.Robot({"wait", "--class", kHotKeys, "--visible"}).exitCode, 0);  // still open
     EXPECT_EQ(File("hotkey.ini"), kHotKeyLine);
-    EXPECT_NE(bench.Log().find("hotkey.ini: 1008=1|CTRL+SHIFT+X"), std::string::npos) << bench.Log();
+    EXPECT_NE(bench.Log().find("was not stored in C:\\users\\"), std::string::npos) << bench.Log();
     EXPECT_EQ(bench.Robot({"msgbox-press", "Отмена", "--class", kHotKeys}).exitCode, 0);
     EXPECT_EQ(bench.Robot({"wait-gone", "--class", kHotKeys, "--visible", "--timeout", "10000"}).exitCode, 0);
 
