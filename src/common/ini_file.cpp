@@ -228,9 +228,13 @@ bool IniFile::Commit(IniText next) {
   if (fs_.IsReadOnly(path_)) {
     if (!readOnlyNoted_) readOnlyNotice_->ReadOnlyFile(path_);
     readOnlyNoted_ = true;
+    ++failedWrites_;
     return false;
   }
-  if (!fs_.ReplaceFile(path_, next.Bytes())) return false;
+  if (!fs_.ReplaceFile(path_, next.Bytes())) {
+    ++failedWrites_;
+    return false;
+  }
   text_ = std::move(next);
   stamp_ = fs_.Stamp(path_);
   return true;

@@ -84,6 +84,9 @@ class IniFile {
   // A file with the read-only attribute is never written: each write returns false and the notice hears
   // of the first refusal, so the user learns once why a setting does not stick.
   void SetReadOnlyNotice(ReadOnlyNotice& notice) { readOnlyNotice_ = &notice; }
+  // How many writes this file refused so far (read-only, a full disk, any failed replace): a caller that
+  // acts for the user compares it before and after, to tell the user of a change that was not kept.
+  uint64_t FailedWrites() const { return failedWrites_; }
 
  private:
   const IniText& Load();
@@ -95,6 +98,7 @@ class IniFile {
   bool loaded_ = false;
   ReadOnlyNotice* readOnlyNotice_ = NullPort<NullReadOnlyNotice>();
   bool readOnlyNoted_ = false;
+  uint64_t failedWrites_ = 0;
 };
 
 }  // namespace zir

@@ -216,7 +216,7 @@ int ManagerApp::Run(HINSTANCE instance) {
   about.date = state_.exeDate;
   about.years = "2009-2026";
   about.authors = "Authors: ZIR-Team";
-  about.link = kSupportForumUrl;
+  about.link = SupportForumUrl();  // empty in a build that names no web site
   windows_.SetAbout(about, state_.effectiveScale);
   return windows_.RunMessageLoop();
 }

@@ -10,14 +10,6 @@ namespace {
 
 constexpr int64_t kDayMs = 24LL * 3600 * 1000;
 
-// Drops the text up to and including the first `sep`; false when there is none.
-bool DropThrough(std::string& s, std::string_view sep) {
-  size_t at = s.find(sep);
-  if (at == std::string::npos) return false;
-  s.erase(0, at + sep.size());
-  return true;
-}
-
 // The first "\n"-separated line, removed from `s`.
 std::string TakeLine(std::string& s) {
   size_t at = s.find('\n');
@@ -37,7 +29,30 @@ int CompareGroup(std::string_view a, std::string_view b) {
   return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
+bool IsDigitText(std::string_view t) {
+  if (t.empty()) return false;
+  for (char c : t)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// Server bytes quoted in the log: control characters shown as '?', cut to a short text.
+std::string Quoted(std::string_view t) {
+  std::string out;
+  for (char c : t.substr(0, 40)) out += (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) ? '?' : c;
+  return "\"" + out + (t.size() > 40 ? "...\"" : "\"");
+}
+
 }  // namespace
+
+std::string UpdateServer::Authority() const { return port == 80 ? host : host + ":" + std::to_string(port); }
 
 bool ParseUpdateServer(std::string_view text, UpdateServer& out) {
   std::string t = Trim(text);
@@ -57,10 +72,11 @@ bool ParseUpdateServer(std::string_view text, UpdateServer& out) {
   return true;
 }
 
-std::vector<std::string> UpdateRequestWrites(const std::string& host, const std::string& userId,
+std::vector<std::string> UpdateRequestWrites(const UpdateServer& server, const std::string& userId,
                                              const std::string& ownVersion) {
-  return {"GET http://" + host + "/get-version" + ".php?id=" + userId + "&ver=" + ownVersion + " HTTP/1.1\r\n",
-          "User-Agent: KOL-HTTP\r\n", "Host: http://" + host + "\r\n", "\r\n"};
+  const std::string authority = server.Authority();
+  return {"GET http://" + authority + "/get-version" + ".php?id=" + userId + "&ver=" + ownVersion + " HTTP/1.1\r\n",
+          "User-Agent: KOL-HTTP\r\n", "Host: " + authority + "\r\n", "\r\n"};
 }
 
 bool IsVersionText(std::string_view v) {
@@ -87,14 +103,107 @@ int CompareVersions(std::string_view a, std::string_view b) {
   return 0;
 }
 
-UpdateVerdict EvaluateUpdateReply(const std::string& buffer, const InstalledVersions& installed) {
+HttpReply ReadHttpReply(const std::string& buffer, bool closed) {
+  HttpReply r;
+  auto refuse = [&r](std::string why) {
+    r.status = HttpReply::Refused;
+    r.problem = std::move(why);
+    r.body.clear();
+    return r;
+  };
+  // The status line: "HTTP/1.x 200 reason". A "200 OK" anywhere else (a header's value) means nothing.
+  const size_t lineEnd = buffer.find("\r\n");
+  if (lineEnd == std::string::npos) return closed ? refuse("no status line " + Quoted(buffer)) : r;
+  const std::string_view status(buffer.data(), lineEnd);
+  const size_t blank = status.find(' ');
+  if (!StartsWith(status, "HTTP/") || blank == std::string::npos || status.size() < blank + 4 ||
+      !IsDigitText(status.substr(blank + 1, 3)) || (status.size() > blank + 4 && status[blank + 4] != ' '))
+    return refuse("not an HTTP status line " + Quoted(status));
+  if (status.substr(blank + 1, 3) != "200") return refuse("status " + std::string(status.substr(blank + 1, 3)));
+
+  const size_t headersEnd = buffer.find("\r\n\r\n", lineEnd);
+  if (headersEnd == std::string::npos) return closed ? refuse("no end of headers") : r;
+  std::string length;
+  bool chunked = false;
+  for (size_t at = lineEnd + 2; at < headersEnd + 2;) {
+    const size_t next = buffer.find("\r\n", at);
+    const std::string_view line(buffer.data() + at, next - at);
+    at = next + 2;
+    const size_t colon = line.find(':');
+    if (colon == std::string::npos) return refuse("header line without a name " + Quoted(line));
+    const std::string name = ToLowerAscii(Trim(line.substr(0, colon)));
+    const std::string value = Trim(line.substr(colon + 1));
+    if (name == "content-length") {
+      if (!IsDigitText(value)) return refuse("Content-Length " + Quoted(value));
+      if (!length.empty() && length != value) return refuse("two Content-Length values");
+      length = value;
+    } else if (name == "transfer-encoding") {
+      if (ToLowerAscii(value) != "chunked") return refuse("transfer coding " + Quoted(value));
+      chunked = true;
+    }
+  }
+  if (chunked && !length.empty()) return refuse("both Content-Length and chunked");
+  const size_t bodyAt = headersEnd + 4;
+  const size_t arrived = buffer.size() - bodyAt;
+
+  if (!length.empty()) {
+    size_t want = 0;
+    for (char c : length) {
+      want = want * 10 + static_cast<size_t>(c - '0');
+      if (want > update::kMaxReplyBytes) return refuse("Content-Length " + Quoted(length) + " is more than a reply may have");
+    }
+    if (arrived < want) return closed ? refuse("body shorter than its Content-Length") : r;
+    r.status = HttpReply::Complete;
+    r.body = buffer.substr(bodyAt, want);
+    return r;
+  }
+
+  if (chunked) {
+    std::string body;
+    for (size_t at = bodyAt;;) {
+      const size_t sizeEnd = buffer.find("\r\n", at);
+      if (sizeEnd == std::string::npos) return closed ? refuse("chunked body without its last chunk") : r;
+      std::string_view sizeText(buffer.data() + at, sizeEnd - at);
+      sizeText = sizeText.substr(0, sizeText.find(';'));  // a chunk extension
+      while (!sizeText.empty() && (sizeText.back() == ' ' || sizeText.back() == '\t')) sizeText.remove_suffix(1);
+      size_t size = 0;
+      if (sizeText.empty()) return refuse("chunk size " + Quoted(sizeText));
+      for (char c : sizeText) {
+        const int d = HexDigit(c);
+        if (d < 0) return refuse("chunk size " + Quoted(sizeText));
+        size = size * 16 + static_cast<size_t>(d);
+        if (size > update::kMaxReplyBytes) return refuse("chunk size " + Quoted(sizeText) + " is more than a reply may have");
+      }
+      at = sizeEnd + 2;
+      if (size == 0) {
+        // Trailer lines up to an empty one end the body.
+        for (;;) {
+          const size_t end = buffer.find("\r\n", at);
+          if (end == std::string::npos) return closed ? refuse("chunked body without its end") : r;
+          if (end == at) break;
+          at = end + 2;
+        }
+        r.status = HttpReply::Complete;
+        r.body = std::move(body);
+        return r;
+      }
+      if (buffer.size() < at + size + 2) return closed ? refuse("chunk shorter than its size") : r;
+      if (buffer.compare(at + size, 2, "\r\n") != 0) return refuse("chunk without its line end");
+      body.append(buffer, at, size);
+      at += size + 2;
+    }
+  }
+
+  // Neither header: the body ends where the server closes.
+  if (!closed) return r;
+  r.status = HttpReply::Complete;
+  r.body = buffer.substr(bodyAt);
+  return r;
+}
+
+UpdateVerdict EvaluateUpdateBody(const std::string& whole, const InstalledVersions& installed) {
   UpdateVerdict v;
-  std::string body = buffer;
-  DropThrough(body, "\r\n\r\n");
-  if (body.size() > 2 && EndsWith(body, "\r\n")) body.resize(body.size() - 2);
-  DropThrough(body, "\r\n");  // a chunk-size line
-  if (StartsWith(body, "\r\n")) body.erase(0, 2);
-  body = body.substr(0, body.find('\r'));
+  std::string body = whole.substr(0, whole.find('\r'));
 
   v.managerVersion = TakeLine(body);
   // "3.1.6" is what the server answers when it has nothing to offer. Anything that is not a version
@@ -120,19 +229,12 @@ UpdateVerdict EvaluateUpdateReply(const std::string& buffer, const InstalledVers
   return v;
 }
 
-bool ReplyComplete(const std::string& buffer) {
-  size_t end = buffer.find("\r\n\r\n");
-  if (end == std::string::npos) return false;
-  std::string headers = ToLowerAscii(buffer.substr(0, end + 2));
-  size_t body = end + 4;
-  size_t at = headers.find("\r\ncontent-length:");
-  if (at != std::string::npos) {
-    int64_t length = ParseIntLenient(headers.substr(at + 17));
-    return length >= 0 && buffer.size() - body >= static_cast<uint64_t>(length);
-  }
-  if (headers.find("\r\ntransfer-encoding: chunked") != std::string::npos)
-    return EndsWith(buffer, "\r\n0\r\n\r\n") || buffer.compare(body, std::string::npos, "0\r\n\r\n") == 0;
-  return false;
+UpdateVerdict EvaluateUpdateReply(const std::string& buffer, const InstalledVersions& installed) {
+  const HttpReply reply = ReadHttpReply(buffer, true);
+  if (reply.status == HttpReply::Complete) return EvaluateUpdateBody(reply.body, installed);
+  UpdateVerdict failed;
+  failed.state = update::kFailed;
+  return failed;
 }
 
 NewVersionTexts MakeNewVersionTexts(const UpdateVerdict& v, const Translator& tr) {
@@ -177,6 +279,13 @@ void UpdateChecker::Start(bool forced) {
     return;
   }
   if (socket_.Connected()) socket_.Disconnect();
+  open_ = false;
+  if (!cfg_.server.Configured()) {
+    // This build names no update server: nothing leaves the machine.
+    Line("сервер обновлений не задан, запрос не отправлен");
+    Announce();
+    return;
+  }
   int64_t now = clock_.LocalMs();
   int64_t last = 0;
   if (!dates_.Parse(ini_.ReadString("main", "LastSuccessCheckDate", ""), last)) last = now - 2 * kDayMs;
@@ -191,11 +300,16 @@ void UpdateChecker::Start(bool forced) {
   received_ = 0;
   state_ = update::kNothing;
   verdict_ = UpdateVerdict{};
-  if (!socket_.Connect(cfg_.server.host, cfg_.server.port)) OnError(0, T("не удалось соединиться с сервером"));
+  if (!socket_.Connect(cfg_.server.host, cfg_.server.port)) {
+    OnError(0, T("не удалось соединиться с сервером"));
+    return;
+  }
+  open_ = true;
+  socket_.StartTimeLimit(update::kCheckLimitMs);
 }
 
 void UpdateChecker::OnConnect() {
-  for (const std::string& w : UpdateRequestWrites(cfg_.server.host, cfg_.userId, cfg_.installed.manager))
+  for (const std::string& w : UpdateRequestWrites(cfg_.server, cfg_.userId, cfg_.installed.manager))
     socket_.Send(w);
   if (!quiet_) log_.ResetInterval();
 }
@@ -211,6 +325,7 @@ void UpdateChecker::OnRead() {
       log_.Line("Updates: " + T("ответ сервера слишком длинный, соединение прервано"));
       log_.ResetInterval();
       socket_.Disconnect();
+      open_ = false;
       if (quiet_) {
         Announce();
         return;
@@ -223,15 +338,15 @@ void UpdateChecker::OnRead() {
       return;
     }
   }
-  if (quiet_ || !ReplyComplete(buffer_)) return;
-  Evaluate();
+  if (quiet_ || state_ == update::kNewer || state_ == update::kUpToDate) return;
+  const HttpReply reply = ReadHttpReply(buffer_, false);
+  if (reply.status == HttpReply::Refused) Refuse(reply.problem);
+  else if (reply.status == HttpReply::Complete) Evaluate(reply);
 }
 
-void UpdateChecker::Evaluate() {
-  if (buffer_.find("200 OK") == std::string::npos) return;
+void UpdateChecker::Evaluate(const HttpReply& reply) {
   if (state_ == update::kNewer || state_ == update::kUpToDate) return;
-
-  verdict_ = EvaluateUpdateReply(buffer_, cfg_.installed);
+  verdict_ = EvaluateUpdateBody(reply.body, cfg_.installed);
   state_ = verdict_.state;
   if (state_ == update::kFailed) return;
   // Only a reply that parsed counts as a successful check.
@@ -243,6 +358,18 @@ void UpdateChecker::Evaluate() {
   }
 }
 
+// A reply that can never be judged: the check ends here, as after a socket error.
+void UpdateChecker::Refuse(const std::string& problem) {
+  Line("ответ сервера не принят", ": " + problem);
+  lastError_ = T("ответ сервера не принят") + ": " + problem;
+  state_ = update::kFailed;
+  ReportError();
+  userInitiated_ = false;
+  socket_.Disconnect();
+  open_ = false;
+  Announce();
+}
+
 void UpdateChecker::OnError(int code, const std::string& text) {
   (void)code;
   lastError_ = text;
@@ -251,13 +378,24 @@ void UpdateChecker::OnError(int code, const std::string& text) {
   ReportError();
   userInitiated_ = false;
   socket_.Disconnect();
+  open_ = false;
   // The socket reports no close after an error: the check ends here.
   Announce();
 }
 
 void UpdateChecker::OnClose() {
+  open_ = false;
   if (!quiet_) {
-    Evaluate();  // a reply without a length ends here
+    if (state_ == update::kNothing) {
+      // A reply without a length ends here.
+      const HttpReply reply = ReadHttpReply(buffer_, true);
+      if (reply.status == HttpReply::Complete) {
+        Evaluate(reply);
+      } else {
+        Line("ответ сервера не принят", ": " + reply.problem);
+        state_ = update::kFailed;
+      }
+    }
     Line("соединение закрыто", "\r\n");
     if (state_ == update::kNothing || state_ == update::kFailed) {
       lastError_ = T("Неизвестная ошибка, см. Журнал последнего запуска");
@@ -266,6 +404,17 @@ void UpdateChecker::OnClose() {
     userInitiated_ = false;
   }
   if (state_ != update::kNewer) Announce();
+}
+
+void UpdateChecker::OnTimeLimit() {
+  if (!open_) return;
+  if (state_ == update::kNewer || state_ == update::kUpToDate) {
+    // Judged already; the server only kept the connection open.
+    socket_.Disconnect();
+    OnClose();
+    return;
+  }
+  OnError(0, T("сервер не ответил за отведенное время"));
 }
 
 void UpdateChecker::ReportError() {

@@ -21,19 +21,27 @@ constexpr uint8_t kNothing = 0, kNewer = 1, kUpToDate = 2, kFailed = 3;
 // Replies are a few lines; a server that sends more than this is cut off.
 constexpr size_t kMaxReplyBytes = 8192;
 constexpr size_t kReadBlock = 2048;
+// The whole check, from the connect to the last byte: a server that stays silent or trickles bytes is
+// given up after this.
+constexpr int kCheckLimitMs = 15000;
 }  // namespace update
 
 // Where the request goes: the build's update server, or the `UpdateHost` key of ZIRMgr.ini ("host" or
-// "host:port", for a mirror or a test server).
+// "host:port", for a mirror or a test server). A build configured without an update server has an empty
+// host: nothing is sent then.
 struct UpdateServer {
   std::string host;
   int port = 80;
+  bool Configured() const { return !host.empty(); }
+  // "host", or "host:port" for a port other than 80: the authority the request names.
+  std::string Authority() const;
 };
 // False (and `out` untouched) for an empty host, a port that is not 1..65535, or blanks inside.
 bool ParseUpdateServer(std::string_view text, UpdateServer& out);
 
-// The request, as the four separate writes the server expects.
-std::vector<std::string> UpdateRequestWrites(const std::string& host, const std::string& userId,
+// The request, as the four separate writes the server expects; the Host header names the server as host
+// and port, without a scheme.
+std::vector<std::string> UpdateRequestWrites(const UpdateServer& server, const std::string& userId,
                                              const std::string& ownVersion);
 
 // -1, 0 or 1 comparing dotted version numbers group by group ("3.1.10" > "3.1.9", "3.1" == "3.1.0").
@@ -53,15 +61,28 @@ struct InstalledVersions {
   std::string plugin;
 };
 
-// The verdict on a reply buffer that holds "200 OK": the body (after the headers, without a chunk-size
-// line) gives the manager's version on its first line and RIZevedu's on its third. A version is new only
-// when it is numerically greater than the installed one; "3.1.6" is the server's word for "nothing new".
-UpdateVerdict EvaluateUpdateReply(const std::string& buffer, const InstalledVersions& installed);
+// The HTTP reply read so far. Only the status line decides the status; the body is exactly Content-Length
+// bytes, or the chunks up to the last (zero) chunk, or, with neither header, what came before the server
+// closed. Bytes after the body are not part of it.
+struct HttpReply {
+  enum Status { Incomplete, Complete, Refused };
+  Status status = Incomplete;
+  std::string body;     // the body's content (chunks joined), when complete
+  std::string problem;  // why a reply was refused (for the log)
+};
+// `closed`: the server has closed the connection, so nothing more will come. Refused: a status other than
+// 200, a status line that is no HTTP status line, headers that never end, a Content-Length that is not a
+// number of bytes (or above update::kMaxReplyBytes), a chunk size that is no hexadecimal number (a
+// negative one included), a chunk without its line end, a transfer coding other than chunked, or both
+// length headers at once.
+HttpReply ReadHttpReply(const std::string& buffer, bool closed);
 
-// Whether the reply in `buffer` is all there: its headers ended and its body as long as Content-Length
-// says, or a chunked body's last chunk arrived. A reply without either ends when the server closes.
-// Judging a reply before then would take "9.9" of "9.9.9" for the version.
-bool ReplyComplete(const std::string& buffer);
+// The verdict on a reply body: the manager's version on its first line and RIZevedu's on its third (the
+// lines end at the first CR). A version is new only when it is numerically greater than the installed
+// one; "3.1.6" is the server's word for "nothing new".
+UpdateVerdict EvaluateUpdateBody(const std::string& body, const InstalledVersions& installed);
+// The verdict on a whole reply as the server closed it: failed unless it is a complete 200 reply.
+UpdateVerdict EvaluateUpdateReply(const std::string& buffer, const InstalledVersions& installed);
 
 // The new-version window's texts for a verdict of state 1 (translated).
 struct NewVersionTexts {
@@ -78,8 +99,11 @@ class UpdateSocket {
   virtual void Send(const std::string& bytes) = 0;
   // What has arrived, at most `max` bytes; empty when nothing waits.
   virtual std::string Receive(size_t max) = 0;
+  // Also ends the time limit.
   virtual void Disconnect() = 0;
   virtual bool Connected() const = 0;
+  // Reports OnTimeLimit once `ms` have passed, unless Disconnect came first.
+  virtual void StartTimeLimit(int ms) = 0;
 };
 
 // What the check shows or starts; the user interface implements it.
@@ -120,6 +144,8 @@ class UpdateChecker {
   void OnRead();
   void OnError(int code, const std::string& text);
   void OnClose();
+  // The check's time ran out: a reply not judged yet is a failure.
+  void OnTimeLimit();
 
   uint8_t State() const { return state_; }
   bool Quiet() const { return quiet_; }
@@ -131,7 +157,8 @@ class UpdateChecker {
   void Line(const std::string& ru, const std::string& tail = "");
   void ReportError();
   void Announce();  // the announcement check, once per check
-  void Evaluate();
+  void Evaluate(const HttpReply& reply);
+  void Refuse(const std::string& problem);
 
   UpdateSocket& socket_;
   IniFile& ini_;
@@ -145,6 +172,7 @@ class UpdateChecker {
   bool quiet_ = true;
   bool userInitiated_ = false;
   bool announced_ = false;
+  bool open_ = false;  // a connection of this check is up or being made
   size_t received_ = 0;
   std::string buffer_;
   UpdateVerdict verdict_;

@@ -1,12 +1,13 @@
 #include "sequences/startup.h"
 
 #include "app/settings_catalogue.h"
+#include "app/web_pages.h"
 #include "common/codepage.h"
 #include "common/text.h"
 
 namespace zir {
 
-const char kSupportForumUrl[] = "http://forum.zir-team.com/";
+std::string SupportForumUrl() { return BuildWebPage(WebPage::Forum); }
 
 namespace {
 const char kZirKey[] = "Software\\ZIR-Team\\ZIR";
@@ -81,9 +82,12 @@ void Startup::SeedFolders() {
   }
 }
 
-std::string Startup::ErrorLogQuestion(const Translator& tr) {
+std::string Startup::ErrorLogQuestion(const Translator& tr, const std::string& forum) {
+  if (forum.empty())
+    return tr.Tr("В журнале предыдущего сеанса работы ZIR-менеджера зарегистрированы ошибки.") + "\r\n" +
+           tr.Tr("Окно с журналом Вы видите на экране") + ": LastErrorLog.txt";
   return tr.Tr("В журнале предыдущего сеанса работы ZIR-менеджера зарегистрированы ошибки.") + " " +
-         tr.Tr("Рекомендуется сообщить о них разработчикам на форум поддержки ZIR: ") + kSupportForumUrl + "\r\n" +
+         tr.Tr("Рекомендуется сообщить о них разработчикам на форум поддержки ZIR: ") + forum + "\r\n" +
          tr.Tr("Вам нужно найти подходящую тему на форуме, скопировать туда содержимое журнала и описать "
                "подробности ошибки.") +
          "\r\n" + tr.Tr("Окно с журналом Вы видите на экране") + ": LastErrorLog.txt" + "\r\n\r\n" +
@@ -158,8 +162,10 @@ bool Startup::Run() {
     std::string errPath = st_.folders.Logs() + "LastErrorLog.txt";
     fs_.WriteFile(errPath, Utf8ToAnsi(st_.previousLog));
     host_.OpenInNotepad(errPath);
-    int answer = boxes_.Show(ErrorLogQuestion(tr_), mb::kYesNo | mb::kIconExclamation | mb::kTopmost);
-    if (answer == mb::kIdYes) host_.OpenUrl(kSupportForumUrl);
+    const std::string forum = SupportForumUrl();
+    const unsigned buttons = forum.empty() ? mb::kOk : mb::kYesNo;
+    int answer = boxes_.Show(ErrorLogQuestion(tr_, forum), buttons | mb::kIconExclamation | mb::kTopmost);
+    if (!forum.empty() && answer == mb::kIdYes) host_.OpenUrl(forum);
   }
   // The watcher's idle values and the processor.
   Line("очистка папки Logs");

@@ -71,7 +71,8 @@ struct StartupPorts {
   Zuvadavovad* light = NullPort<NullZuvadavovad>();
 };
 
-extern const char kSupportForumUrl[];
+// The support forum's address: "" in a build that names no web site (app/web_pages.h).
+std::string SupportForumUrl();
 
 class Startup : private ReadOnlyNotice {
  public:
@@ -82,7 +83,9 @@ class Startup : private ReadOnlyNotice {
 
   // Pieces, public for tests.
   bool LocateFolders();
-  static std::string ErrorLogQuestion(const Translator& tr);
+  // The errors of the previous run, with the offer to report them on `forum`; without a forum, only the
+  // notice (the box then asks nothing).
+  static std::string ErrorLogQuestion(const Translator& tr, const std::string& forum);
 
  private:
   // A settings file the user marked read-only: said once in the log.

@@ -30,14 +30,21 @@ std::optional<size_t> FirstDuplicate(const std::vector<HotKeyFormRow>& rows);
 // The warning naming both rows, in table order.
 std::string DuplicateWarning(const std::vector<HotKeyFormRow>& rows, size_t a, size_t b, const Translator& tr);
 
+// What a save of the hot-key window did: the rows as they now stand (keys upper-cased), and, when
+// hotkey.ini refused a row, the message that tells the user so (the window then stays open).
+struct HotKeySave {
+  std::vector<HotKeyFormRow> rows;
+  std::string failure;
+};
+
 // What the hot-key window reads and saves through; the tray implements it.
 class HotKeyEditor {
  public:
   virtual ~HotKeyEditor() = default;
   virtual std::vector<HotKeyFormRow> FormRows() = 0;
-  // Writes each row whose key field gives a key into hotkey.ini and registers it again; the rows come back
-  // as they now stand (keys upper-cased).
-  virtual std::vector<HotKeyFormRow> SaveForm(const std::vector<HotKeyFormRow>& rows) = 0;
+  // Writes each row whose key field gives a key into hotkey.ini and registers it again. A row the file
+  // refuses, and the rows after it, keep their former keys, in the file and in force.
+  virtual HotKeySave SaveForm(const std::vector<HotKeyFormRow>& rows) = 0;
 };
 
 }  // namespace zir

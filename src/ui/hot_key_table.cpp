@@ -114,14 +114,16 @@ void HotKeySet::UnregisterPlaybackKeys() {
   }
 }
 
-void HotKeySet::Save(IniFile& ini, size_t row, const HotKeyRow& entry) {
-  if (row >= kHotKeyCount) return;
-  HotKeyRow& e = table_[row];
-  e.enabled = entry.enabled;
-  e.modifiers = entry.modifiers;
-  e.key = static_cast<uint8_t>(ToUpperAscii(std::string(1, static_cast<char>(entry.key)))[0]);
-  ini.WriteString(kMain, std::to_string(e.id), FormatHotKeyValue(e));
+bool HotKeySet::Save(IniFile& ini, size_t row, const HotKeyRow& entry) {
+  if (row >= kHotKeyCount) return false;
+  HotKeyRow next = table_[row];
+  next.enabled = entry.enabled;
+  next.modifiers = entry.modifiers;
+  next.key = static_cast<uint8_t>(ToUpperAscii(std::string(1, static_cast<char>(entry.key)))[0]);
+  if (!ini.WriteString(kMain, std::to_string(next.id), FormatHotKeyValue(next))) return false;
+  table_[row] = next;
   Apply(row);
+  return true;
 }
 
 }  // namespace zir

@@ -67,8 +67,10 @@ class HotKeySet {
   // Smoothing started: entries 3 to 12 read again and registered.
   void RegisterPlaybackKeys(IniFile& hotkeyIni) { Load(hotkeyIni, kFirstPlaybackHotKey); }
   void UnregisterPlaybackKeys();
-  // The window saved a row: stored, written and registered again.
-  void Save(IniFile& hotkeyIni, size_t row, const HotKeyRow& entry);
+  // The window saved a row: written, then taken into the table and registered again. False when the
+  // file refused the write: the row then stays as it was, so nothing holds in memory that the next start
+  // would not read back.
+  bool Save(IniFile& hotkeyIni, size_t row, const HotKeyRow& entry);
   const std::array<HotKeyRow, kHotKeyCount>& Table() const { return table_; }
   bool Registered(size_t row) const { return registered_[row]; }
 

@@ -129,11 +129,22 @@ void Language::LogLine(const std::string& text) {
   if (log_) log_->Line(text);
 }
 
+bool IsLanguageFileName(std::string_view name) {
+  if (name.find_first_of("\\/:") != std::string_view::npos) return false;
+  return name.find("..") == std::string_view::npos;
+}
+
 bool Language::Load(const std::string& fileName) {
   entries_.clear();
   first_.clear();
   fileName_ = fileName;
   if (Trim(fileName).empty()) return false;
+  if (!IsLanguageFileName(fileName)) {
+    // A name with a folder part would read a file outside Language\ as a translation table.
+    LogLine("Language file name refused, it has a path part: " + fileName + "; the texts stay in Russian");
+    fileName_ = kLanguageRussian;
+    return false;
+  }
   std::string path = JoinPath(dir_, fileName);
   std::string bytes;
   if (fs_.Stamp(path).size > kMaxFileBytes) {

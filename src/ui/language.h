@@ -38,6 +38,9 @@ bool IsLanguageHeader(std::string_view firstLine);
 // The entries of a language file's bytes, in file order. Source texts written in code page 1251 instead of
 // UTF-8 are understood as well, and translations that are not UTF-8 are taken in the ANSI code page.
 std::vector<LanguageEntry> ParseLanguageText(std::string_view bytes);
+// Whether a name can be a file of the Language folder: no folder separator, drive or stream colon, and no
+// "..". Anything else would name a file elsewhere.
+bool IsLanguageFileName(std::string_view name);
 // Cuts UTF-8 text to at most `limit` bytes without splitting a character.
 std::string CutUtf8(std::string text, std::size_t limit);
 

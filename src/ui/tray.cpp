@@ -17,6 +17,7 @@ const char kInterfaceMenu[] = "Интерфейс";
 const char kStereoMenu[] = "Стерео режим (3D)";
 constexpr int kFirstCommandId = 100;
 constexpr unsigned kErrorBox = 0x10;  // OK, error icon
+const char kCheckTheFile[] = "Проверьте, что файл не защищен от записи и на диске есть место.";
 
 MenuNode SeparatorNode() {
   MenuNode n;
@@ -329,7 +330,33 @@ void Tray::Command(int id) {
   if (!node) return;
   const MenuNode chosen = *node;  // the handlers rebuild shown_
   const MenuNode parentCopy = parent ? *parent : MenuNode{};
+  const SaveWatch before = WatchSaves();
   Run(chosen, parent ? &parentCopy : nullptr);
+  TellUnsaved(before);
+}
+
+// --- changes the settings files did not keep ---
+
+Tray::SaveWatch Tray::WatchSaves() {
+  return {p_.settings.Settings().FailedWrites(), p_.settings.Manager().FailedWrites(),
+          p_.settings.Defaults().FailedWrites()};
+}
+
+// A change the user asked for that a settings file refused (read-only, a full disk) would be lost at the
+// next start, or at once: the user is told which file, not only the log.
+void Tray::TellUnsaved(const SaveWatch& before) {
+  const SaveWatch now = WatchSaves();
+  std::string files;
+  auto add = [&](uint64_t was, uint64_t is, IniFile& file) {
+    if (is == was) return;
+    files += "\r\n" + file.Path();
+    p_.log.Line(T("Изменение не сохранено: не удалось записать файл") + " " + file.Path());
+  };
+  add(before.settings, now.settings, p_.settings.Settings());
+  add(before.manager, now.manager, p_.settings.Manager());
+  add(before.defaults, now.defaults, p_.settings.Defaults());
+  if (files.empty()) return;
+  p_.boxes.Show(T("Изменение не сохранено: не удалось записать файл") + files + "\r\n" + T(kCheckTheFile), kErrorBox);
 }
 
 // --- hot keys ---
@@ -342,7 +369,8 @@ IniFile& Tray::HotKeyIni() {
 
 std::vector<HotKeyFormRow> Tray::FormRows() { return FormRowsOf(hotKeys_.Table(), p_.language); }
 
-std::vector<HotKeyFormRow> Tray::SaveForm(const std::vector<HotKeyFormRow>& rows) {
+HotKeySave Tray::SaveForm(const std::vector<HotKeyFormRow>& rows) {
+  HotKeySave saved;
   for (size_t i = 0; i < rows.size() && i < kHotKeyCount; ++i) {
     const std::optional<uint8_t> key = KeyOfField(rows[i].key);
     if (!key) continue;  // an empty or unusable key field keeps the row as it was
@@ -350,11 +378,19 @@ std::vector<HotKeyFormRow> Tray::SaveForm(const std::vector<HotKeyFormRow>& rows
     e.enabled = rows[i].enabled ? 1 : 0;
     e.modifiers = static_cast<uint8_t>(rows[i].modifiers);
     e.key = *key;
-    hotKeys_.Save(HotKeyIni(), i, e);
+    if (!hotKeys_.Save(HotKeyIni(), i, e)) {
+      // The file refused the row: it and the rows after it keep their keys, on disk and in force.
+      p_.log.Line("hotkey.ini: " + std::to_string(e.id) + "=" + FormatHotKeyValue(e) + " was not stored in " +
+                  HotKeyIni().Path());
+      saved.failure = T("Горячие клавиши не сохранены: не удалось записать файл") + "\r\n" + HotKeyIni().Path() +
+                      "\r\n" + T(kCheckTheFile);
+      break;
+    }
   }
   // The playback keys act only while smoothing: a save outside it leaves them unregistered.
   if (!playbackKeys_) hotKeys_.UnregisterPlaybackKeys();
-  return FormRows();
+  saved.rows = FormRows();
+  return saved;
 }
 
 void Tray::Register() {
@@ -368,6 +404,12 @@ void Tray::Register() {
 }
 
 void Tray::OnHotKey(int id) {
+  const SaveWatch before = WatchSaves();
+  RunHotKey(id);
+  TellUnsaved(before);
+}
+
+void Tray::RunHotKey(int id) {
   using namespace hotkey;
   switch (id) {
     case kToggleManager: ports_.commands->StopOrResume(); break;

@@ -76,7 +76,7 @@ class Tray : public PlaybackView, public TrayMenu, public HotKeys, public HotKey
   void Register() override;
   // HotKeyEditor: the hot-key window's rows and its save.
   std::vector<HotKeyFormRow> FormRows() override;
-  std::vector<HotKeyFormRow> SaveForm(const std::vector<HotKeyFormRow>& rows) override;
+  HotKeySave SaveForm(const std::vector<HotKeyFormRow>& rows) override;
 
   // The tray icon's mouse: the popup, and the default item.
   void OnRightClick() override;
@@ -146,6 +146,12 @@ class Tray : public PlaybackView, public TrayMenu, public HotKeys, public HotKey
   void ShowFileInfo();
   void RunDefaultItem();
   IniFile& HotKeyIni();
+  void RunHotKey(int id);
+  // The settings files' refused writes before an action the user asked for, to tell the user afterwards
+  // of a change the files did not keep.
+  struct SaveWatch { uint64_t settings, manager, defaults; };
+  SaveWatch WatchSaves();
+  void TellUnsaved(const SaveWatch& before);
   bool Smoothing() const;  // the tray shows the playback text
   std::string HintOf(const std::string& shownStatus);
   void ChooseLight(const std::string& key, const std::string& value);

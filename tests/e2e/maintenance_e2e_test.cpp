@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 
 #include "maintenance/environment.h"
@@ -77,13 +79,17 @@ class MaintenanceE2E : public EmulatorE2E {
 };
 
 TEST_F(MaintenanceE2E, NewerVersionOpensTheWindowAfterTheExactRequest) {
-  ManagerIni(StartServer("9.9.9"));
+  const std::string port = StartServer("9.9.9");
+  ManagerIni(port);
   pid_t pid = Manager();
   ASSERT_TRUE(Visible(kNewVersion, 30000)) << bench.Log();
   const std::string texts = Texts(kNewVersion);
   EXPECT_NE(texts.find("ZIR 9.9.9"), std::string::npos) << texts;
   const std::string buttons = bench.Robot({"msgbox-buttons", "--class", kNewVersion}).out;
   EXPECT_NE(buttons.find("Перейти и скачать"), std::string::npos) << buttons;
+  // This build names no download page: the window says so instead of offering to go there.
+  EXPECT_NE(texts.find("Адрес страницы в этой сборке программы не задан."), std::string::npos) << texts;
+  EXPECT_EQ(texts.find("Перейти на страницу загрузки"), std::string::npos) << texts;
 
   // The request, byte for byte: the user id made at start-up and the version the log names.
   const std::string userId = bench.RegQuery("HKCU\\Software\\ZIR-Team\\ZIR", "UserID");
@@ -92,8 +98,8 @@ TEST_F(MaintenanceE2E, NewerVersionOpensTheWindowAfterTheExactRequest) {
   const size_t v = log.find("Start: ZIRMgr ") + 14;
   const std::string version = log.substr(v, log.find(' ', v) - v);
   EXPECT_EQ(WineBench::ReadFile(RequestFile()),
-            "GET http://127.0.0.1/get-version.php?id=" + userId + "&ver=" + version +
-                " HTTP/1.1\r\nUser-Agent: KOL-HTTP\r\nHost: http://127.0.0.1\r\n\r\n");
+            "GET http://127.0.0.1:" + port + "/get-version.php?id=" + userId + "&ver=" + version +
+                " HTTP/1.1\r\nUser-Agent: KOL-HTTP\r\nHost: 127.0.0.1:" + port + "\r\n\r\n");
   EXPECT_NE(IniValue("LastSuccessCheckDate"), "");
   EXPECT_NE(log.find("Updates: проверка обновлений. Отправлен запрос"), std::string::npos) << log;
 
@@ -206,6 +212,48 @@ TEST_F(MaintenanceE2E, AutorunOnAndOffShowInTheRegistry) {
   EXPECT_NE(value.find("ZIRMgr.exe\""), std::string::npos) << value;
   EXPECT_EQ(cmd("0 1"), "ok 0");
   EXPECT_EQ(bench.RegQuery(run, "ZIRMgr"), "");
+  CloseManager(pid);
+}
+
+// A server that holds the check open or answers with something that is no current version: the check ends
+// within its time limit (15 s) or at once, shows no new-version window and dates nothing.
+TEST_F(MaintenanceE2E, ServersThatHoldOrMisleadTheCheckAreGivenUp) {
+  struct Case { const char* mode; const char* logged; int withinMs; } cases[] = {
+      {"silent", "Updates: ошибка сервер не ответил за отведенное время", 25000},
+      {"trickle", "Updates: ошибка сервер не ответил за отведенное время", 25000},
+      {"redirect", "Updates: ответ сервера не принят: status 302", 10000},
+      {"past-length", "Updates: соединение закрыто", 10000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    ManagerIni(StartServer(c.mode));
+    pid_t pid = Manager();
+    ASSERT_TRUE(bench.WaitFor([&] { return WineBench::Exists(RequestFile()); }, 30000)) << bench.Log();
+    const auto asked = std::chrono::steady_clock::now();
+    ASSERT_TRUE(bench.WaitLog(c.logged, c.withinMs)) << bench.Log();
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - asked);
+    std::printf("[ measure ] %s: the check ended %lld ms after the request\n", c.mode, static_cast<long long>(ms.count()));
+    EXPECT_FALSE(Visible(kNewVersion, 2000));
+    EXPECT_EQ(IniValue("LastSuccessCheckDate"), "");
+    CloseManager(pid);
+    StopServer();
+  }
+}
+
+// Without UpdateHost this build has no update server: nothing is asked, and the log says so once.
+TEST_F(MaintenanceE2E, ABuildWithoutAnUpdateServerSendsNothing) {
+  StartServer("9.9.9");  // listening, but named nowhere
+  const std::string dir = bench.SettingsRoot() + "Settings/";
+  bench.Run({"mkdir", "-p", dir});
+  WineBench::WriteFile(dir + "ZIRMgr.ini", ReplaceAll(WineBench::ReadFile(bench.Dist() + "/Resources/Settings/ZIRMgr.ini"),
+                                                      "Silent=0", "Silent=1"));
+  pid_t pid = Manager();
+  const char kLine[] = "Updates: сервер обновлений не задан, запрос не отправлен";
+  ASSERT_TRUE(bench.WaitLog(kLine, 30000)) << bench.Log();
+  const std::string log = bench.Log();
+  EXPECT_EQ(log.find(kLine), log.rfind(kLine));
+  EXPECT_EQ(log.find("Отправлен запрос"), std::string::npos) << log;
+  EXPECT_FALSE(WineBench::Exists(RequestFile()));
   CloseManager(pid);
 }
 

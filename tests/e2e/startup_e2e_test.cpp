@@ -130,9 +130,11 @@ TEST_F(StartupE2E, ErrorsOfThePreviousRunAreShownAndAsked) {
   RunResult text = bench.Robot({"msgbox-text", "--class", "#32770", "--caption", "ZIR Manager", "--timeout", "30000"});
   EXPECT_NE(text.out.find("В журнале предыдущего сеанса работы ZIR-менеджера зарегистрированы ошибки."),
             std::string::npos) << text.out;
-  EXPECT_NE(text.out.find("Перейти на форум поддержки ZIR?"), std::string::npos) << text.out;
+  // The build names no support forum: the box only tells, and opens no page.
+  EXPECT_EQ(text.out.find("форум"), std::string::npos) << text.out;
+  EXPECT_NE(text.out.find("LastErrorLog.txt"), std::string::npos) << text.out;
   EXPECT_EQ(WineBench::ReadFile(root + "Logs/LastErrorLog.txt"), previous);
-  EXPECT_EQ(bench.Robot({"msgbox-press", "--id", "7", "--class", "#32770", "--caption", "ZIR Manager"}).exitCode, 0);  // No
+  EXPECT_EQ(bench.Robot({"msgbox-press", "--id", "1", "--class", "#32770", "--caption", "ZIR Manager"}).exitCode, 0);  // OK
   ASSERT_TRUE(bench.WaitStarted()) << bench.Log();
   bench.CloseManager();
   EXPECT_EQ(bench.WaitExit(pid, 20000), 0);

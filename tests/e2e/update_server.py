@@ -3,7 +3,10 @@
 
 update_server.py MODE REQUEST_FILE PORT_FILE
   MODE: a version text to answer ("9.9.9"), "own" (answer the ver= the request carried), "html" (an HTML
-  page with status 200), or "stall" (accept, read, answer nothing for 10 s, then close).
+  page with status 200), "stall" (accept, read, answer nothing for 10 s, then close), "silent" (answer
+  nothing for 60 s), "trickle" (a header byte every half second for 60 s, the headers never ending),
+  "redirect" (a 302 whose header holds "200 OK", with a version as its body), or "past-length" (a
+  Content-Length of 2 before the body "9.9.9").
 Each request's bytes are written to REQUEST_FILE; the chosen port to PORT_FILE once listening.
 """
 import os
@@ -36,9 +39,27 @@ while True:
     with open(request_file + ".tmp", "wb") as f:
         f.write(data)
     os.rename(request_file + ".tmp", request_file)
-    if mode == "stall":
-        time.sleep(10)
+    if mode in ("stall", "silent"):
+        time.sleep(10 if mode == "stall" else 60)
         conn.close()
+        continue
+    if mode == "trickle":
+        try:
+            conn.sendall(b"HTTP/1.1 200 OK\r\n")
+            for _ in range(120):
+                conn.sendall(b"X")
+                time.sleep(0.5)
+        except OSError:
+            pass
+        conn.close()
+        continue
+    if mode in ("redirect", "past-length"):
+        head = (b"HTTP/1.1 302 Found\r\nX-Note: 200 OK\r\nLocation: http://127.0.0.1/\r\nContent-Length: 7\r\n\r\n"
+                if mode == "redirect" else b"HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\n")
+        try:
+            conn.sendall(head + b"9.9.9\r\n")
+        finally:
+            conn.close()
         continue
     if mode == "own":
         m = re.search(rb"[?&]ver=([^ &]*)", data)

@@ -203,7 +203,11 @@ TEST(Fuzz, UpdateReplyDatesAndKnownBuilds) {
   std::mt19937 rng(20261213);
   for (int i = 0; i < 20000; ++i) {
     const std::string in = Mutate(rng, seeds[rng() % seeds.size()]);
-    ReplyComplete(in);
+    const HttpReply open = ReadHttpReply(in, false);
+    if (open.status == HttpReply::Complete) {
+      const HttpReply more = ReadHttpReply(in + "\r\n0.0.1\r\n", false);
+      EXPECT_TRUE(more.status == HttpReply::Complete && more.body == open.body) << in;
+    }
     UpdateVerdict v = EvaluateUpdateReply(in, installed);
     ASSERT_LE(v.state, update::kFailed);
     if (v.state == update::kNewer && v.managerVersion != "---") {

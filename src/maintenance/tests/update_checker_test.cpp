@@ -11,13 +11,21 @@
 namespace zir {
 namespace {
 
-TEST(UpdateRequest, FourWritesWithTheHostInTheRequestLineAndHeader) {
-  auto w = UpdateRequestWrites("upd.example", "1234-ABCD", "3.1");
-  ASSERT_EQ(w.size(), 4u);
-  EXPECT_EQ(w[0], "GET http://upd.example/get-version.php?id=1234-ABCD&ver=3.1 HTTP/1.1\r\n");
-  EXPECT_EQ(w[1], "User-Agent: KOL-HTTP\r\n");
-  EXPECT_EQ(w[2], "Host: http://upd.example\r\n");
-  EXPECT_EQ(w[3], "\r\n");
+TEST(UpdateRequest, FourWritesNamingTheServerAsHostAndPort) {
+  struct Case { UpdateServer server; const char* line; const char* host; } cases[] = {
+      {{"upd.example", 80}, "GET http://upd.example/get-version.php?id=1234-ABCD&ver=3.1 HTTP/1.1\r\n",
+       "Host: upd.example\r\n"},
+      {{"127.0.0.1", 8123}, "GET http://127.0.0.1:8123/get-version.php?id=1234-ABCD&ver=3.1 HTTP/1.1\r\n",
+       "Host: 127.0.0.1:8123\r\n"},
+  };
+  for (const auto& c : cases) {
+    auto w = UpdateRequestWrites(c.server, "1234-ABCD", "3.1");
+    ASSERT_EQ(w.size(), 4u);
+    EXPECT_EQ(w[0], c.line);
+    EXPECT_EQ(w[1], "User-Agent: KOL-HTTP\r\n");
+    EXPECT_EQ(w[2], c.host);
+    EXPECT_EQ(w[3], "\r\n");
+  }
 }
 
 TEST(UpdateServerText, HostAndOptionalPort) {
@@ -75,17 +83,79 @@ TEST(UpdateReply, Verdicts) {
       {Reply("abcd"), own, update::kFailed, "abcd", ""},
       {Reply(""), own, update::kFailed, "", ""},
       // Chunked: the size line goes, the body's own line breaks stay.
-      {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n9\r\n3.1.9\n\n1.2\r\n", own, update::kNewer, "3.1.9", ""},
+      {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\na\r\n3.1.9\n\n1.2\r\n0\r\n\r\n", own, update::kNewer,
+       "3.1.9", ""},
       // Everything after the first CR is ignored.
       {Reply("3.1.9\n\n1.3\rjunk"), own, update::kNewer, "3.1.9", "1.3"},
-      // A CR LF inside the body is taken for a chunk-size line.
-      {Reply("3.1.9\r\n3.1.8\n\n"), own, update::kNewer, "3.1.8", ""},
+      // A body line ending in CR LF is no chunk-size line: the first line is the version.
+      {Reply("3.1.9\r\n3.1.8\n\n"), own, update::kNewer, "3.1.9", ""},
+      // A chunked reply without its last chunk is not whole.
+      {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n9\r\n3.1.9\n\n1.2\r\n", own, update::kFailed, "", ""},
   };
   for (const auto& c : cases) {
     UpdateVerdict v = EvaluateUpdateReply(c.buffer, c.inst);
     EXPECT_EQ(v.state, c.state) << c.buffer;
     EXPECT_EQ(v.managerVersion, c.manager) << c.buffer;
     EXPECT_EQ(v.pluginVersion, c.plugin) << c.buffer;
+  }
+}
+
+// What the server's reply may and may not be: the status line alone decides, the body ends where its
+// length or its last chunk says, and a reply that can never be judged is refused without waiting.
+TEST(UpdateReply, ServerRepliesTable) {
+  using R = HttpReply;
+  const std::string ok = "HTTP/1.1 200 OK\r\n";
+  const std::string chunked = ok + "Transfer-Encoding: chunked\r\n\r\n";
+  struct Case { std::string buffer; bool closed; R::Status status; const char* body; } cases[] = {
+      // A redirect whose header holds "200 OK" is a redirect.
+      {"HTTP/1.1 302 Found\r\nX-Note: 200 OK\r\nContent-Length: 5\r\n\r\n9.9.9", false, R::Refused, ""},
+      {"HTTP/1.1 302 Found\r\nLocation: http://x/200 OK\r\n\r\n9.9.9", true, R::Refused, ""},
+      {"<html>200 OK</html>\r\n\r\n9.9.9", true, R::Refused, ""},
+      {"HTTP/1.1 2000 OK\r\n\r\n9.9.9", true, R::Refused, ""},
+      {"ICY 200 OK\r\n\r\n9.9.9", true, R::Refused, ""},
+      {"HTTP/1.0 200 OK\r\n\r\n3.1.8\r\n", true, R::Complete, "3.1.8\r\n"},
+      {"HTTP/1.0 200\r\n\r\n3.1.8", true, R::Complete, "3.1.8"},
+      {"HTTP/1.1 200 O", false, R::Incomplete, ""},
+      {"HTTP/1.1 200 O", true, R::Refused, ""},
+      // Bytes past the length are no part of the body, whether or not they have come yet.
+      {ok + "Content-Length: 2\r\n\r\n3.1.9", false, R::Complete, "3."},
+      {ok + "Content-Length: 5\r\n\r\n3.1.79.9.9\r\n", true, R::Complete, "3.1.7"},
+      {ok + "content-length:  5 \r\n\r\n3.1.7", false, R::Complete, "3.1.7"},
+      {ok + "Content-Length: 7\r\n\r\n3.1.7", false, R::Incomplete, ""},
+      {ok + "Content-Length: 7\r\n\r\n3.1.7", true, R::Refused, ""},
+      {ok + "Content-Length: 0\r\n\r\n", false, R::Complete, ""},
+      // A length no reply may have is refused at once instead of waited for.
+      {ok + "Content-Length: 100000000\r\n\r\n3.1.7", false, R::Refused, ""},
+      {ok + "Content-Length: 99999999999999999999999\r\n\r\n", false, R::Refused, ""},
+      {ok + "Content-Length: -1\r\n\r\n3.1.7", false, R::Refused, ""},
+      {ok + "Content-Length: 5x\r\n\r\n3.1.7", false, R::Refused, ""},
+      {ok + "Content-Length: 5\r\nContent-Length: 7\r\n\r\n3.1.7xx", false, R::Refused, ""},
+      {ok + "Content-Length: 5\r\nContent-Length: 5\r\n\r\n3.1.7", false, R::Complete, "3.1.7"},
+      {ok + "Content-Length: 5\r\nTransfer-Encoding: chunked\r\n\r\n5\r\n3.1.7\r\n0\r\n\r\n", false, R::Refused, ""},
+      // Headers that never end.
+      {ok + "Content-Type: text/plain\r\n3.1.7\r\n", true, R::Refused, ""},
+      {ok + "Content-Type: text/plain\r\n3.1.7\r\n", false, R::Incomplete, ""},
+      {ok + "Broken header\r\n\r\n3.1.7", true, R::Refused, ""},
+      // Chunks: joined up to the last one; sizes are hexadecimal, with an extension allowed.
+      {chunked + "3\r\n3.1\r\n2\r\n.9\r\n0\r\n\r\n", false, R::Complete, "3.1.9"},
+      {chunked + "a;name=x\r\n3.1.9\n\n1.2\r\n0\r\n\r\nafter", false, R::Complete, "3.1.9\n\n1.2"},
+      {chunked + "5\r\n3.1.9\r\n0\r\nX-Trailer: 1\r\n\r\n", false, R::Complete, "3.1.9"},
+      {chunked + "5\r\n3.1.9\r\n0\r\nX-Trailer: 1\r\n", false, R::Incomplete, ""},
+      {chunked + "5\r\n3.1.9\r\n", false, R::Incomplete, ""},
+      {chunked + "5\r\n3.1.9\r\n", true, R::Refused, ""},
+      {chunked + "-5\r\n3.1.9\r\n0\r\n\r\n", false, R::Refused, ""},
+      {chunked + "\r\n3.1.9\r\n0\r\n\r\n", false, R::Refused, ""},
+      {chunked + "0x5\r\n3.1.9\r\n0\r\n\r\n", false, R::Refused, ""},
+      {chunked + "FFFFFFFFFFFFFFFFFFFF\r\n3.1.9", false, R::Refused, ""},
+      {chunked + "3\r\n3.1.9\r\n0\r\n\r\n", false, R::Refused, ""},  // the chunk runs past its size
+      {ok + "Transfer-Encoding: gzip\r\n\r\n3.1.9", true, R::Refused, ""},
+  };
+  for (const auto& c : cases) {
+    const HttpReply r = ReadHttpReply(c.buffer, c.closed);
+    EXPECT_EQ(r.status, c.status) << c.buffer << (c.closed ? " (closed)" : "");
+    EXPECT_EQ(r.body, c.body) << c.buffer;
+    EXPECT_EQ(r.problem.empty(), c.status != R::Refused) << c.buffer;
+    EXPECT_EQ(r.problem.find_first_of("\r\n"), std::string::npos) << r.problem;
   }
 }
 
@@ -121,14 +191,16 @@ class FakeSocket : public UpdateSocket {
     maxAsked = std::max(maxAsked, max);
     return block;
   }
-  void Disconnect() override { connected = false, ++disconnects; }
+  void Disconnect() override { connected = false, ++disconnects, timeLimitMs = 0; }
   bool Connected() const override { return connected; }
+  void StartTimeLimit(int ms) override { timeLimitMs = ms; }
 
   bool connectOk = true, connected = false;
   std::vector<std::string> connects;
   std::string sent, incoming;
   size_t maxAsked = 0;
   int disconnects = 0;
+  int timeLimitMs = 0;  // running, and its length
 };
 
 class FakeListener : public UpdateListener {
@@ -149,9 +221,9 @@ class UpdateCheckerTest : public ::testing::Test {
     fs.AddDir("C:\\Logs");
     log.SetPath("C:\\Logs\\Log.txt");
   }
-  UpdateChecker Make() {
+  UpdateChecker Make(UpdateServer server = {"127.0.0.1", 8123}) {
     UpdateCheckerConfig cfg;
-    cfg.server = {"127.0.0.1", 8123};
+    cfg.server = server;
     cfg.userId = "ID";
     cfg.installed = {"3.1.7", false, ""};
     return UpdateChecker(socket, ini, clock, log, tr, listener, dates, cfg);
@@ -178,7 +250,7 @@ TEST_F(UpdateCheckerTest, StartUpFiveHoursAfterASuccessSendsButDrainsTheReplyUnr
   check.Start(true);
   ASSERT_EQ(socket.connects, std::vector<std::string>{"127.0.0.1:8123"});
   check.OnConnect();
-  EXPECT_NE(socket.sent.find("GET http://127.0.0.1/get-version.php?id=ID&ver=3.1.7 HTTP/1.1\r\n"), std::string::npos);
+  EXPECT_NE(socket.sent.find("GET http://127.0.0.1:8123/get-version.php?id=ID&ver=3.1.7 HTTP/1.1\r\n"), std::string::npos);
   socket.incoming = Reply("3.2\n\n");
   check.OnRead();
   EXPECT_TRUE(socket.incoming.empty());
@@ -302,6 +374,116 @@ TEST_F(UpdateCheckerTest, UnreadableLastDateCountsAsTwoDaysAgo) {
   check.Start(false);
   EXPECT_FALSE(check.Quiet());
   EXPECT_EQ(socket.connects.size(), 1u);
+}
+
+// The whole check has a time limit, started with the connection: a server that stays silent, trickles
+// bytes or promises a long body is given up when it runs out, while a reply judged already only closes.
+TEST_F(UpdateCheckerTest, TimeLimitEndsACheckThatHasNoVerdict) {
+  struct Case {
+    const char* name;
+    std::string arrived;  // before the limit ran out
+    uint8_t state;
+    bool errorLogged;
+  } cases[] = {
+      {"silent", "", update::kFailed, true},
+      {"trickling", "HTTP/1.1 200 OK\r\nContent-Type: te", update::kFailed, true},
+      {"long body", "HTTP/1.1 200 OK\r\nContent-Length: 8000\r\n\r\n9.9.9", update::kFailed, true},
+      {"judged, kept open", "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\n3.1.7", update::kUpToDate, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs.WriteFile("C:\\Logs\\Log.txt", "");
+    listener = FakeListener{};
+    auto check = Make();
+    check.SetUserInitiated(true);
+    check.Start(false);
+    EXPECT_EQ(socket.timeLimitMs, update::kCheckLimitMs);
+    check.OnConnect();
+    socket.incoming = c.arrived;
+    check.OnRead();
+    EXPECT_TRUE(socket.connected);
+    check.OnTimeLimit();
+    EXPECT_FALSE(socket.connected);
+    EXPECT_EQ(check.State(), c.state);
+    EXPECT_EQ(LogText().find("Updates: ошибка сервер не ответил за отведенное время") != std::string::npos,
+              c.errorLogged) << LogText();
+    EXPECT_EQ(listener.errors.size(), c.errorLogged ? 1u : 0u);
+    EXPECT_EQ(listener.announcements, 1);
+    // A late report of the same limit changes nothing.
+    check.OnTimeLimit();
+    EXPECT_EQ(listener.announcements, 1);
+  }
+}
+
+// A reply the status line refuses, or one that can never be whole, ends the check at once: nothing is
+// shown, nothing dated, the connection dropped.
+TEST_F(UpdateCheckerTest, RefusedRepliesEndTheCheckAtOnce) {
+  struct Case { const char* reply; const char* logged; } cases[] = {
+      {"HTTP/1.1 302 Found\r\nX-Note: 200 OK\r\nLocation: /\r\n\r\n9.9.9\n", "status 302"},
+      {"HTTP/1.1 200 OK\r\nContent-Length: 100000000\r\n\r\n9.9", "Content-Length \"100000000\" is more"},
+      {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n-5\r\n9.9.9\r\n", "chunk size \"-5\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reply);
+    listener = FakeListener{};
+    auto check = Make();
+    check.Start(true);
+    check.OnConnect();
+    socket.incoming = c.reply;
+    check.OnRead();
+    EXPECT_EQ(check.State(), update::kFailed);
+    EXPECT_FALSE(socket.connected);
+    EXPECT_TRUE(listener.windows.empty());
+    EXPECT_EQ(ini.ReadString("main", "LastSuccessCheckDate", "none"), "none");
+    EXPECT_NE(LogText().find(std::string("Updates: ответ сервера не принят: ") + c.logged), std::string::npos)
+        << LogText();
+    EXPECT_EQ(listener.announcements, 1);
+  }
+}
+
+TEST_F(UpdateCheckerTest, BytesPastTheLengthAreNotTheVersion) {
+  auto check = Make();
+  check.Start(true);
+  check.OnConnect();
+  socket.incoming = "HTTP/1.1 200 OK\r\nContent-Length: 7\r\n\r\n3.1.7\r\n9.9.9\n";
+  check.OnRead();
+  EXPECT_EQ(check.State(), update::kUpToDate);
+  EXPECT_TRUE(listener.windows.empty());
+}
+
+TEST_F(UpdateCheckerTest, ReplyWithoutTheEndOfHeadersFailsAtTheClose) {
+  auto check = Make();
+  check.SetUserInitiated(true);
+  check.Start(false);
+  check.OnConnect();
+  socket.incoming = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n9.9.9\r\n";
+  check.OnRead();
+  EXPECT_EQ(check.State(), update::kNothing);
+  check.OnClose();
+  EXPECT_EQ(check.State(), update::kFailed);
+  EXPECT_TRUE(listener.windows.empty());
+  EXPECT_NE(LogText().find("Updates: ответ сервера не принят: no end of headers"), std::string::npos) << LogText();
+  EXPECT_EQ(listener.errors.size(), 1u);
+}
+
+// A build that names no update server sends nothing, whatever the day and whoever asked: one log line,
+// then the announcement check as after any check.
+TEST_F(UpdateCheckerTest, NoServerConfiguredSendsNothing) {
+  for (bool user : {false, true}) {
+    SCOPED_TRACE(user);
+    fs.WriteFile("C:\\Logs\\Log.txt", "");
+    listener = FakeListener{};
+    auto check = Make(UpdateServer{"", 80});
+    check.SetUserInitiated(user);
+    check.Start(true);
+    EXPECT_TRUE(socket.connects.empty());
+    EXPECT_TRUE(socket.sent.empty());
+    EXPECT_EQ(socket.timeLimitMs, 0);
+    const std::string log = LogText();
+    EXPECT_NE(log.find("Updates: сервер обновлений не задан, запрос не отправлен"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Отправлен запрос"), std::string::npos) << log;
+    EXPECT_EQ(listener.announcements, 1);
+  }
 }
 
 }  // namespace

@@ -70,6 +70,7 @@ void NoticeWindow::Layout(const NoticeTexts& texts) {
   MoveWindow(check_, kMargin, y, width - 2 * kMargin, lineH + 6, FALSE);
   y += lineH + 6 + 2 * kLineGap;
   SetWindowTextW(go_, Wide(texts.go).c_str());
+  EnableWindow(go_, texts.goEnabled);
   SetWindowTextW(cancel_, Wide(texts.cancel).c_str());
   MoveWindow(cancel_, width - kMargin - kButtonW, y, kButtonW, kButtonH, FALSE);
   MoveWindow(go_, width - 2 * (kMargin + kButtonW) + kMargin, y, kButtonW, kButtonH, FALSE);
@@ -88,7 +89,7 @@ void NoticeWindow::Show(const NoticeTexts& texts) {
   Layout(texts);
   ShowWindow(window_, SW_SHOW);
   SetForegroundWindow(window_);
-  SetFocus(go_);
+  SetFocus(texts.goEnabled ? go_ : cancel_);
 }
 
 LRESULT CALLBACK NoticeWindow::Proc(HWND h, UINT msg, WPARAM w, LPARAM l) {

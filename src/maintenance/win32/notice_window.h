@@ -14,6 +14,7 @@ struct NoticeTexts {
   std::vector<std::string> lines;
   std::string check, go, cancel;
   bool checked = false;
+  bool goEnabled = true;  // false: the go button is shown greyed (a page this build does not name)
 };
 
 // What the window's controls do; the owner of the notice implements it.

@@ -4,6 +4,11 @@
 
 namespace zir {
 
+namespace {
+// The socket whose time limit runs (there is one update socket).
+Win32UpdateSocket* timedSocket = nullptr;
+}  // namespace
+
 Win32UpdateSocket::Win32UpdateSocket(HWND window, UINT socketMessage, UINT resolveMessage)
     : window_(window), socketMessage_(socketMessage), resolveMessage_(resolveMessage) {}
 
@@ -86,7 +91,32 @@ std::string Win32UpdateSocket::Receive(size_t max) {
   return block;
 }
 
+void Win32UpdateSocket::StartTimeLimit(int ms) {
+  StopTimeLimit();
+  timeLimit_ = SetTimer(nullptr, 0, static_cast<UINT>(ms), &TimeLimitProc);
+  if (timeLimit_) timedSocket = this;
+}
+
+void Win32UpdateSocket::StopTimeLimit() {
+  if (!timeLimit_) return;
+  KillTimer(nullptr, timeLimit_);
+  timeLimit_ = 0;
+  if (timedSocket == this) timedSocket = nullptr;
+}
+
+void CALLBACK Win32UpdateSocket::TimeLimitProc(HWND, UINT, UINT_PTR id, DWORD) {
+  Win32UpdateSocket* self = timedSocket;
+  if (!self || self->timeLimit_ != id) {
+    KillTimer(nullptr, id);
+    return;
+  }
+  self->StopTimeLimit();
+  if (self->check_) self->check_->OnTimeLimit();
+  else self->Disconnect();
+}
+
 void Win32UpdateSocket::Disconnect() {
+  StopTimeLimit();
   if (resolve_) {
     WSACancelAsyncRequest(resolve_);
     resolve_ = nullptr;

@@ -22,6 +22,7 @@ class Win32UpdateSocket : public UpdateSocket {
   std::string Receive(size_t max) override;
   void Disconnect() override;
   bool Connected() const override { return socket_ != INVALID_SOCKET; }
+  void StartTimeLimit(int ms) override;
 
   // The window's handler for the two messages; false for any other message.
   bool OnMessage(UINT msg, WPARAM wParam, LPARAM lParam);
@@ -32,6 +33,9 @@ class Win32UpdateSocket : public UpdateSocket {
  private:
   bool StartConnect(unsigned long address);
   void Fail(int code);
+  void StopTimeLimit();
+  // A thread timer: it needs no window, so Form1's timer messages stay the watcher's.
+  static void CALLBACK TimeLimitProc(HWND, UINT, UINT_PTR id, DWORD);
 
   HWND window_;
   UINT socketMessage_, resolveMessage_;
@@ -39,6 +43,7 @@ class Win32UpdateSocket : public UpdateSocket {
   bool started_ = false;
   SOCKET socket_ = INVALID_SOCKET;
   HANDLE resolve_ = nullptr;
+  UINT_PTR timeLimit_ = 0;
   int port_ = 80;
   char hostBuffer_[MAXGETHOSTSTRUCT] = {};
 };

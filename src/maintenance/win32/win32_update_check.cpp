@@ -3,23 +3,20 @@
 #include <objbase.h>
 #include <shellapi.h>
 
+#include "app/web_pages.h"
 #include "maintenance/locale_dates.h"
 #include "platform/win32/win32_text.h"
-
-#ifndef ZIR_UPDATE_HOST
-#define ZIR_UPDATE_HOST "update.zir-team.net"
-#endif
 
 namespace zir {
 
 namespace {
 
 constexpr char kUserKey[] = "Software\\ZIR-Team\\ZIR\\";
-constexpr char kDownloadPage[] = "http://www.zir-team.net/download.html";
-constexpr char kDownloadPageEnglish[] = "http://www.zir-team.net/en/download.html";
-constexpr char kCampaignPage[] = "http://www.zir-team.net/zir4.html";
+// Said in a window whose page this build does not name; its go button is greyed.
+constexpr char kNoPage[] = "Адрес страницы в этой сборке программы не задан.";
 
 void OpenPage(const std::string& url) {
+  if (url.empty()) return;  // a page this build does not name
   ShellExecuteW(nullptr, L"open", Wide(url).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
 
@@ -64,9 +61,12 @@ class Win32UpdateCheck::NewVersionActions : public NoticeActions {
   // "не проверять обновления": checking stops (or starts again) at once.
   void CheckChanged(bool checked) override {
     o_.p_.state.settings.checkForUpdates = !checked;
-    o_.Ini().WriteBool("main", "CheckForUpdates", !checked);
+    o_.Stored(o_.Ini().WriteBool("main", "CheckForUpdates", !checked));
   }
-  void Go() override { OpenPage(EnglishInterface(o_.p_.tr) ? kDownloadPageEnglish : kDownloadPage); }
+  void Go() override { OpenPage(Page()); }
+  std::string Page() const {
+    return BuildWebPage(EnglishInterface(o_.p_.tr) ? WebPage::DownloadEnglish : WebPage::Download);
+  }
 
  private:
   Win32UpdateCheck& o_;
@@ -75,12 +75,14 @@ class Win32UpdateCheck::NewVersionActions : public NoticeActions {
 class Win32UpdateCheck::AnnouncementActions : public NoticeActions, public AnnouncementWindow {
  public:
   explicit AnnouncementActions(Win32UpdateCheck& owner) : o_(owner) {}
-  void CheckChanged(bool checked) override { o_.Ini().WriteBool("main", "DontShowIndieWnd", checked); }
-  void Go() override { OpenPage(kCampaignPage); }
+  void CheckChanged(bool checked) override { o_.Stored(o_.Ini().WriteBool("main", "DontShowIndieWnd", checked)); }
+  void Go() override { OpenPage(BuildWebPage(WebPage::Campaign)); }
   void Show(const AnnouncementTexts& t) override {
     NoticeTexts n;
     n.title = t.title;
     n.lines = {t.lead, t.campaign, t.ends};
+    n.goEnabled = !BuildWebPage(WebPage::Campaign).empty();
+    if (!n.goEnabled) n.lines.push_back(o_.p_.tr.Tr(kNoPage));
     n.check = t.dontShow;
     n.go = t.open;
     n.cancel = t.cancel;
@@ -118,12 +120,14 @@ void Win32UpdateCheck::EnsureUserId() {
 }
 
 UpdateServer Win32UpdateCheck::Server() {
+  // The build's server (none unless the build names one), or ZIRMgr.ini's UpdateHost for a mirror or a test.
   UpdateServer server;
-  server.host = ZIR_UPDATE_HOST;
+  const std::string built(BuildUpdateServer());
+  if (!built.empty() && !ParseUpdateServer(built, server)) p_.log.Line("Updates: the build's update server " + built + " is no host[:port]");
   const std::string custom = Ini().ReadString("main", "UpdateHost", "");
   if (!custom.empty() && !ParseUpdateServer(custom, server))
     p_.log.Line("Updates: UpdateHost=" + custom + ": " + p_.tr.Tr("неверное значение, используется") + " " +
-                server.host);
+                (server.Configured() ? server.Authority() : "-"));
   return server;
 }
 
@@ -141,6 +145,15 @@ UpdateChecker& Win32UpdateCheck::Checker() {
     socket_.SetCheck(checker_.get());
   }
   return *checker_;
+}
+
+// A check box of the notices that ZIRMgr.ini refused: the user is told, the choice would not last.
+void Win32UpdateCheck::Stored(bool stored) {
+  if (stored) return;
+  const std::string text = p_.tr.Tr("Изменение не сохранено: не удалось записать файл") + "\r\n" + Ini().Path();
+  p_.log.Line(text);
+  p_.boxes.Show(text + "\r\n" + p_.tr.Tr("Проверьте, что файл не защищен от записи и на диске есть место."),
+                mb::kOk | mb::kIconError | mb::kSetForeground);
 }
 
 void Win32UpdateCheck::AtStartup(bool) { Checker().Start(true); }
@@ -161,6 +174,8 @@ void Win32UpdateCheck::ShowNewVersion(const NewVersionTexts& t) {
   NoticeTexts n;
   n.title = t.title;
   n.lines = {t.heading, t.versionLine, t.changesNote, t.question};
+  n.goEnabled = !newVersionActions_->Page().empty();
+  if (!n.goEnabled) n.lines.back() = p_.tr.Tr(kNoPage);
   n.check = t.dontCheck;
   n.go = t.go;
   n.cancel = t.cancel;

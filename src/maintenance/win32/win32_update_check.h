@@ -74,6 +74,7 @@ class Win32UpdateCheck : public UpdateCheck, public WindowMessageHandler, public
   UpdateChecker& Checker();
   UpdateServer Server();
   IniFile& Ini() { return p_.settings.Manager(); }
+  void Stored(bool stored);
 
   class NewVersionActions;
   class AnnouncementActions;

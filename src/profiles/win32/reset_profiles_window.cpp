@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "app/settings_catalogue.h"
+#include "app/web_pages.h"
 #include "common/text.h"
 #include "platform/win32/dialog_window.h"
 #include "platform/win32/win32_text.h"
@@ -17,8 +18,6 @@ const wchar_t kClass[] = L"ZirResetProfiles";
 constexpr UINT_PTR kQuickTestTimer = 1;
 enum Ids { kClassList = 101, kAccelList = 102, kMarkLink = 103 };
 // The benchmark's description; the English page for the English texts, the Russian one for the rest.
-const char kBenchmarkPageEnglish[] = "http://www.zir-team.com/en/benchmark";
-const char kBenchmarkPage[] = "http://www.zir-team.com/benchmark";
 constexpr int kWidth = 700, kMargin = 12, kRow = 24, kCaptionW = 250, kQuickW = 100;
 
 const char* const kClassEntries[kPerformanceClasses] = {
@@ -87,7 +86,9 @@ bool ResetProfilesWindow::Create() {
   cancel_ = Control(L"BUTTON", BS_PUSHBUTTON | WS_TABSTOP, IDCANCEL);
   for (HWND c : {chosen_, current_})
     SendMessageW(c, WM_SETFONT, reinterpret_cast<WPARAM>(bold_ ? bold_ : GetStockObject(DEFAULT_GUI_FONT)), FALSE);
-  if (link_) SendMessageW(mark_, WM_SETFONT, reinterpret_cast<WPARAM>(link_), FALSE);
+  // The mark links to the benchmark page only in a build that names the maker's site.
+  if (link_ && !BuildWebPage(WebPage::Benchmark).empty())
+    SendMessageW(mark_, WM_SETFONT, reinterpret_cast<WPARAM>(link_), FALSE);
   SendMessageW(progress_, PBM_SETRANGE, 0, MAKELPARAM(0, 3));
   for (const char* entry : kClassEntries)
     SendMessageW(classes_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(entry).c_str()));
@@ -259,8 +260,8 @@ LRESULT ResetProfilesWindow::OnMessage(UINT msg, WPARAM w, LPARAM l) {
         case kMarkLink:
           if (HIWORD(w) == STN_CLICKED) {
             const bool english = EqualsNoCase(Trim(ReadText(p_.settings, setting::LNGFile)), "English");
-            ShellExecuteW(nullptr, L"open", Wide(english ? kBenchmarkPageEnglish : kBenchmarkPage).c_str(), nullptr,
-                          nullptr, SW_SHOWNORMAL);
+            const std::string page = BuildWebPage(english ? WebPage::BenchmarkEnglish : WebPage::Benchmark);
+            if (!page.empty()) ShellExecuteW(nullptr, L"open", Wide(page).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
           }
           return 0;
         case IDOK:

@@ -37,9 +37,11 @@ struct FakeHost : StartupHost {
 
 struct FakeBoxes : MessageBoxes {
   std::vector<std::string> shown;
+  std::vector<unsigned> flags;
   int answer = mb::kIdNo;
-  int Show(const std::string& text, unsigned) override {
+  int Show(const std::string& text, unsigned f) override {
     shown.push_back(text);
+    flags.push_back(f);
     return answer;
   }
 };
@@ -239,12 +241,25 @@ TEST_F(StartupTest, PreviousErrorsAreShownAndOffered) {
   ASSERT_EQ(host.opened.size(), 1u);
   EXPECT_EQ(host.opened[0], kRoot + "Logs\\LastErrorLog.txt");
   ASSERT_EQ(boxes.shown.size(), 1u);
-  EXPECT_EQ(boxes.shown[0].rfind("В журнале предыдущего сеанса работы ZIR-менеджера зарегистрированы ошибки. ", 0), 0u);
-  EXPECT_EQ(host.urls, std::vector<std::string>{kSupportForumUrl});
+  EXPECT_EQ(boxes.shown[0].rfind("В журнале предыдущего сеанса работы ZIR-менеджера зарегистрированы ошибки.", 0), 0u);
+  // This build names no forum: the box tells of the errors and asks nothing, and no page opens.
+  EXPECT_EQ(boxes.shown[0].find("форум"), std::string::npos) << boxes.shown[0];
+  EXPECT_EQ(boxes.flags[0] & 0xF, mb::kOk);
+  EXPECT_TRUE(host.urls.empty());
   // The next run's previous log has no error line: no question.
   ASSERT_TRUE(RunOnce());
   EXPECT_EQ(boxes.shown.size(), 1u);
   EXPECT_FALSE(fs.FileExists(kRoot + "Logs\\LastErrorLog.txt"));
+}
+
+TEST(StartupErrorLog, QuestionNamesTheForumOnlyWhenTheBuildHasOne) {
+  IdentityTranslator tr;
+  const std::string asked = Startup::ErrorLogQuestion(tr, "http://forum.example/");
+  EXPECT_NE(asked.find("форум поддержки ZIR: http://forum.example/\r\n"), std::string::npos) << asked;
+  EXPECT_NE(asked.find("Перейти на форум поддержки ZIR?"), std::string::npos) << asked;
+  const std::string told = Startup::ErrorLogQuestion(tr, "");
+  EXPECT_EQ(told, "В журнале предыдущего сеанса работы ZIR-менеджера зарегистрированы ошибки.\r\n"
+                  "Окно с журналом Вы видите на экране: LastErrorLog.txt");
 }
 
 TEST_F(StartupTest, MissingResourcesFolderStillStartsWithDefaults) {

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "app/log.h"
 #include "app/settings.h"
 #include "common/codepage.h"
 #include "common/ini_file.h"
+#include "platform/clock.h"
 #include "platform/memory_filesystem.h"
 
 namespace zir {
@@ -218,6 +220,40 @@ TEST_F(LanguageTest, ChoiceThatCannotBeStoredStillApplies) {
   EXPECT_FALSE(lang.Choose("English", settings));
   EXPECT_EQ(fs.Content("C:\\S\\settings.ini"), "[main]\r\nLNGFile=Russian\r\n");
   EXPECT_EQ(lang.Tr("Выход"), "Exit");
+}
+
+// LNGFile names a file of the Language folder. A value with a path part reaches files elsewhere (here a
+// translation table planted beside the folder, at the drive's root and in another folder): it is refused,
+// logged, and the texts stay Russian.
+TEST_F(LanguageTest, NameWithAPathPartIsRefused) {
+  const std::string planted = "[LNG]\r\nВыход=Hacked\r\n";
+  fs.AddFile("C:\\ZIR\\win.ini", planted);
+  fs.AddFile("C:\\win.ini", planted);
+  fs.AddFile("C:\\Other\\English", planted);
+  fs.AddFile("C:\\ZIR\\Language\\Sub\\English", planted);
+  AddLanguage("English", "[LNG]\r\nВыход=Exit\r\n");
+  fs.AddDir("C:\\Logs");
+  ManualClock clock(0);
+  Log log(fs, clock);
+  log.SetPath("C:\\Logs\\Log.txt");
+  for (const char* name : {"..\\win.ini", "..\\..\\win.ini", "../win.ini", "Sub\\English", "Sub/English",
+                           "C:\\Other\\English", "C:English", "\\Other\\English", "English:stream", "..",
+                           "Eng..\\lish"}) {
+    SCOPED_TRACE(name);
+    Language lang(fs, kDir);
+    lang.SetLog(&log);
+    ASSERT_TRUE(lang.Load("English"));
+    EXPECT_FALSE(lang.Load(name));
+    EXPECT_EQ(lang.Tr("Выход"), "Выход");
+    EXPECT_EQ(lang.FileName(), "Russian");
+    EXPECT_NE(AnsiToUtf8(fs.Content("C:\\Logs\\Log.txt")).find(std::string("Language file name refused, it has a path part: ") + name),
+              std::string::npos);
+  }
+  // Plain names, dots inside included, still load.
+  AddLanguage("English.v2", "[LNG]\r\nВыход=Exit 2\r\n");
+  Language lang(fs, kDir);
+  for (const char* name : {"English", "English.v2"}) EXPECT_TRUE(lang.Load(name)) << name;
+  EXPECT_EQ(lang.Tr("Выход"), "Exit 2");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 
 #include "common/codepage.h"
@@ -539,7 +540,9 @@ TEST_F(TrayTest, TheHotKeyWindowSavesUsableRowsAndKeepsPlaybackKeysToSmoothing) 
   rows[0].modifiers = hotkey::kCtrl | hotkey::kAlt;
   rows[1].key = "F5";                      // not one key: the row is skipped
   rows[5].enabled = false;                 // the OSD key off
-  rows = tray.SaveForm(rows);
+  const HotKeySave saved = tray.SaveForm(rows);
+  EXPECT_EQ(saved.failure, "");
+  rows = saved.rows;
   const std::string ini = AnsiToUtf8(fs.Content("C:\\R\\Settings\\hotkey.ini"));
   EXPECT_NE(ini.find("1004=1|ALT+CTRL+Z // Вкл/выкл ZIR"), std::string::npos) << ini;
   EXPECT_NE(ini.find("1008=0|CTRL+SHIFT+O // Вкл/выкл OSD"), std::string::npos) << ini;
@@ -577,6 +580,76 @@ TEST_F(TrayTest, TheBusyAnimationCyclesIconsThreeToFiveThenShowsTheStateAgain) {
   EXPECT_EQ(icons, (std::vector<int>{1, 3, 4, 5, 3, 1}));
   // Each step lets the waiting messages through once its picture is shown.
   EXPECT_EQ(pump.iconsWhenPumped, (std::vector<int>{3, 4, 5, 3}));
+}
+
+// Every change the user asks for through the tray (an item of the menu, a hot key) that the settings file
+// refuses, read-only or on a full disk (here a folder that takes no new file), is told in an error box
+// naming the file, besides the log; the file stays as it was.
+TEST_F(TrayTest, AChangeTheSettingsFileRefusesIsToldToTheUser) {
+  tray.Register();
+  tray.Build();
+  struct Writer {
+    const char* name;
+    std::function<void()> act;
+  } writers[] = {
+      {"value row", [&] { icon.pick = "40 мс"; tray.OnRightClick(); }},
+      {"menu-file switch", [&] { icon.pick = "Свой ключ"; tray.OnRightClick(); }},
+      {"fixed switch", [&] { icon.pick = "Выводить OSD сообщения"; tray.OnRightClick(); }},
+      {"auto-crop item", [&] { icon.pick = "Автоподрезка черных краев"; tray.OnRightClick(); }},
+      {"OSD hot key", [&] { tray.OnHotKey(hotkey::kOsd); }},
+      {"auto-crop hot key", [&] { tray.OnHotKey(hotkey::kAutoCrop); }},
+      {"GPU hot key", [&] { tray.OnHotKey(hotkey::kGpu); }},
+  };
+  const std::string dir = "C:\\R\\Settings";
+  for (bool fullDisk : {false, true}) {
+    for (const Writer& w : writers) {
+      SCOPED_TRACE(std::string(w.name) + (fullDisk ? ", full disk" : ", read-only"));
+      const std::string before = fs.Content(dir + "\\settings.ini") + "|" + fs.Content(dir + "\\ZIRMgr.ini");
+      for (const char* f : {"\\settings.ini", "\\ZIRMgr.ini"}) fs.SetReadOnly(fullDisk ? dir : dir + f);
+      boxes.texts.clear();
+      w.act();
+      for (const char* f : {"\\settings.ini", "\\ZIRMgr.ini"}) fs.SetReadOnly(fullDisk ? dir : dir + f, false);
+      EXPECT_EQ(fs.Content(dir + "\\settings.ini") + "|" + fs.Content(dir + "\\ZIRMgr.ini"), before);
+      ASSERT_EQ(boxes.texts.size(), 1u);
+      EXPECT_EQ(boxes.texts[0].rfind("Изменение не сохранено: не удалось записать файл\r\nC:\\R\\Settings\\", 0), 0u)
+          << boxes.texts[0];
+      EXPECT_NE(boxes.texts[0].find("Проверьте, что файл не защищен от записи и на диске есть место."),
+                std::string::npos);
+      EXPECT_NE(AnsiToUtf8(fs.Content("C:\\R\\Log.txt")).find("Изменение не сохранено: не удалось записать файл C:\\R\\Settings\\"),
+                std::string::npos);
+    }
+  }
+  // A writable file keeps the change and tells nothing.
+  boxes.texts.clear();
+  icon.pick = "40 мс";
+  tray.OnRightClick();
+  EXPECT_EQ(Stored("VDelay"), "40");
+  EXPECT_TRUE(boxes.texts.empty());
+}
+
+// The hot-key window's save into a hotkey.ini that refuses it: the failure comes back for the window to
+// show (it stays open), the file is unchanged, and the new key is not registered in memory only, where it
+// would hold until the next start and then silently revert.
+TEST_F(TrayTest, AHotKeySaveTheFileRefusesKeepsTheOldKeyInForce) {
+  const std::string path = "C:\\R\\Settings\\hotkey.ini";
+  for (bool fullDisk : {false, true}) {
+    SCOPED_TRACE(fullDisk ? "full disk" : "read-only");
+    fs.WriteFile(path, "[main]\r\n1004=1|CTRL+SHIFT+P // Вкл/выкл ZIR\r\n");
+    tray.Register();
+    ASSERT_EQ(reg.held[hotkey::kToggleManager], 'P');
+    fs.SetReadOnly(fullDisk ? "C:\\R\\Settings" : path);
+    std::vector<HotKeyFormRow> rows = tray.FormRows();
+    rows[0].key = "Z";
+    const HotKeySave saved = tray.SaveForm(rows);
+    fs.SetReadOnly(fullDisk ? "C:\\R\\Settings" : path, false);
+    EXPECT_EQ(saved.failure, "Горячие клавиши не сохранены: не удалось записать файл\r\n" + path +
+                                 "\r\nПроверьте, что файл не защищен от записи и на диске есть место.");
+    EXPECT_EQ(fs.Content(path), "[main]\r\n1004=1|CTRL+SHIFT+P // Вкл/выкл ZIR\r\n");
+    EXPECT_EQ(reg.held[hotkey::kToggleManager], 'P');
+    EXPECT_EQ(tray.HotKeyTable().Table()[0].key, 'P');
+    EXPECT_EQ(saved.rows[0].key, "P");
+    EXPECT_NE(AnsiToUtf8(fs.Content("C:\\R\\Log.txt")).find("hotkey.ini: 1004=1|CTRL+SHIFT+Z"), std::string::npos);
+  }
 }
 
 }  // namespace

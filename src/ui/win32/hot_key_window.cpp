@@ -11,6 +11,7 @@ namespace {
 // Layout in dialog pixels at 96 dots per inch; scaled to the screen.
 constexpr int kMargin = 10, kGap = 6, kCheckW = 20, kModW = 64, kKeyW = 28, kButtonW = 110, kButtonH = 26;
 constexpr unsigned kWarningBox = 0x30;  // MB_ICONEXCLAMATION with OK
+constexpr unsigned kErrorBox = 0x10;    // MB_ICONERROR with OK
 // The duplicate check of a row (wParam), run once the control's own change is over: the warning's modal
 // loop must not run inside the edit control's notification.
 constexpr UINT kCheckRow = WM_APP + 1;
@@ -149,7 +150,16 @@ void HotKeyWindow::Save() {
   const std::vector<HotKeyFormRow> rows = Read();
   // Two rows with one combination would leave one of them unregistered: not saved until changed.
   if (const std::optional<size_t> row = FirstDuplicate(rows); row && WarnOfDuplicate(*row, rows)) return;
-  Fill(editor_.SaveForm(rows));
+  const HotKeySave saved = editor_.SaveForm(rows);
+  if (!saved.failure.empty()) {
+    // Not kept: the window stays open with the user's rows, to try again or cancel.
+    EnableWindow(window_, FALSE);
+    boxes_.Show(saved.failure, kErrorBox);
+    EnableWindow(window_, TRUE);
+    SetForegroundWindow(window_);
+    return;
+  }
+  Fill(saved.rows);
   ShowWindow(window_, SW_HIDE);
 }
 
