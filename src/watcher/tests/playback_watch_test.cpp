@@ -215,6 +215,8 @@ TEST_F(Timer3Test, ARateChangeDuringPlaybackSetsTheVideoUpAgain) {
 TEST_F(Timer3Test, SoftTelecinedNtscIsCorrectedOnceTheVideoHasPlayed) {
   RateMonitor monitor(log, clock, tr);
   ports.setUp.rateMonitor = ports.watch.rateMonitor = &monitor;
+  fs.WriteFile(std::string(kRoot) + "Profiles\\720x480@29.97", "[main]\r\nExMulti=2:1:0\r\n");
+  fs.WriteFile(std::string(kRoot) + "Profiles\\720x480@23.976", "[main]\r\nExMulti=5:2:0\r\n");
   Ini("deltaFPS=1\r\n");
   emu::DecoderConfig c = Video();
   c.video.width = 720;
@@ -223,6 +225,7 @@ TEST_F(Timer3Test, SoftTelecinedNtscIsCorrectedOnceTheVideoHasPlayed) {
   link.Add(c);
   W().OnWaitTick();
   ASSERT_EQ(W().State(), WatchState::Playing) << LogText();
+  ASSERT_EQ(W().Session().optProfile, "720x480@29.97");
   const int plays = commands.playCount;
   load.indexA = 0.8;
   load.indexB = 1.0;
@@ -232,7 +235,9 @@ TEST_F(Timer3Test, SoftTelecinedNtscIsCorrectedOnceTheVideoHasPlayed) {
   EXPECT_NE(log.find("применение корректирующего коэффициента для soft-telecined видео: 0.8"), std::string::npos)
       << log;
   EXPECT_NE(log.find("действительная частота кадров: 29.97*0.8 = 23.976"), std::string::npos) << log;
+  // Set up again for the real rate: its profile and its conversion.
   EXPECT_GT(commands.playCount, plays);
+  EXPECT_EQ(W().Session().optProfile, "720x480@23.976");
   EXPECT_NE(File("Settings\\MediaInfo.ini").find("Fres=59.94\r\n"), std::string::npos) << File("Settings\\MediaInfo.ini");
 }
 
