@@ -39,7 +39,6 @@ int ToInt(int64_t v) {
 }  // namespace
 
 void ReadEarlySettings(SettingsFiles& f, GlobalSettings& g) {
-  g.priorityPlayer = ToInt(ReadInt(f, setting::PriorityPlayer));
   g.lngFile = Trim(ReadText(f, setting::LNGFile));
   if (g.lngFile.empty()) g.lngFile = "Russian";
 }
@@ -50,7 +49,6 @@ void ReadManagerSettings(SettingsFiles& f, GlobalSettings& g) {
   g.zirIndexWarningValue = ReadDecimal(f, ZIRIndexWarningValue);
   g.cpuLoadWarningValue = ReadDecimal(f, CPULoadWarningValue);
   g.reloadAVSFactor = ReadDecimal(f, ReloadAVSFactor);
-  g.eFrameDoubling = ReadBool(f, EFrameDoubling);
   g.cbMode = static_cast<uint8_t>(ReadInt(f, CBMode) & 0xFF);
   g.defInterface = ToInt(ReadInt(f, DefInterface));
   g.cntMeasureIndexCpu = ToInt(ReadInt(f, CNTMeasureIndexCPU));
@@ -68,7 +66,6 @@ void ReadManagerSettings(SettingsFiles& f, GlobalSettings& g) {
 
 void ReadCascadedSettings(SettingsFiles& f, GlobalSettings& g) {
   using namespace setting;
-  g.osdDelaySec = ToInt(ReadInt(f, OSDDelaySec));
   g.forceRAWinDecoder = ToInt(ReadInt(f, forceRAWinDecoder));
   g.osdTop = ToInt(ReadInt(f, OSDTop));
   g.osdLeft = ToInt(ReadInt(f, OSDLeft));

@@ -32,14 +32,15 @@ class SettingsFiles {
 };
 
 // Values read at start-up; the subsystems read their other keys where they use them.
+// The player's priority (`PriorityPlayer`), emergency doubling (`EFrameDoubling`) and the on-screen time
+// (`OSDDelaySec`) are not among them: the menu changes them while the manager runs, and their readers read
+// them when they use them.
 struct GlobalSettings {
-  int priorityPlayer = 0;
   std::string lngFile = "Russian";
   int monNum = 0;
   double zirIndexWarningValue = 0.95;
   double cpuLoadWarningValue = 90;
   double reloadAVSFactor = 0.5;
-  bool eFrameDoubling = false;
   uint8_t cbMode = 0;
   int defInterface = 0;
   int cntMeasureIndexCpu = 10;
@@ -57,13 +58,12 @@ struct GlobalSettings {
   int osdTop = 0;
   int osdLeft = 10;
   double deltaFPS = 0;
-  int osdDelaySec = 4;
   int exWaitMs = 30000;
   bool checkForUpdates = true;
   bool multiPlayersSupport = true;
 };
 
-// The two keys read before the language is loaded (the player's priority and the language file).
+// The key read before the language is loaded (the language file).
 void ReadEarlySettings(SettingsFiles& files, GlobalSettings& g);
 // ZIRMgr.ini's keys, read once the settings root is seeded: MonNum to StopSmoothIfFramerateMoreThan,
 // and ScaleFactor.

@@ -43,7 +43,8 @@ std::string FormatVideoReport(const VideoReport& r, const Translator& tr) {
   line("");
   line(tr.Tr("Определившиеся параметры монитора"));
   labelled("Размер экрана и частота обновления:", Size(r.screen) + " pixels, " + FormatDecimal(r.refreshHz, 3) + " Hz");
-  if (r.afterAspect.width > 0 && r.afterAspect != previous)
+  // The screen in the video's own pixels: shown when the sample aspect (or the crop step) changed it.
+  if (r.afterAspect.width > 0 && r.afterAspect.height > 0 && r.afterAspect != r.screen)
     labelled("После корректировки соотношений сторон:",
              Size(r.afterAspect) + " pixels (SAR=" + FormatDecimal(r.sar, 4) + ")");
   line("");

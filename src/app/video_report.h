@@ -25,8 +25,8 @@ struct VideoReport {
   FrameSize afterAutoCrop, afterCrop, afterDownsize, afterZuvadavovad;
   FrameSize screen;
   double refreshHz = 0;
-  FrameSize afterAspect;
-  double sar = 1.0;
+  FrameSize afterAspect;             // the screen in the video's pixels (`MonWidth` x `MonHeight`)
+  double sar = 1.0;                  // the sample aspect of one view
   int num = 1, den = 1;
   double resultFps = 0;
   std::string lighterWork;          // why the video plays lighter than its profile (empty: it does not)

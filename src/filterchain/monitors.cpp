@@ -216,6 +216,12 @@ void MonitorTable::Refresh(VideoSession& s) {
   }
   m.MonFreq = static_cast<int32_t>(std::trunc(std::clamp(m.MonFreqD3D, 0.0, 1.0e6)));
   chosen_ = e.handle;
+  p_.busy->End();
+}
+
+int BusyStepMs(int nominal) {
+  if (nominal <= 0) return 500;
+  return std::clamp(4000 / nominal, 10, 500);
 }
 
 bool MonitorTable::VideoWindowMovedMonitor() {

@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "app/busy_animation.h"
 #include "app/log.h"
 #include "app/settings.h"
+#include "common/null_port.h"
 #include "common/translate.h"
 #include "media/video_session.h"
 #include "platform/registry.h"
@@ -127,6 +129,9 @@ double TableRefresh(double frequency, bool interlaced, bool systemDoubles, const
 // The measured refresh to keep: the nominal integer rate when the measurement failed or strayed by 1.5 Hz
 // or more.
 double KeptRefresh(double measured, int nominal);
+// How often the tray icon steps while a refresh is measured: every fourth vertical blank of the nominal
+// rate (the measurement counts them in a process of its own), at least every 10 ms and at most every 500.
+int BusyStepMs(int nominal);
 // A refresh that can be measured against: a whole number of hertz from 2 to 1000.
 bool PlausibleRefresh(int nominal);
 std::string DisplayLine(const MonitorEntry& e);
@@ -141,6 +146,9 @@ struct MonitorTableParts {
   SettingsFiles& settings;
   Log& log;
   const Translator& tr;
+  // Put back once the monitor is chosen: the tray shows the playback's state again after the steps of a
+  // measurement.
+  BusyAnimation* busy = NullPort<NullBusyAnimation>();
 };
 
 class MonitorTable : public Monitors {

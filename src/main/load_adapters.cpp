@@ -56,12 +56,10 @@ void PlaybackForSampler::PausedChanged(bool paused) {
 }
 
 void PlaybackForSampler::RestartScript(const std::string& message) {
-  // The filter switched off and on loads the interpolation script afresh, and the old one's memory is
-  // given back.
-  if (PlaybackWatcher* w = Watcher()) {
-    w->SmoothingOff();
-    w->SmoothingOn();
-  }
+  // A new wrapper makes the player load the interpolation script afresh, and the old one's memory is given
+  // back. Smoothing the user stopped stays stopped, and then there is nothing to tell.
+  PlaybackWatcher* w = Watcher();
+  if (!w || !w->ReloadScript()) return;
   reporter_.AskWarning(message, mb::kOk | mb::kIconExclamation);
 }
 

@@ -5,12 +5,24 @@
 #include "filterchain/monitors.h"
 #include "media/crop_detector.h"
 #include "performance/load_events.h"
+#include "performance/load_sampler.h"
+#include "playerlink/engine_pipe.h"
 #include "performance/performance_graphs.h"
 #include "playerlink/ffdshow_link.h"
 #include "ui/playback_view.h"
 #include "watcher_host.h"
 
 namespace zir {
+
+// A record the engine took restarts the load sampler: what it measured before belongs to other parameters.
+class SamplerOverEngineWrites : public EngineWrites {
+ public:
+  explicit SamplerOverEngineWrites(LoadSampler& sampler) : sampler_(sampler) {}
+  void RecordWritten() override { sampler_.Restart(); }
+
+ private:
+  LoadSampler& sampler_;
+};
 
 class PlaybackForSampler : public PlaybackFigures, public LoadEvents {
  public:

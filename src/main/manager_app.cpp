@@ -52,7 +52,6 @@ void ManagerApp::Compose() {
   if (hooks && std::strcmp(hooks, "1") == 0 && level) hardware.idleLevel = std::atoi(level);
   hardware_ = std::make_unique<HardwareDetection>(hardware);
   profiles_ = std::make_unique<ProfileFolderScan>(fs_, log_, tr);
-  engine_ = std::make_unique<EngineLink>(pipeChannel_, settings_, pump_, log_);
   cropScripts_ = std::make_unique<CommandCropScripts>(*commands_, fs_, state_);
   crop_ = std::make_unique<CropDetector>(settings_, fs_, log_, state_.folders, *cropScripts_);
   light_ = std::make_unique<EdgeLight>(settings_);
@@ -61,9 +60,10 @@ void ManagerApp::Compose() {
                                                                  updateClock_, log_, reporter_, boxes_, tr,
                                                                  state_, *this, *environment_});
 
-  display_ = std::make_unique<Win32Display>(windows_.Form1(), pump_, clock_, Win32StartupHost::ExePath());
+  display_ = std::make_unique<Win32Display>(windows_.Form1(), pump_, clock_, Win32StartupHost::ExePath(), *busy_);
   playerForMonitors_ = std::make_unique<PlayerForMonitors>(*players_);
-  monitors_ = std::make_unique<MonitorTable>(MonitorTableParts{*display_, *playerForMonitors_, settings_, log_, tr});
+  monitors_ = std::make_unique<MonitorTable>(
+      MonitorTableParts{*display_, *playerForMonitors_, settings_, log_, tr, busy_.get()});
   reclock_ = std::make_unique<RegistryReClock>(reg_, *playerForMonitors_);
   rateMonitor_ = std::make_unique<RateMonitor>(log_, clock_, tr);
 
@@ -74,6 +74,9 @@ void ManagerApp::Compose() {
                                                               *samplerPlayback_, *samplerPlayback_, state_.settings});
   graphs_ = std::make_unique<PerformanceWindow>(GetModuleHandleW(nullptr), *sampler_, settings_.Manager(), tr);
   samplerPlayback_->Listen(*graphs_);
+  // The engine's pipe; a record the engine took starts the load's measuring afresh.
+  engineWrites_ = std::make_unique<SamplerOverEngineWrites>(*sampler_);
+  engine_ = std::make_unique<EngineLink>(pipeChannel_, settings_, pump_, log_, *engineWrites_);
 
   // The encode export, of the playing video or of one the user opens for it.
   saveDialog_ = std::make_unique<Win32SaveDialog>(windows_.Form1());
@@ -86,7 +89,8 @@ void ManagerApp::Compose() {
   trayScripts_ = std::make_unique<TrayEncodeExport>(*encode_, *videoOpener_, *watcher_, *commands_, state_.folders);
 
   // The windows: the profile windows, the profile-set reset, the hot keys, the manual crop.
-  profileHost_ = std::make_unique<ProfileWindowsAdapter>(*watcher_, *trayScripts_, *graphs_, *engine_);
+  profileHost_ =
+      std::make_unique<ProfileWindowsAdapter>(*watcher_, *trayScripts_, *graphs_, *engine_, *link_, settings_);
   profileWindows_ = std::make_unique<Win32ProfileWindows>(
       ProfileWindowsParts{instance_, fs_, settings_, state_, log_, boxes_, tr, *profileHost_});
   resetListener_ =
@@ -139,6 +143,7 @@ void ManagerApp::Compose() {
   ports.guard.commands = commands_.get();
   ports.guard.monitors = monitors_.get();
   ports.guard.pipe = engine_.get();
+  ports.guard.crop = crop_.get();
   ports.watch.pipe = engine_.get();
   ports.watch.crop = crop_.get();
   ports.watch.rateMonitor = rateMonitor_.get();

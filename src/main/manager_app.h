@@ -106,6 +106,7 @@ class ManagerApp : public AppletCloseListener, public ManagerWindows, public Idl
   std::unique_ptr<Win32CommandRunner> commands_;
   std::unique_ptr<ProfileFolderScan> profiles_;
   Win32PipeChannel pipeChannel_;
+  std::unique_ptr<SamplerOverEngineWrites> engineWrites_;
   std::unique_ptr<EngineLink> engine_;
   std::unique_ptr<CommandCropScripts> cropScripts_;
   std::unique_ptr<CropDetector> crop_;

@@ -6,6 +6,8 @@
 
 #include "performance/win32/performance_window.h"
 #include "playerlink/engine_pipe.h"
+#include "playerlink/ffdshow_link.h"
+#include "profiles/engine_settings.h"
 #include "profiles/win32/profile_dialogs.h"
 #include "ui/tray_commands.h"
 #include "watcher_host.h"
@@ -14,8 +16,9 @@ namespace zir {
 
 class ProfileWindowsAdapter : public ProfileWindowsHost {
  public:
-  ProfileWindowsAdapter(WatcherHost& watcher, TrayScripts& scripts, PerformanceWindow& graphs, EnginePipe& engine)
-      : watcher_(watcher), scripts_(scripts), graphs_(graphs), engine_(engine) {}
+  ProfileWindowsAdapter(WatcherHost& watcher, TrayScripts& scripts, PerformanceWindow& graphs, EnginePipe& engine,
+                        FfdshowLink& link, SettingsFiles& settings)
+      : watcher_(watcher), scripts_(scripts), graphs_(graphs), engine_(engine), link_(link), settings_(settings) {}
 
   std::string ActiveProfile() override {
     if (!watcher_.SmoothingActive() || !watcher_.Profile()) return {};
@@ -31,12 +34,20 @@ class ProfileWindowsAdapter : public ProfileWindowsHost {
   bool Smoothing() override { return watcher_.SmoothingActive(); }
   bool EngineConnected() override { return engine_.Connected(); }
   void EngineSend(uint8_t command, const std::vector<int32_t>& args) override { engine_.Send(command, args); }
+  void EditorRefreshed() override {
+    const PlaybackWatcher* w = watcher_.Watcher();
+    // Not while the smoothing is off for a seek: its own timer switches it on again.
+    if (!w || !watcher_.SmoothingActive() || w->Seeking() || !link_.Alive()) return;
+    for (const RemoteParam& p : EditorRefreshParams(ReadEngineSettings(settings_))) link_.SetParam(p.id, p.value);
+  }
 
  private:
   WatcherHost& watcher_;
   TrayScripts& scripts_;
   PerformanceWindow& graphs_;
   EnginePipe& engine_;
+  FfdshowLink& link_;
+  SettingsFiles& settings_;
 };
 
 }  // namespace zir

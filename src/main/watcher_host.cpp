@@ -31,7 +31,6 @@ void WatcherHost::Prepare() {
   SYSTEM_INFO si{};
   GetSystemInfo(&si);
   cfg.logicalProcessors = static_cast<int>(si.dwNumberOfProcessors);
-  decoder_.priorityPlayer = p_.state.settings.priorityPlayer;
   EnsurePrepareScript(p_.fs, cfg.folders);
   profile_ = std::make_unique<CurrentProfile>(p_.fs, cfg.folders.Profiles());
   watcher_ = std::make_unique<PlaybackWatcher>(decoder_, p_.timer1, p_.timer2, p_.timer3, p_.pump, p_.fs, p_.clock,
@@ -82,7 +81,7 @@ bool WatcherHost::OnMessage(UINT msg, WPARAM w, LPARAM, LRESULT& result) {
 }
 
 void WatcherHost::SetUpAgain() {
-  if (watcher_ && p_.link.Alive() && !watcher_->Suspended()) watcher_->StopWatching();
+  if (watcher_) watcher_->SetUpAgain();
 }
 
 void WatcherHost::SetClosing() {

@@ -19,8 +19,8 @@ struct RateTick {
   bool frameDoubling = false; // `EFrameDoubling`
   double indexA = 0;          // the performance index's current sample: decoder and script
   double indexB = 0;
-  // The first figure of the video's playback statistics; 0 while nobody keeps them, which leaves the
-  // soft-telecine factor alone.
+  // The first figure of the video's playback statistics: the seconds played (PlayedSeconds). The
+  // soft-telecine correction waits for more than one; 0 leaves the factor alone.
   double playStatistic = 0;
 };
 

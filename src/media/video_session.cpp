@@ -37,6 +37,8 @@ VideoReport VideoReportOf(const VideoSession& session) {
   r.afterZuvadavovad = {m.WithZuvadavovadWidth, m.WithZuvadavovadHeight};
   r.screen = {m.screenWidth > 0 ? m.screenWidth : m.MonWidth, m.screenHeight > 0 ? m.screenHeight : m.MonHeight};
   r.refreshHz = m.MonFreqD3D > 0 ? m.MonFreqD3D : m.MonFreq;
+  r.afterAspect = {m.MonWidth, m.MonHeight};
+  r.sar = m.sarPerView;
   r.num = m.num;
   r.den = m.den;
   r.resultFps = m.Fres;

@@ -21,6 +21,8 @@ struct VideoSession {
   AutoCropState autoCrop;
   bool autoCropRequest = false;
   uint64_t configuredWindow = 0;
+  // The decoder reported its de-interlacing on when the filter was prepared.
+  bool decoderDeinterlace = false;
   // Steps lighter than its profile the video is set up with after the ZIR index warned (AutoLighten), and
   // the video they were taken for: another video starts from its profile again.
   int lighterSteps = 0;

@@ -69,7 +69,9 @@ void EngineLink::Send(uint8_t command, const std::vector<int32_t>& args) {
   if (!channel_.Write(PipeRecord(command, args))) {
     Lost("a record could not be written");
     if (!polling_) Poll();
+    return;
   }
+  writes_.RecordWritten();
 }
 
 }  // namespace zir

@@ -5,6 +5,7 @@
 
 #include "app/log.h"
 #include "app/settings.h"
+#include "common/null_port.h"
 #include "platform/message_pump.h"
 #include "playerlink/engine_pipe.h"
 #include "playerlink/pipe_channel.h"
@@ -14,8 +15,9 @@ namespace zir {
 
 class EngineLink : public EnginePipe {
  public:
-  EngineLink(PipeChannel& channel, SettingsFiles& files, MessagePump& pump, Log& log)
-      : channel_(channel), files_(files), pump_(pump), log_(log) {}
+  EngineLink(PipeChannel& channel, SettingsFiles& files, MessagePump& pump, Log& log,
+             EngineWrites& writes = *NullPort<NullEngineWrites>())
+      : channel_(channel), files_(files), pump_(pump), log_(log), writes_(writes) {}
 
   void Poll() override;
   EngineReports ReadReports() override;
@@ -35,6 +37,7 @@ class EngineLink : public EnginePipe {
   SettingsFiles& files_;
   MessagePump& pump_;
   Log& log_;
+  EngineWrites& writes_;
   PipeRecordReader reader_;
   bool everOpened_ = false, connected_ = false, firstSwitch_ = false;
   std::vector<int32_t> liveCrop_;

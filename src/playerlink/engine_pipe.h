@@ -26,6 +26,19 @@ class EnginePipe {
   virtual bool Connected() const = 0;
 };
 
+// Told of each record the engine took: a parameter the engine now uses makes the load measured so far
+// describe another playback.
+class EngineWrites {
+ public:
+  virtual ~EngineWrites() = default;
+  virtual void RecordWritten() = 0;
+};
+
+class NullEngineWrites : public EngineWrites {
+ public:
+  void RecordWritten() override {}
+};
+
 class NullEnginePipe : public EnginePipe {
  public:
   void Poll() override {}

@@ -42,6 +42,10 @@ std::vector<RemoteParam> EngineSetupParams(const EngineSettings& s, int logicalP
           {1801, s.VDelay}};
 }
 
+std::vector<RemoteParam> EditorRefreshParams(const EngineSettings& s) {
+  return {{ffparam::kVideoDelay, s.VDelay}, {ffparam::kAvsOn, 1}};
+}
+
 std::vector<RemoteParam> EngineRefreshParams(const EngineSettings& s, int logicalProcessors) {
   const int64_t t = EngineThreadCount(s, logicalProcessors);
   std::vector<RemoteParam> p = {{3322, logicalProcessors}, {1263, s.ExBuffAheadAdd + t}, {1264, s.ExDemo * 2},

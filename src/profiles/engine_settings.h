@@ -29,5 +29,8 @@ int64_t EngineThreadCount(const EngineSettings& s, int logicalProcessors);
 std::vector<RemoteParam> EngineSetupParams(const EngineSettings& s, int logicalProcessors);
 // Sent on the user's refresh: 3322, 1263, 1264, 1255, 1256, 1801, then 503 and 501 (or 501 = 0 alone).
 std::vector<RemoteParam> EngineRefreshParams(const EngineSettings& s, int logicalProcessors);
+// Sent when the parameter editor is refreshed while a video is smoothed: the video delay, then the
+// AviSynth filter on (1801, 1251 = 1).
+std::vector<RemoteParam> EditorRefreshParams(const EngineSettings& s);
 
 }  // namespace zir

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "common/codepage.h"
+#include "common/declaration_line.h"
 #include "common/ini_file.h"
 #include "common/text.h"
 
@@ -207,6 +208,11 @@ std::vector<int32_t> ParseCropByHand(const std::string& text) {
     out[i] = static_cast<int32_t>(v);
   }
   return out;
+}
+
+bool ExmlOffered(const std::string& exAlgo) {
+  const std::string a = Trim(StripInterfaceTag(exAlgo));
+  return a == "21" || a == "23";
 }
 
 }  // namespace zir

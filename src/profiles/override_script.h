@@ -67,6 +67,9 @@ const std::vector<EditorChoice>& EditorChoices(const std::string& key);
 // ExSadgamma is compared as the value times 100, rounded.
 int EditorChoiceIndex(const std::string& key, const std::string& stored);
 
+// The artefact masking (`Exml`) works with the shaders 21 and 23 only: the editor offers it with them.
+bool ExmlOffered(const std::string& exAlgo);
+
 // Parsed forms of the editor's text-valued keys.
 struct RadValue { int radius = 2; bool b = false, c = false; };
 RadValue ParseRad(const std::string& text);

@@ -72,7 +72,7 @@ ProfileChoiceSettings ReadProfileChoiceSettings(SettingsFiles& files, const Glob
   s.DisplayMagnetMargins = ReadInt(files, setting::DisplayMagnetMargins);
   s.NoJerksWithoutReClock = ReadInt(files, setting::NoJerksWithoutReClock) == 1;
   s.StopSmoothIfFramerateMoreThan = global.stopSmoothIfFramerateMoreThan;
-  s.EFrameDoubling = global.eFrameDoubling;
+  s.EFrameDoubling = ReadBool(files, setting::EFrameDoubling);
   return s;
 }
 

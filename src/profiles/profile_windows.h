@@ -13,6 +13,8 @@ class ProfileWindows {
   virtual void AnnounceActiveProfile() = 0;
   // override.js again from the current profile and the user's overrides.
   virtual void RegenerateOverride() = 0;
+  // The display mode changed: an open setup window goes back to its stored distances from the edges.
+  virtual void PlaceAgain() = 0;
 };
 
 class NullProfileWindows : public ProfileWindows {
@@ -20,6 +22,7 @@ class NullProfileWindows : public ProfileWindows {
   void RefreshEditor() override {}
   void AnnounceActiveProfile() override {}
   void RegenerateOverride() override {}
+  void PlaceAgain() override {}
 };
 
 // The profile folder at start-up: the declarations of ProfileCfg and the profiles of the settings root.

@@ -1,5 +1,6 @@
 #include "ui/osd.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/settings.h"
@@ -42,7 +43,8 @@ OsdSettings ReadOsdSettings(SettingsFiles& files, const GlobalSettings& global) 
   OsdSettings s;
   s.showOsd = ReadBool(files, setting::ShowOSD);
   s.fontScale = ReadDecimal(files, setting::OSDFontScale);
-  s.delaySec = global.osdDelaySec;
+  // A day at most: the frame count it becomes must stay within range.
+  s.delaySec = static_cast<int>(std::clamp<int64_t>(ReadInt(files, setting::OSDDelaySec), 0, 86400));
   s.top = global.osdTop;
   s.left = global.osdLeft;
   return s;

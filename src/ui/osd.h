@@ -45,7 +45,8 @@ struct OsdSettings {
   int top = 0;             // OSDTop; below 1: automatic placement near the bottom
   int left = 10;           // OSDLeft
 };
-// ShowOSD from ZIRMgr.ini and OSDFontScale through the cascade, now; the rest as read at start-up.
+// ShowOSD from ZIRMgr.ini, OSDFontScale and OSDDelaySec through the cascade, now; the place as read at
+// start-up.
 OsdSettings ReadOsdSettings(SettingsFiles& files, const GlobalSettings& global);
 
 // What the on-screen display needs from the decoder's remote interface.

@@ -30,7 +30,8 @@ class DecoderLink : public MeasureLink {
   virtual void SetOsdClearedMark() = 0;
   virtual bool VideoWindowExists() = 0;
   virtual bool PlayerIs64Bit() = 0;
-  virtual void RaisePlayerPriority() = 0;
+  // The player's process priority as `PriorityPlayer` asks (0: left as it is).
+  virtual void RaisePlayerPriority(int level) = 0;
   // The 4 GB reminder counter of the current player (11 when it cannot use more than 2 GB).
   virtual int MemoryReminder() = 0;
   virtual void SetMemoryReminder(int n) = 0;

@@ -9,7 +9,6 @@ namespace zir {
 class FfdshowDecoder : public DecoderLink {
  public:
   FfdshowDecoder(FfdshowLink& link, PlayerTracker& players) : link_(link), players_(players) {}
-  int priorityPlayer = 0;                            // `PriorityPlayer`
 
   bool Alive() override { return link_.Alive(); }
   int64_t GetParam(int id) override { return link_.GetParam(id); }
@@ -33,7 +32,7 @@ class FfdshowDecoder : public DecoderLink {
   void SetOsdClearedMark() override { link_.SetOsdClearedMark(); }
   bool VideoWindowExists() override;
   bool PlayerIs64Bit() override { return players_.Current().x64Mark > 0; }
-  void RaisePlayerPriority() override { link_.SetPriorityPlayer(priorityPlayer); }
+  void RaisePlayerPriority(int level) override { link_.SetPriorityPlayer(level); }
   int MemoryReminder() override { return players_.Current().memoryReminder; }
   void SetMemoryReminder(int n) override { players_.Current().memoryReminder = n; }
 

@@ -63,7 +63,12 @@ void PlaybackGuard::OnGuardTick() {
     if (reminder - 1 == 1) c_.Osd("\r\n" + T("Примените к приложению плеера") + " \"4GB Patch\"", OsdKind::Plain);
   }
   c_.moves.RefreshTrayStatus();
-  ports_.pipe->Poll();
+  // Without the engine's pipe: it is looked for, and the manual crop window shows whether its live
+  // preview can reach the engine.
+  if (!ports_.pipe->Connected()) {
+    ports_.pipe->Poll();
+    ports_.crop->RefreshManualCropWindow();
+  }
 }
 
 }  // namespace zir

@@ -19,6 +19,7 @@ struct GuardPorts {
   CommandRunner* commands = NullPort<NullCommandRunner>();
   Monitors* monitors = NullPort<NullMonitors>();
   EnginePipe* pipe = NullPort<NullEnginePipe>();
+  CropAndStereo* crop = NullPort<NullCropAndStereo>();
 };
 
 class PlaybackGuard {

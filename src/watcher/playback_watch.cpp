@@ -36,7 +36,7 @@ void PlaybackWatch::OnWatchTick() {
   DecoderLink& link = c_.link;
   WatchMarks& marks = c_.marks;
   FrameCounterMoves wake(link);
-  c_.WaitAfterSleep(wake, "===== Это первый выход из паузы ffdShow после спящего режима");
+  c_.WaitAfterSleep(wake, "Это первый выход из паузы ffdShow после спящего режима");
   TakeEngineReports();
   // Timer2 stopped guarding the video: the watch stops with it.
   if (!c_.timer2.Enabled()) {
@@ -167,6 +167,8 @@ bool PlaybackWatch::WatchRate() {
   t.frameDoubling = frameDoubling_;
   t.indexA = c_.ports.load->IndexA();
   t.indexB = c_.ports.load->IndexB();
+  // The counter as this watch last read it: no extra question to the decoder on the tick.
+  t.playStatistic = PlayedSeconds(c_.marks.frameSample, c_.session.media.FPS);
   const RateStep step = ports_.rateMonitor->Step(c_.session, t);
   if (step.rateChanged) c_.ports.view->RefreshTrayText();
   if (step.warnDoubling || step.warnVariable) c_.Osd(step.osdText, OsdKind::Plain);

@@ -105,7 +105,7 @@ void PlaybackWatcher::PlayerAccepted(const std::string& playerFolder) {
 void PlaybackWatcher::OnWaitTick() {
   DecoderLink& link = c_.link;
   DecoderAnswers wake(link);
-  c_.WaitAfterSleep(wake, "===== Это первое воспроизведение с ffdShow после спящего режима");
+  c_.WaitAfterSleep(wake, "Это первое воспроизведение с ffdShow после спящего режима");
   // The stop that the refresh-rate question made ends with its player.
   const bool alive = link.Alive();
   if (!alive && marks_.autoResume) {
@@ -191,6 +191,7 @@ void PlaybackWatcher::OnDisplayChange() {
   c_.log.Line(T("Обнаружена смена режима монитора"));
   ports_.waiting.monitors->Enumerate();
   c_.log.ResetInterval();
+  ports_.setUp.profileWindows->PlaceAgain();
   // The playing video is set up again for the new mode.
   if (c_.link.Alive() && !marks_.suspended) {
     marks_.frameSample = -1;
@@ -202,6 +203,20 @@ void PlaybackWatcher::OnDisplayChange() {
 void PlaybackWatcher::CropModeChanged() {
   if (machine_.State() != WatchState::Playing) return;
   setUp_.CropModeChanged();
+}
+
+void PlaybackWatcher::SetUpAgain() {
+  if (setUp_.Running()) {
+    setUp_.AskAgain();
+    return;
+  }
+  if (c_.link.Alive() && !marks_.suspended) StopWatching();
+}
+
+bool PlaybackWatcher::ReloadScript() {
+  if (machine_.State() != WatchState::Playing || marks_.suspended || !c_.link.Alive()) return false;
+  setUp_.IssueMain();
+  return true;
 }
 
 void PlaybackWatcher::PlaybackTooSlow() {

@@ -44,6 +44,9 @@ class PlaybackWatcher : public DecoderEvents, private WatchMoves {
   void EnterStopped();
   void ForgetFrameSample() { marks_.frameSample = -1; }
 
+  // A setting the set-up reads changed (a menu pick, a profile saved): the video is set up again with it,
+  // at once, or when the set-up that is running now ends.
+  void SetUpAgain();
   // The ZIR index warned: with AutoLighten on, the playing video is set up again one step lighter than
   // before (for the rest of this video; the profile file stays as it is).
   void PlaybackTooSlow();
@@ -78,6 +81,10 @@ class PlaybackWatcher : public DecoderEvents, private WatchMoves {
   bool Seeking() const { return marks_.seeking; }
   int DisableSmoothnessOnPauseDelay() const { return setUp_.PauseDelaySec(); }
 
+  // The memory guard: the decoder is given the main wrapper again, so that the player loads the
+  // interpolation script afresh and the old one's memory goes. Only a video that plays smoothed: one the
+  // user stopped, or one still being set up, is left as it is. True when the script was reloaded.
+  bool ReloadScript();
   // Switching smoothing off and on in the current decoder.
   void SmoothingOff() { setUp_.SmoothingOff(); }
   void SmoothingOn() { setUp_.SmoothingOn(); }

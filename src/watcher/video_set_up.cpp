@@ -30,22 +30,37 @@ VideoSetUp::VideoSetUp(WatchContext& c, const Translator& tr, CurrentProfile& pr
 }
 
 void VideoSetUp::Run() {
+  running_ = true;
+  againAsked_ = false;
+  const bool playing = RunSteps();
+  running_ = false;
+  // A menu pick that came while the steps waited read nothing of them: the video is set up again. A set-up
+  // that did not end playing reads the settings afresh next time anyway.
+  if (playing && againAsked_) {
+    c_.log.Line("T1T: a setting changed during the set-up; the video is set up again");
+    c_.moves.StopWatching();
+  }
+  againAsked_ = false;
+}
+
+bool VideoSetUp::RunSteps() {
   c_.moves.Enter(WatchState::Configuring);
   Begin();
   // How this decoder window takes text, before any text goes to it: measuring already sends the grab
   // folder or the display's file name as text.
   measurer_.EncodingProbe(c_.pump);
-  if (!Measure()) return;
-  if (RefuseSixtyFourBit()) return;
+  if (!Measure()) return false;
+  if (RefuseSixtyFourBit()) return false;
   ClearLastScripts();
   PrepareFilter();
-  if (!ReadVideo()) return;
+  if (!ReadVideo()) return false;
   DetectCropAndStereo();
   ChooseProfile();
   AnnounceConfiguring();
-  if (!Publish()) return;
-  if (!RunPlayCommand()) return;
+  if (!Publish()) return false;
+  if (!RunPlayCommand()) return false;
   StartPlaying();
+  return c_.moves.State() == WatchState::Playing;
 }
 
 void VideoSetUp::NoDecoder() {
@@ -79,8 +94,12 @@ bool VideoSetUp::Measure() {
   }
   if (r == MeasureResult::Paused) HandlePausedPlayer(method == MeasureMethod::Osd);
   if (r == MeasureResult::DecoderGone) c_.moves.ReturnToWaiting();
-  // The display dump brings the sample aspect with it: crop and stereo again with it.
-  if (method == MeasureMethod::Osd && r == MeasureResult::Ok) ports_.crop->Detect(c_.session);
+  // The display dump brings the sample aspect with it: crop and stereo again with it. The window is
+  // recorded first, or the stereo step would take the aspect for another window's and drop it.
+  if (method == MeasureMethod::Osd && r == MeasureResult::Ok) {
+    NoteDecoderWindow();
+    ports_.crop->Detect(c_.session);
+  }
   if (r == MeasureResult::Ok && c_.session.media.FPS != 0) {
     failedMeasures_ = 0;
     return true;
@@ -121,8 +140,9 @@ void VideoSetUp::ClearLastScripts() {
 
 void VideoSetUp::PrepareFilter() {
   const EngineSettings engine = ReadEngineSettings(c_.settings);
-  c_.ports.view->DeinterlaceState(
-      wrapper_.Prepare(EngineSetupParams(engine, c_.cfg.logicalProcessors), engine.VDelay));
+  const int64_t deinterlace = wrapper_.Prepare(EngineSetupParams(engine, c_.cfg.logicalProcessors), engine.VDelay);
+  c_.session.decoderDeinterlace = deinterlace != 0;
+  c_.ports.view->DeinterlaceState(deinterlace);
 }
 
 bool VideoSetUp::ReadVideo() {
@@ -159,14 +179,18 @@ void VideoSetUp::RefuseFileName(const std::string& reported) {
   c_.ports.load->Restart();
 }
 
-void VideoSetUp::DetectCropAndStereo() {
+void VideoSetUp::NoteDecoderWindow() {
   VideoSession& s = c_.session;
   // A new decoder window: the crop request is read again and the old result forgotten.
-  if (c_.link.CurrentWindow() != s.configuredWindow) {
-    s.autoCropRequest = ReadBool(c_.settings, setting::AutoCrop);
-    s.configuredWindow = c_.link.CurrentWindow();
-    ports_.crop->ClearResult(s);
-  }
+  if (c_.link.CurrentWindow() == s.configuredWindow) return;
+  s.autoCropRequest = ReadBool(c_.settings, setting::AutoCrop);
+  s.configuredWindow = c_.link.CurrentWindow();
+  ports_.crop->ClearResult(s);
+}
+
+void VideoSetUp::DetectCropAndStereo() {
+  VideoSession& s = c_.session;
+  NoteDecoderWindow();
   // The samples taken so far measured the plain source; the waiting timer is off while configuring.
   c_.ports.load->Reset();
   ports_.crop->Detect(s);
@@ -398,7 +422,8 @@ void VideoSetUp::StartPlaying() {
   Osd(status, OsdKind::Running);
   c_.log.Line("===== " + status);
   c_.log.ResetInterval();
-  c_.link.RaisePlayerPriority();
+  // Read now: the menu changes the priority while the manager runs.
+  c_.link.RaisePlayerPriority(static_cast<int>(ReadInt(c_.settings, setting::PriorityPlayer)));
   pauseDelaySec_ = static_cast<int>(ReadInt(c_.settings, setting::DisableSmoothnessOnPauseDelay));
   deltaFps_ = ReadDecimal(c_.settings, setting::deltaFPS);
 }

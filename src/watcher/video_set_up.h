@@ -47,6 +47,11 @@ class VideoSetUp {
 
   // The whole set-up of the video the waiting timer found; it ends playing, refused, or back to waiting.
   void Run();
+  // The set-up runs (its waits let the tray's messages through).
+  bool Running() const { return running_; }
+  // A setting changed while the set-up ran: the video it ends playing is set up again at once, with the
+  // settings as they are now.
+  void AskAgain() { againAsked_ = true; }
   // No decoder: the stereo window noted and the open profile editor are forgotten.
   void NoDecoder();
   // Switching smoothing off and on in the current decoder.
@@ -79,6 +84,8 @@ class VideoSetUp {
  private:
   std::string T(const std::string& ru) const { return c_.T(ru); }
   void Osd(const std::string& text, OsdKind kind) { c_.Osd(text, kind); }
+  // The steps of Run; true when the video ends playing.
+  bool RunSteps();
   void Begin();
   bool Measure();
   bool RefuseSixtyFourBit();
@@ -86,6 +93,8 @@ class VideoSetUp {
   void PrepareFilter();
   bool ReadVideo();
   void RefuseFileName(const std::string& reported);
+  // The decoder window the crop and stereo values are worked out for.
+  void NoteDecoderWindow();
   void DetectCropAndStereo();
   void ChooseProfile();
   ProfileChoiceInput ChoiceInput();
@@ -110,6 +119,7 @@ class VideoSetUp {
   SetUpPorts ports_;
   VideoMeasurer measurer_;
   WrapperScript wrapper_;
+  bool running_ = false, againAsked_ = false;
   int pauseDelaySec_ = 30;
   double deltaFps_ = 0;
   // Measurements in a row that gave nothing usable, and the window they were taken of.

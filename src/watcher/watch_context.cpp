@@ -2,6 +2,17 @@
 
 namespace zir {
 
+ActiveFeatures ActiveFeaturesOf(const VideoSession& session, SettingsFiles& settings) {
+  const MediaInfo& m = session.media;
+  ActiveFeatures f;
+  f.autoCrop = session.autoCrop.IsFound();
+  f.cropValues = m.CropParams;
+  f.deinterlace = session.decoderDeinterlace;
+  f.light = m.WithZuvadavovadWidth > m.ResWidth || m.WithZuvadavovadHeight > m.ResHeight;
+  f.dropEven = settings.Manager().ReadBool("main", "DropEven", false);
+  return f;
+}
+
 void WatchStatus::SetTray(int state, const std::string& text) {
   trayState_ = state;
   trayText_ = text;
@@ -15,9 +26,13 @@ std::string WatchStatus::StatusText() const {
     // Lighter work than the profile's, chosen for this machine: the viewer sees why the picture differs.
     if (session_.lightWork) text += "\r\n" + T("Облегчено") + ": " + session_.lightWorkText;
   }
-  // The features in force, so the user sees on screen why the picture runs at half the source rate.
-  if (trayState_ == tray::kPlaying && settings_.Manager().ReadBool("main", "DropEven", false))
-    text += "\r\n" + T("Пропустить каждый второй кадр");
+  // The features in force (the crop, de-interlacing, the edge light, every second frame dropped), so that
+  // the user sees on screen what was done to the picture. The tray's hint gets only the conversion: its
+  // last line stays the rate, which the hint drops first when it runs short of room.
+  if (trayState_ == tray::kPlaying) {
+    const std::string features = ActiveFeaturesLine(ActiveFeaturesOf(session_, settings_), tr_);
+    if (!features.empty()) text += "\r\n" + features;
+  }
   return text;
 }
 
@@ -63,7 +78,8 @@ bool WatchContext::StallTest() {
 
 void WatchContext::WaitAfterSleep(WakeSignal& signal, const char* arrivedLine) {
   if (!marks.resumedFromSleep) return;
-  if (zir::WaitAfterSleep(clock, pump, *ports.load, marks.sleeping, cfg.sleepResumeLoopMs, signal)) log.Line(arrivedLine);
+  if (zir::WaitAfterSleep(clock, pump, *ports.load, marks.sleeping, cfg.sleepResumeLoopMs, signal))
+    log.Line("===== " + T(arrivedLine));
   marks.resumedFromSleep = false;
 }
 

@@ -20,6 +20,7 @@
 #include "platform/filesystem.h"
 #include "platform/message_pump.h"
 #include "platform/timer.h"
+#include "ui/menu_file.h"
 #include "ui/playback_view.h"
 #include "watcher/decoder_link.h"
 #include "watcher/watch_rules.h"
@@ -84,6 +85,9 @@ class WatchMoves {
   // to go, which ends the suspension.
   virtual void WaitForPlayerToGo() = 0;
 };
+
+// What the playing video is set up with, for the status line of its features.
+ActiveFeatures ActiveFeaturesOf(const VideoSession& session, SettingsFiles& settings);
 
 // The tray's state and text, the status the screen repeats, and the boxes shown from timer handlers.
 class WatchStatus {
@@ -153,7 +157,7 @@ struct WatchContext {
   // Reads the frame counter into the sample; true when it stood still since the last reading.
   bool StallTest();
   // The first tick after the computer woke up waits (within a limit) for `signal`, and logs
-  // `arrivedLine` when it came. Does nothing on the other ticks.
+  // `arrivedLine` (translated, as a separator line) when it came. Does nothing on the other ticks.
   void WaitAfterSleep(WakeSignal& signal, const char* arrivedLine);
 };
 

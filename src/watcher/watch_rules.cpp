@@ -22,6 +22,11 @@ SeekKind SeekOf(int64_t previous, int64_t value, int64_t elapsedMs) {
   return SeekKind::None;
 }
 
+double PlayedSeconds(int64_t frameCounter, double fps) {
+  if (!FrameCounterValid(frameCounter) || frameCounter <= 0 || !(fps > 0)) return 0;
+  return static_cast<double>(frameCounter) / fps;
+}
+
 bool SeekPauseOver(int64_t nowMs, int64_t seekMs, double delaySec) {
   return nowMs - seekMs >= static_cast<int64_t>(delaySec * 1000);
 }

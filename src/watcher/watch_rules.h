@@ -41,6 +41,10 @@ enum class SeekKind { None, Back, Forward };
 // frames is the decoder's own jitter, not a seek.
 SeekKind SeekOf(int64_t previous, int64_t value, int64_t elapsedMs);
 
+// The playback figure the rate monitor's soft-telecine correction asks for: the seconds the decoder has
+// played of this video, its frame counter over the video's rate (0 while either is unknown or invalid).
+double PlayedSeconds(int64_t frameCounter, double fps);
+
 // Smoothing switched off for a seek comes back once the counter has run `delaySec` without another seek.
 bool SeekPauseOver(int64_t nowMs, int64_t seekMs, double delaySec);
 

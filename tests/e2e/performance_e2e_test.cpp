@@ -63,8 +63,21 @@ TEST_F(PerformanceE2E, APlayerWhoseMemoryGrowsGetsItsScriptRestartedOnce) {
   // The baseline: the most stable memory of the first seconds.
   sleep(10);
   EXPECT_EQ(bench.Log().find("Обнаружен рост памяти"), std::string::npos) << bench.Log();
+  // The script is reloaded through a new main wrapper; the filter is not switched off for it.
+  auto count = [&](bool wrapper) {
+    size_t n = 0;
+    for (const auto& e : Journal(j)) {
+      if (wrapper) n += e.kind == "copydata" && e.Get("name") == "puttext" && e.Get("param") == "1254" &&
+                        e.Get("text").find("AVS\\ffdshow.avs") != std::string::npos;
+      else n += e.kind == "remote" && e.Get("name") == "set" && e.Get("param") == "1251" && e.Get("arg") == "0";
+    }
+    return n;
+  };
+  const size_t wrappers = count(true), filterOffs = count(false);
   Emu(j, "grow 400");
   ASSERT_TRUE(bench.WaitLog("Обнаружен рост памяти, используемой плеером", 30000)) << bench.Log();
+  EXPECT_TRUE(bench.WaitFor([&] { return count(true) > wrappers; }, 5000)) << WineBench::ReadFile(j);
+  EXPECT_EQ(count(false), filterOffs) << WineBench::ReadFile(j);
   // Growing on does not restart it again for this video.
   Emu(j, "grow 100");
   sleep(10);

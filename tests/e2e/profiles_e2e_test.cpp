@@ -126,8 +126,25 @@ TEST_F(ProfilesE2E, AnEditorChangeWhileSmoothingReachesTheEnginePipe) {
   ASSERT_TRUE(bench.WaitFor(connected, 30000)) << bench.Log();
   sleep(1);  // the manager's poll sees the pipe open
 
+  // A delay changed since the set-up: the editor's refresh gives the decoder the delay in force, then its
+  // filter on.
+  const std::string settingsIni = bench.SettingsRoot() + "Settings/settings.ini";
+  std::string ini = WineBench::ReadFile(settingsIni);
+  ini = ini.find("VDelay=0\r\n") != std::string::npos ? ReplaceAll(ini, "VDelay=0\r\n", "VDelay=120\r\n")
+                                                      : ini + "VDelay=120\r\n";
+  WineBench::WriteFile(settingsIni, ini);
   EXPECT_EQ(ManagerCommand("profiles editor"), "ok 1");
   ASSERT_EQ(Dialog("Параметры профиля"), 0) << bench.Log();
+  auto refreshed = [&] {
+    bool delay = false;
+    for (const auto& e : Journal(j)) {
+      if (e.kind != "remote" || e.Get("name") != "set") continue;
+      if (e.Get("param") == "1801") delay = e.Get("arg") == "120";
+      if (delay && e.Get("param") == "1251" && e.Get("arg") == "1") return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(bench.WaitFor(refreshed, 10000)) << WineBench::ReadFile(j);
   // Ex1m "2 - 2m": command 21, the shader left as it is.
   EXPECT_EQ(bench.Robot({"dlg-select", "302", "0", "--caption", "Параметры профиля"}).exitCode, 0);
   auto received = [&] {

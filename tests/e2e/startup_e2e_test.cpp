@@ -182,5 +182,25 @@ TEST_F(StartupE2E, VersionInfoHookRunsInTheProgramFolderBeforeTheRest) {
   EXPECT_EQ(folder.substr(folder.size() - 4), "\\ZIR") << folder;
 }
 
+// Files an older install left in the system's virtual store go at start-up; a link inside that folder to
+// a folder elsewhere goes as a link, and what it points to stays.
+TEST_F(StartupE2E, TheVirtualStoreGoesWithoutFollowingALinkOutOfIt) {
+  std::string dist = bench.Dist();
+  while (!dist.empty() && dist.back() == '/') dist.pop_back();
+  const std::string programName = dist.substr(dist.find_last_of('/') + 1);
+  const std::string roaming = bench.RoamingAppData();
+  const std::string local = roaming.substr(0, roaming.find_last_of('/', roaming.size() - 2)) + "/Local/";
+  const std::string store = local + "VirtualStore/Program Files/" + programName + "/";
+  const std::string outside = local + "zir-outside/";
+  bench.Run({"mkdir", "-p", store + "Settings", outside});
+  WineBench::WriteFile(store + "Settings/old.ini", "[main]\r\n");
+  WineBench::WriteFile(outside + "keep.txt", "the user's");
+  bench.Run({"ln", "-s", outside, store + "link"});
+  StartAndClose();
+  EXPECT_FALSE(WineBench::Exists(store + "Settings/old.ini")) << bench.Log();
+  EXPECT_TRUE(WineBench::Exists(outside + "keep.txt"));
+  bench.Run({"rm", "-rf", local + "VirtualStore", outside});
+}
+
 }  // namespace
 }  // namespace zir::e2e

@@ -191,5 +191,25 @@ TEST_F(TrayE2E, TheHotKeyWindowWarnsOfADuplicateAndSavesAChangedKey) {
   CloseManager(pid);
 }
 
+// A pick that comes while the video is being set up (here during the "play" command, which waits for the
+// test's word) sets the video up again once that set-up ends: a second "play" for the same video, and the
+// watcher still guards it.
+TEST_F(TrayE2E, AMenuPickWhileTheVideoIsSetUpTakesEffect) {
+  PlayCommand("@echo off\r\n:wait\r\nif not exist \"%~2go.txt\" goto wait\r\n"
+              "echo ffdShow_source()>\"%~2AVS\\ffdShow.avs\"\r\n");
+  Settings("", kFullInterface);
+  pid_t pid = Manager();
+  const std::string journal = Emulator("video", {"--size", "1280x720", "--rate", "23.976", "--playing"});
+  ASSERT_TRUE(bench.WaitLog("T1T: WriteAllMediaParamsToIni", 40000)) << bench.Log();
+  Pick({"Фильтровать профили по частоте"});
+  EXPECT_TRUE(bench.WaitFor([&] { return (SettingsIni() + ManagerIni()).find("FPSPriority=1") != std::string::npos; },
+                            10000));
+  WineBench::WriteFile(bench.SettingsRoot() + "go.txt", "go");
+  const std::string played = "T1T: WriteAllMediaParamsToIni";
+  EXPECT_TRUE(bench.WaitFor([&] { return Count(bench.Log(), played) >= 2; }, 40000)) << bench.Log();
+  EXPECT_TRUE(bench.WaitFor([&] { return Count(bench.Log(), "===== Воспроизведение") >= 2; }, 20000)) << bench.Log();
+  CloseManager(pid);
+}
+
 }  // namespace
 }  // namespace zir::e2e

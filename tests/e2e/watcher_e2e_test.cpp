@@ -167,8 +167,19 @@ TEST_F(WatcherE2E, TheDisplayDumpMeasuresWithTheAspectAndAShorterWrapper) {
   EXPECT_EQ(Count(MainWrappers(j)[0].Get("text"), "\r\n"), 8u);  // 9 lines: no aspect record
   EXPECT_TRUE(Has(j, "event", "what", "osd-dump"));
   EXPECT_FALSE(Sets(j, 1501, "0").empty());
-  EXPECT_NE(WineBench::ReadFile(bench.SettingsRoot() + "Settings/MediaInfo.ini").find("\r\nXish=1280\r\nYish=720\r\n"),
-            std::string::npos);
+  const std::string ini = WineBench::ReadFile(bench.SettingsRoot() + "Settings/MediaInfo.ini");
+  EXPECT_NE(ini.find("\r\nXish=1280\r\nYish=720\r\n"), std::string::npos) << ini;
+  // The aspect the dump measured shapes the screen in the video's pixels: 1920 / (64/45) on the 1920x1080
+  // display, in steps of 8; the video report says so.
+  EXPECT_NE(ini.find("\r\nMonWidth=1352\r\nMonHeight=1080\r\n"), std::string::npos) << ini;
+  auto report = [&] { return WineBench::FromCp1251(WineBench::ReadFile(bench.SettingsRoot() + "Logs/debuginfo.txt")); };
+  EXPECT_TRUE(bench.WaitFor(
+      [&] {
+        return report().find("После корректировки соотношений сторон: 1352x1080 pixels (SAR=1.4222)\r\n") !=
+               std::string::npos;
+      },
+      5000))
+      << report();
 }
 
 TEST_F(WatcherE2E, APausedPlayerIsLoggedAndSetUpOnceItPlays) {

@@ -41,7 +41,6 @@ TEST(Settings, TableDefaultsAndRanges) {
   EXPECT_TRUE(g.mgrOnTop);
   EXPECT_EQ(g.stopSmoothIfFramerateMoreThan, 85);
   EXPECT_EQ(g.exWaitMs, 30000);
-  EXPECT_EQ(g.osdDelaySec, 4);
 }
 
 TEST(Settings, EffectiveScale) {

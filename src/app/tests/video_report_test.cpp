@@ -17,7 +17,7 @@ VideoReport Plain() {
   r.afterAutoCrop = r.afterCrop = r.afterDownsize = r.afterZuvadavovad = {1280, 720};
   r.screen = {1920, 1080};
   r.refreshHz = 60;
-  r.afterAspect = {1280, 720};
+  r.afterAspect = {1920, 1080};
   r.num = 5;
   r.den = 2;
   r.resultFps = 59.94;

@@ -103,6 +103,25 @@ TEST_F(MonitorTableTest, ThePlayersMonitorIsMeasuredOnceAndGivesTheRates) {
   EXPECT_TRUE(table.VideoWindowMovedMonitor());
 }
 
+// Each choice of the monitor puts the tray's playback state back, over the steps the measurement showed;
+// the steps come every fourth blank of the nominal rate.
+TEST_F(MonitorTableTest, ChoosingTheMonitorPutsTheTrayStateBack) {
+  struct Busy : BusyAnimation {
+    void Step() override { ++steps; }
+    void End() override { ++ends; }
+    int steps = 0, ends = 0;
+  } busy;
+  Ini("");
+  MonitorTable t({display, video, files, log, tr, &busy});
+  t.Refresh(s);
+  EXPECT_EQ(display.measured, 1);
+  EXPECT_EQ(busy.ends, 1);
+  t.Refresh(s);  // nothing measured: the state is put back all the same
+  EXPECT_EQ(busy.ends, 2);
+  const std::pair<int, int> steps[] = {{60, 66}, {50, 80}, {24, 166}, {1000, 10}, {2, 500}, {0, 500}, {-5, 500}};
+  for (const auto& [nominal, ms] : steps) EXPECT_EQ(BusyStepMs(nominal), ms) << nominal;
+}
+
 TEST_F(MonitorTableTest, FixedMonitorModes) {
   struct Case {
     std::string settings, manager;

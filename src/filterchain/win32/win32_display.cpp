@@ -156,6 +156,7 @@ bool Win32Display::StartMeasurement(uint64_t monitor, int nominal, int count) {
   ProcessOutcome out;
   child_ = StartProcess(run, out);
   childStarted_ = clock_.MonotonicMs();
+  childNominal_ = nominal;
   return child_ != nullptr;
 }
 
@@ -171,7 +172,16 @@ RefreshMeasurement Win32Display::FinishMeasurement() {
   {
     // The main form's timers wait with us, as in every pumped wait: no handler runs inside itself.
     TimersOff off(pump_.Timers());
-    ended = WaitPumped(*child_, static_cast<uint32_t>(left), pump_);
+    // The tray icon steps as the blanks are counted, so the user sees the manager at work.
+    const int step = BusyStepMs(childNominal_);
+    int64_t waited = 0;
+    ended = false;
+    while (!ended && waited < left) {
+      const int64_t slice = std::min<int64_t>(step, left - waited);
+      ended = WaitPumped(*child_, static_cast<uint32_t>(slice), pump_);
+      waited = clock_.MonotonicMs() - childStarted_ - spent;
+      if (!ended) busy_.Step();
+    }
   }
   if (!ended) {
     child_->End();

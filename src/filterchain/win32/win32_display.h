@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "app/busy_animation.h"
 #include "filterchain/monitors.h"
 #include "platform/clock.h"
 #include "platform/message_pump.h"
@@ -18,8 +19,9 @@ namespace zir {
 class Win32Display : public DisplaySystem {
  public:
   // `meter`: the measuring process's executable (the manager's own).
-  Win32Display(HWND mainWindow, TimedMessagePump& pump, Clock& clock, std::string meter)
-      : main_(mainWindow), pump_(pump), clock_(clock), meter_(std::move(meter)) {}
+  // `busy` steps while the manager waits for the measurement.
+  Win32Display(HWND mainWindow, TimedMessagePump& pump, Clock& clock, std::string meter, BusyAnimation& busy)
+      : main_(mainWindow), pump_(pump), clock_(clock), meter_(std::move(meter)), busy_(busy) {}
   ~Win32Display() override;
   std::vector<MonitorEntry> EnumerateMonitors() override;
   bool DoublesInterlaced() override;
@@ -39,7 +41,9 @@ class Win32Display : public DisplaySystem {
   TimedMessagePump& pump_;
   Clock& clock_;
   std::string meter_;
-  std::unique_ptr<StartedProcess> child_;  // the measuring process started and not yet read
+  BusyAnimation& busy_;
+  std::unique_ptr<StartedProcess> child_;
+  int childNominal_ = 0;  // the measuring process started and not yet read
   int64_t childStarted_ = 0;
   // The last window asked about, where it stood and on which monitor: Timer2 asks on every tick, and a
   // window that has not moved is on the monitor it was on (a new enumeration forgets this).

@@ -166,6 +166,37 @@ TEST_F(RateMonitorTest, ASeekForgetsTheEpisodeInProgress) {
   EXPECT_FALSE(monitor.Pending());
 }
 
+// The correction of the figures that qualify: only a 720x480 frame, and only once the video has played
+// for more than a second.
+TEST(SoftTelecine, TheCorrectionWantsNtscAndMoreThanASecondPlayed) {
+  struct Case {
+    int width, height;
+    double played;
+    double factor;
+  };
+  const Case cases[] = {{720, 480, 5, 0.8}, {720, 480, 1.01, 0.8}, {720, 480, 1.0, 1.0},
+                        {720, 480, 0, 1.0}, {720, 576, 5, 1.0},    {1280, 720, 5, 1.0}};
+  for (const Case& c : cases) {
+    MemoryFileSystem fs;
+    ManualClock clock;
+    Log log{fs, clock};
+    IdentityTranslator tr;
+    RateMonitor monitor{log, clock, tr};
+    VideoSession s;
+    s.media.FPS = s.media.previousFps = s.media.initialFps = 29.97;
+    s.media.Xish = c.width;
+    s.media.Yish = c.height;
+    s.media.num = 2;
+    s.media.den = 1;
+    RateTick t{29.97, 1.0};
+    t.indexA = 0.8;
+    t.indexB = 1.0;
+    t.playStatistic = c.played;
+    for (int i = 0; i < 10; ++i) monitor.Step(s, t);
+    EXPECT_DOUBLE_EQ(s.media.softTelecine, c.factor) << c.width << "x" << c.height << " " << c.played;
+  }
+}
+
 TEST(SoftTelecine, TheFactorTheIndexPoints) {
   struct Case {
     double a, b, factor, expected;

@@ -133,7 +133,10 @@ bool Win32FileSystem::AppendFile(const std::string& path, const std::string& byt
 bool Win32FileSystem::DeleteFile(const std::string& path) { return DeleteFileW(Wide(path).c_str()) != FALSE; }
 
 bool Win32FileSystem::DeleteTree(const std::string& path) {
-  if (!DirExists(path)) return false;
+  const DWORD attributes = GetFileAttributesW(NoSlash(path).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
+  // A junction or a folder link is removed itself; what it points to lies outside the tree and stays.
+  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return RemoveDirectoryW(NoSlash(path).c_str()) != FALSE;
   for (const std::string& f : List(path, false)) {
     std::wstring p = Wide(JoinPath(path, f));
     SetFileAttributesW(p.c_str(), FILE_ATTRIBUTE_NORMAL);

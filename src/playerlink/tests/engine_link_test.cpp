@@ -107,6 +107,27 @@ TEST(PipeRecord, ReaderKeepsRecordsWholeAcrossReads) {
   }
 }
 
+// Each record the engine took is told (the load sampler starts afresh on it); a record the pipe refused,
+// or one never sent for want of a pipe, is not.
+TEST_F(LinkFixture, EveryRecordTakenIsToldAndNoOther) {
+  struct Count : EngineWrites {
+    void RecordWritten() override { ++written; }
+    int written = 0;
+  } writes;
+  EngineLink told{pipe, files, pump, log, writes};
+  told.Send(pipecmd::kCropAccepted, {});  // not connected yet
+  EXPECT_EQ(writes.written, 0);
+  told.Poll();
+  ASSERT_TRUE(told.Connected());
+  told.Send(pipecmd::kCropAccepted, {});
+  told.Send(pipecmd::kManualCrop, {8, 8});
+  EXPECT_EQ(writes.written, 2);
+  pipe.refuseWrites = true;
+  told.Send(pipecmd::kCropAccepted, {});
+  EXPECT_EQ(writes.written, 2);
+  EXPECT_EQ(pipe.written.size(), 2u);
+}
+
 TEST_F(LinkFixture, AbsentServerSendsNothing) {
   pipe.serverUp = false;
   link.Poll();

@@ -48,6 +48,16 @@ TEST(EngineParams, RefreshColumnSwitchesTheNoiseFilterByNoiseStrength) {
   EXPECT_EQ(EngineRefreshParams(s, 2)[6], (RemoteParam{503, 12}));
 }
 
+// The editor's refresh gives the decoder the delay in force and its filter on, in that order; nothing else
+// of the engine's column.
+TEST(EngineParams, TheEditorsRefreshSendsTheDelayThenTheFilterOn) {
+  EngineSettings s;
+  s.VDelay = 120;
+  EXPECT_EQ(EditorRefreshParams(s), (std::vector<RemoteParam>{{1801, 120}, {1251, 1}}));
+  s.VDelay = 0;
+  EXPECT_EQ(EditorRefreshParams(s), (std::vector<RemoteParam>{{1801, 0}, {1251, 1}}));
+}
+
 TEST(EngineSettingsRead, CascadedKeysWithTheirDefaults) {
   MemoryFileSystem fs;
   fs.AddDir("C:\\r\\Settings");

@@ -73,6 +73,13 @@ TEST(Override, SliderScales) {
   EXPECT_EQ(LumaSliderPosition(1e300), 400);
 }
 
+TEST(EditorValues, TheArtefactMaskingIsOfferedWithTheShadersThatHaveIt) {
+  const std::pair<const char*, bool> cases[] = {{"21", true}, {"23", true},   {" 23 ", true}, {"23#2", true},
+                                                {"1", false}, {"2", false},   {"11", false},  {"13", false},
+                                                {"", false},  {"213", false}, {"x21", false}};
+  for (const auto& [algo, offered] : cases) EXPECT_EQ(ExmlOffered(algo), offered) << '"' << algo << '"';
+}
+
 TEST(EditorRecord, EachControlSetsItsPlaceAndKeepsTheRest) {
   EditorRecord r = EditorRecordFor(EditorControl::Mode1m, {3});
   EXPECT_EQ(r.command, 21);

@@ -283,13 +283,13 @@ TEST_F(CurrentProfileTest, NameBeforeAnyChoiceComesFromTheMediaParameterFile) {
 TEST(ProfileChoiceSettingsTest, ReadThroughTheCascade) {
   MemoryFileSystem fs;
   fs.AddFile("C:\\S\\settings.ini", "[main]\r\nCropMultipleOf=16\r\n");
-  fs.AddFile("C:\\S\\ZIRMgr.ini", "[main]\r\nUPFindMethodProf=1\r\nFPSPriority=1\r\nAllowUpsize=1\r\n");
+  fs.AddFile("C:\\S\\ZIRMgr.ini",
+             "[main]\r\nUPFindMethodProf=1\r\nFPSPriority=1\r\nAllowUpsize=1\r\nEFrameDoubling=1\r\n");
   fs.AddFile("C:\\S\\default.ini", "[main]\r\nDisplayMagnetMargins=4\r\nNoJerksWithoutReClock=1\r\n");
   SettingsFiles files(fs);
   files.Open("C:\\S\\settings.ini", "C:\\S", "ZIRMgr");
   GlobalSettings g;
   g.stopSmoothIfFramerateMoreThan = 90;
-  g.eFrameDoubling = true;
   ProfileChoiceSettings s = ReadProfileChoiceSettings(files, g);
   EXPECT_EQ(s.UPFindMethodProf, 1);
   EXPECT_EQ(s.FPSPriority, 1);

@@ -128,6 +128,7 @@ void ParameterEditor::Reload() {
 
 void ParameterEditor::Load() {
   if (!hwnd_) return;
+  p_.host.EditorRefreshed();
   const Folders& folders = p_.state.folders;
   profile_ = p_.host.ActiveProfile();
   const OverrideLoad o = LoadOverride(p_.fs, JoinPath(folders.program, "override.js"), folders.Temp() + "override.js2");
@@ -183,14 +184,27 @@ void ParameterEditor::Refresh() {
   const bool smoothing = p_.host.Smoothing();
   const bool enabled = smoothing && p_.host.EngineConnected() && !profile_.empty();
   SetControlText(kStatus, smoothing ? "" : T("Изменение параметров доступно только при проигрывании видео"));
-  for (int i = 0; i < kListCount; ++i) EnableWindow(GetDlgItem(hwnd_, kList + i), enabled);
+  for (int i = 0; i < kListCount; ++i) {
+    // The artefact masking only with the shaders that have it.
+    const bool offered = kLists[i].control != EditorControl::Ml || ExmlOffered(ChosenAlgo());
+    EnableWindow(GetDlgItem(hwnd_, kList + i), enabled && offered);
+  }
   for (int i = 0; i < kSliderCount; ++i) EnableWindow(GetDlgItem(hwnd_, kSlider + i), enabled);
   EnableWindow(GetDlgItem(hwnd_, kBlockMode), enabled);
   EnableWindow(GetDlgItem(hwnd_, kBadsad), enabled);
 }
 
+std::string ParameterEditor::ChosenAlgo() {
+  const int sel = static_cast<int>(SendDlgItemMessageW(hwnd_, kList, CB_GETCURSEL, 0, 0));
+  const auto& choices = EditorChoices("ExAlgo");
+  if (sel < 0 || sel >= static_cast<int>(choices.size())) return "";
+  return choices[static_cast<size_t>(sel)].stored;
+}
+
 // A changed control goes to the engine at once, as the record the engine knows for it.
 void ParameterEditor::Changed(int id) {
+  // Another shader may offer the artefact masking, or no longer offer it.
+  if (id == kList) Refresh();
   if (!p_.host.Smoothing() || !p_.host.EngineConnected()) return;
   EditorRecord r;
   if (id >= kList && id < kList + kListCount) {

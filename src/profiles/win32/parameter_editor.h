@@ -23,6 +23,8 @@ class ParameterEditor : public ProfileDialog {
   INT_PTR OnMessage(UINT msg, WPARAM w, LPARAM l) override;
   void Load();
   void Changed(int id);
+  // The stored value of the shader the list shows (empty when none is chosen).
+  std::string ChosenAlgo();
   void Save();
   // Keeps the window's place and closes it.
   void Close();

@@ -36,6 +36,9 @@ class ProfileWindowsHost {
   // The interpolation engine's pipe.
   virtual bool EngineConnected() = 0;
   virtual void EngineSend(uint8_t command, const std::vector<int32_t>& args) = 0;
+  // The editor is refreshed: while a video is smoothed the decoder gets the video delay and its AviSynth
+  // filter on (EditorRefreshParams).
+  virtual void EditorRefreshed() = 0;
 };
 
 struct ProfileWindowsParts {

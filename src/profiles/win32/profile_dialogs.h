@@ -48,6 +48,7 @@ class Win32ProfileWindows : public ProfileWindows {
     editor_.Reload();
   }
   void RegenerateOverride() override { editor_.Reload(); }
+  void PlaceAgain() override { setup_.PlaceAgain(); }
 
  private:
   ParameterEditor editor_;

@@ -183,6 +183,12 @@ Box ProfileSetupWindow::InitialPlace(const Box& size) {
   return PlaceFromStored(stored, size.Width(), size.Height(), WorkAreaOf(hwnd_));
 }
 
+void ProfileSetupWindow::PlaceAgain() {
+  if (!IsOpen()) return;
+  const Box place = InitialPlace(BoxOf(hwnd_));
+  SetWindowPos(hwnd_, nullptr, place.left, place.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 void ProfileSetupWindow::Close() {
   if (IsOpen()) {
     StorePlace();

@@ -25,6 +25,9 @@ class ProfileSetupWindow : public ProfileDialog {
   const std::string* ShownProfile() const;
   // The active profile changed: the title says whether this is it.
   void Retitle();
+  // An open window goes to the place its stored distances from the work area's edges give (a new display
+  // mode moved the edges).
+  void PlaceAgain();
 
  private:
   struct State;

@@ -209,20 +209,34 @@ TEST_F(OsdTest, HighlightsTheTranslatedWords) {
 
 TEST(OsdSettingsRead, ShowOsdFromTheManagerFileAndScaleThroughTheCascade) {
   MemoryFileSystem fs;
-  fs.AddFile("C:\\R\\Settings\\settings.ini", "[main]\r\nOSDFontScale=1\r\n");
+  fs.AddFile("C:\\R\\Settings\\settings.ini", "[main]\r\nOSDFontScale=1\r\nOSDDelaySec=2\r\n");
   fs.AddFile("C:\\R\\Settings\\ZIRMgr.ini", "[main]\r\nShowOSD=0\r\nOSDFontScale=1.5\r\n");
   SettingsFiles files(fs);
   files.Open("C:\\R\\Settings\\settings.ini", "C:\\R\\Settings\\", "ZIRMgr");
   GlobalSettings g;
   g.osdTop = 12;
   g.osdLeft = 40;
-  g.osdDelaySec = 2;
   OsdSettings s = ReadOsdSettings(files, g);
   EXPECT_FALSE(s.showOsd);
   EXPECT_DOUBLE_EQ(s.fontScale, 1.5);
   EXPECT_EQ(s.top, 12);
   EXPECT_EQ(s.left, 40);
   EXPECT_EQ(s.delaySec, 2);
+}
+
+// The menu's "Время показа OSD сообщений" writes settings.ini while the manager runs: the next message
+// shows for the time chosen, without a restart. Nothing in the files: the default four seconds.
+TEST(OsdSettingsRead, TheDisplayTimeIsReadAtEachMessage) {
+  MemoryFileSystem fs;
+  fs.AddFile("C:\\R\\Settings\\settings.ini", "[main]\r\n");
+  SettingsFiles files(fs);
+  files.Open("C:\\R\\Settings\\settings.ini", "C:\\R\\Settings\\", "ZIRMgr");
+  GlobalSettings g;
+  EXPECT_EQ(ReadOsdSettings(files, g).delaySec, 4);
+  files.Settings().WriteString("main", "OSDDelaySec", "8");
+  EXPECT_EQ(ReadOsdSettings(files, g).delaySec, 8);
+  files.Settings().WriteString("main", "OSDDelaySec", "99999999999");
+  EXPECT_EQ(ReadOsdSettings(files, g).delaySec, 86400);
 }
 
 TEST(OsdPictureChoice, TheFilterOnShowsTheOutputAndOffTheDecodersFrame) {

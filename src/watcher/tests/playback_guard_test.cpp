@@ -174,6 +174,41 @@ TEST_F(WatcherTest, SwitchingTheFilterOffUnderAPlayingVideoIsUndoneAndReportedWi
   EXPECT_TRUE(t2.Enabled());
 }
 
+// Timer2 looks for the engine's pipe while it is missing, and the manual crop window is refreshed after
+// each look, so that its live preview follows the pipe; a connected pipe costs neither.
+TEST_F(WatcherTest, WithoutTheEnginesPipeEachGuardTickLooksForItAndRefreshesTheCropWindow) {
+  struct Pipe : NullEnginePipe {
+    void Poll() override {
+      ++polls;
+      if (serverUp) connected = true;
+    }
+    bool Connected() const override { return connected; }
+    int polls = 0;
+    bool serverUp = false, connected = false;
+  } pipe;
+  struct Crop : NullCropAndStereo {
+    void RefreshManualCropWindow() override { ++refreshes; }
+    int refreshes = 0;
+  } crop;
+  ports.guard.pipe = &pipe;
+  ports.guard.crop = &crop;
+  link.Add(Video());
+  W().OnWaitTick();
+  ASSERT_EQ(W().State(), WatchState::Playing) << LogText();
+  W().OnGuardTick();
+  W().OnGuardTick();
+  EXPECT_EQ(pipe.polls, 2);
+  EXPECT_EQ(crop.refreshes, 2);
+  pipe.serverUp = true;
+  W().OnGuardTick();  // this look finds it, and the window shows it
+  EXPECT_EQ(pipe.polls, 3);
+  EXPECT_EQ(crop.refreshes, 3);
+  W().OnGuardTick();
+  W().OnGuardTick();
+  EXPECT_EQ(pipe.polls, 3);
+  EXPECT_EQ(crop.refreshes, 3);
+}
+
 }  // namespace
 }  // namespace watchertest
 }  // namespace zir

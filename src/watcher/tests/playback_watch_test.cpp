@@ -121,8 +121,11 @@ class FakeLoad : public NullLoadSampler {
  public:
   double RunningPeriodSeconds() const override { return periodSeconds; }
   void Restart() override { ++restarts; }
+  double IndexA() const override { return indexA; }
+  double IndexB() const override { return indexB; }
   double periodSeconds = 0;
   int restarts = 0;
+  double indexA = 0, indexB = 0;
 };
 
 class FakeReClock : public NullReClock {
@@ -230,6 +233,38 @@ TEST_F(Timer3Test, ARateChangeDuringPlaybackSetsTheVideoUpAgain) {
   link.players[0]->closed = true;
   Run(1000);
   EXPECT_FALSE(monitor.RateChanged());
+}
+
+// NTSC material the decoder reports at 29.97 while only four of five frames are real: the decoder index
+// reads 0.8 against a script that keeps up. Once the video has played for more than a second (the decoder's
+// frame counter says so), the rate is corrected to 0.8 and the video set up for 23.976.
+TEST_F(Timer3Test, SoftTelecinedNtscIsCorrectedOnceTheVideoHasPlayed) {
+  RateMonitor monitor(log, clock, tr);
+  ports.setUp.rateMonitor = ports.watch.rateMonitor = &monitor;
+  fs.WriteFile(std::string(kRoot) + "Profiles\\720x480@29.97", "[main]\r\nExMulti=2:1:0\r\n");
+  fs.WriteFile(std::string(kRoot) + "Profiles\\720x480@23.976", "[main]\r\nExMulti=5:2:0\r\n");
+  Ini("deltaFPS=1\r\n");
+  emu::DecoderConfig c = Video();
+  c.video.width = 720;
+  c.video.height = 480;
+  c.video.fps = 29.97;
+  link.Add(c);
+  W().OnWaitTick();
+  ASSERT_EQ(W().State(), WatchState::Playing) << LogText();
+  ASSERT_EQ(W().Session().optProfile, "720x480@29.97");
+  const int plays = commands.playCount;
+  load.indexA = 0.8;
+  load.indexB = 1.0;
+  Run(3000);
+  EXPECT_DOUBLE_EQ(W().Session().media.softTelecine, 0.8);
+  const std::string log = LogText();
+  EXPECT_NE(log.find("применение корректирующего коэффициента для soft-telecined видео: 0.8"), std::string::npos)
+      << log;
+  EXPECT_NE(log.find("действительная частота кадров: 29.97*0.8 = 23.976"), std::string::npos) << log;
+  // Set up again for the real rate: its profile and its conversion.
+  EXPECT_GT(commands.playCount, plays);
+  EXPECT_EQ(W().Session().optProfile, "720x480@23.976");
+  EXPECT_NE(File("Settings\\MediaInfo.ini").find("Fres=59.94\r\n"), std::string::npos) << File("Settings\\MediaInfo.ini");
 }
 
 TEST_F(Timer3Test, ReClockSpeedLimitsReachTheChoiceThroughTheWatcher) {

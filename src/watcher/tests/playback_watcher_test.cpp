@@ -104,6 +104,52 @@ TEST_F(WatcherTest, SuspendDropsSmoothingAndResumeSetsTheSameVideoUpAgain) {
   EXPECT_NE(link.scripts.back().find("AVS\\ffdshow.avs"), std::string::npos);
 }
 
+// The memory guard gives the decoder the main wrapper anew (the player reloads the script and frees the
+// old one's memory) and leaves the filter switch alone; while the user has stopped smoothing it does
+// nothing at all, and smoothing stays off.
+TEST_F(WatcherTest, TheMemoryGuardReloadsTheScriptAndNeverSwitchesStoppedSmoothingOn) {
+  link.Add(Video());
+  Run(1000);
+  ASSERT_EQ(W().State(), WatchState::Playing);
+  const size_t scripts = link.scripts.size();
+  const std::string before = link.scripts.back();
+  EXPECT_TRUE(W().ReloadScript());
+  ASSERT_EQ(link.scripts.size(), scripts + 1);
+  EXPECT_NE(link.scripts.back(), before);  // a new wrapper, which the decoder takes as a new script
+  EXPECT_NE(link.scripts.back().find("AVS\\ffdshow.avs"), std::string::npos);
+  EXPECT_EQ(link.Current().GetParam(1251), 1);
+  EXPECT_TRUE(link.Current().Avs().On());
+  W().SetSuspended(true);
+  const size_t stopped = link.scripts.size();
+  EXPECT_FALSE(W().ReloadScript());
+  EXPECT_EQ(link.scripts.size(), stopped);
+  EXPECT_EQ(link.scripts.back(), "ffdShow_source()");
+  EXPECT_EQ(link.Current().GetParam(1251), 0);
+  EXPECT_EQ(W().State(), WatchState::Suspended);
+}
+
+// The two lines of the first tick after a sleep go through the language like every other.
+TEST_F(WatcherTest, TheWakeUpLinesAreTranslated) {
+  struct English : Translator {
+    std::string Tr(const std::string& ru) const override {
+      if (ru == "Это первое воспроизведение с ffdShow после спящего режима")
+        return "This is the first playback with ffdShow after sleep mode";
+      return ru;
+    }
+  } english;
+  watcher = std::make_unique<PlaybackWatcher>(link, t1, t2, t3, pump, fs, clock, log, reporter, settings, english,
+                                              profile, cfg, ports);
+  settings.Open(std::string(kRoot) + "Settings\\settings.ini", std::string(kRoot) + "Settings", "ZIRMgr");
+  watcher->ResetToIdle();
+  link.Add(Video());
+  W().OnSuspend();
+  W().OnResume();
+  W().OnWaitTick();
+  const std::string log = LogText();
+  EXPECT_NE(log.find("===== This is the first playback with ffdShow after sleep mode"), std::string::npos) << log;
+  EXPECT_EQ(log.find("после спящего режима\r\n"), std::string::npos) << log;  watcher.reset();  // it holds the translator of this test
+}
+
 TEST_F(WatcherTest, ARefusedPlayerGoneShowsWaitingOrSuspendedAndIsLogged) {
   W().RefusedPlayerGone();
   EXPECT_EQ(view.state, tray::kWaiting);
@@ -167,6 +213,23 @@ TEST(WatchStates, TheMovesTheWatcherMakes) {
   WatchMachine m;
   EXPECT_FALSE(m.MoveTo(S::Playing));
   EXPECT_EQ(m.State(), S::Waiting);
+}
+
+// A new display mode moves the work area's edges: the setup window goes back to its stored distances from
+// them, and the playing video is set up again for the new mode.
+TEST_F(WatcherTest, ANewDisplayModePlacesTheSetupWindowAgainAndSetsTheVideoUpAgain) {
+  struct Windows : NullProfileWindows {
+    void PlaceAgain() override { ++placed; }
+    int placed = 0;
+  } windows;
+  ports.setUp.profileWindows = &windows;
+  link.Add(Video());
+  Run(1000);
+  ASSERT_EQ(W().State(), WatchState::Playing);
+  W().OnDisplayChange();
+  EXPECT_EQ(windows.placed, 1);
+  EXPECT_EQ(W().State(), WatchState::Waiting);
+  EXPECT_NE(LogText().find("Обнаружена смена режима монитора"), std::string::npos);
 }
 
 TEST_F(WatcherTest, AWakeUpWithoutASleepIsStillLoggedAndMarked) {

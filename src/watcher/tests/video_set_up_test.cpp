@@ -90,6 +90,68 @@ TEST_F(WatcherTest, TheDisplayDumpMethodMeasuresTheAspectAndLeavesItOutOfTheWrap
   EXPECT_EQ(ChooseMeasureMethod(2, "1.0.7.3101"), MeasureMethod::Grab);
 }
 
+// The "play" command runs with the timers off and the messages flowing, as the runner waits for it; the
+// user picks a menu item meanwhile.
+class PickDuringPlay : public FakeCommands {
+ public:
+  PickDuringPlay(FileSystem& fs, std::vector<Timer*> timers) : FakeCommands(fs), timers_(std::move(timers)) {}
+  bool RunManagerCommand(const std::string& args) override {
+    TimersOff off(timers_);
+    if (pick) {
+      pick = false;
+      IniFile(fs_, std::string(kRoot) + "Settings\\settings.ini").WriteString("main", key, value);
+      watcher->SetUpAgain();
+    }
+    return FakeCommands::RunManagerCommand(args);
+  }
+  PlaybackWatcher* watcher = nullptr;
+  bool pick = false;
+  std::string key, value;
+
+ private:
+  std::vector<Timer*> timers_;
+};
+
+TEST_F(WatcherTest, AMenuPickDuringTheSetUpTakesEffect) {
+  PickDuringPlay picking(fs, {&t1, &t2, &t3});
+  ports.setUp.commands = ports.guard.commands = &picking;
+  Ini("VDelay=40\r\n");
+  link.Add(Video());
+  picking.watcher = &W();
+  picking.pick = true;
+  picking.key = "VDelay";
+  picking.value = "80";
+  W().OnWaitTick();
+  // The set-up that read the old delay ends by asking for the next one.
+  EXPECT_TRUE(t1.Enabled());
+  Run(1500);
+  ASSERT_EQ(W().State(), WatchState::Playing) << LogText();
+  EXPECT_EQ(picking.playCount, 2);
+  EXPECT_EQ(link.Current().GetParam(1801), 80);
+  EXPECT_TRUE(t2.Enabled());
+  // A pick while the video plays sets it up again at once, as before.
+  IniFile(fs, std::string(kRoot) + "Settings\\settings.ini").WriteString("main", "VDelay", "120");
+  W().SetUpAgain();
+  Run(1500);
+  ASSERT_EQ(W().State(), WatchState::Playing) << LogText();
+  EXPECT_EQ(link.Current().GetParam(1801), 120);
+}
+
+// The priority the menu sets while the manager runs holds from the next set-up on: it is read then, not
+// at start-up.
+TEST_F(WatcherTest, TheSetUpGivesThePlayerThePriorityChosenLast) {
+  Ini("PriorityPlayer=2\r\n");
+  link.Add(Video());
+  W().OnWaitTick();
+  ASSERT_EQ(W().State(), WatchState::Playing) << LogText();
+  EXPECT_EQ(link.priorities, std::vector<int>{2});
+  Ini("PriorityPlayer=3\r\n");
+  W().SetUpAgain();
+  Run(1500);
+  ASSERT_EQ(W().State(), WatchState::Playing) << LogText();
+  EXPECT_EQ(link.priorities, (std::vector<int>{2, 3}));
+}
+
 TEST_F(WatcherTest, APausedPlayerIsLoggedAndRetriedUntilItPlays) {
   Player& p = link.Add(Video(false));
   Run(3000);
@@ -572,6 +634,73 @@ TEST_F(CropWatcherTest, AHalfSideBySideNameSetsModeThreeAndHalvesTheView) {
   EXPECT_EQ(W().Session().media.viewWidth, 960);
   EXPECT_NE(File("Settings\\settings.ini").find("StereoMode=3"), std::string::npos);
   EXPECT_NE(LogText().find("### CorrectStereoModeByAppAndFilename: movie.h-sbs.mkv"), std::string::npos);
+}
+
+// The status on screen names what was done to the picture beside the conversion; the tray's own text stays
+// the state, so that its hint ends with the rate.
+TEST_F(CropWatcherTest, TheStatusOnScreenNamesTheFeaturesInForce) {
+  Ini("AutoCrop=1\r\n");
+  fs.WriteFile(std::string(kRoot) + "Settings\\ZIRMgr.ini", "[main]\r\nDropEven=1\r\n");
+  PlayFullHd("C:\\Video\\bars.mkv");
+  ASSERT_EQ(W().State(), WatchState::Playing) << LogText();
+  EXPECT_EQ(Split(W().StatusText(), '\n').back(), "Пропустить каждый второй кадр") << W().StatusText();
+  for (int32_t f = 0; f < 10; ++f) {
+    Bars(f, 140);
+    W().OnWatchTick();
+  }
+  ASSERT_EQ(W().Session().autoCrop, AutoCropState::Found("0:144:0:144"));
+  const std::string features = "Автоподрезка: [0:144:0:144]  Пропустить каждый второй кадр";
+  EXPECT_EQ(Split(W().StatusText(), '\n').back(), features) << W().StatusText();
+  ASSERT_FALSE(view.osd.empty());
+  EXPECT_NE(view.osd.back().first.find("fps\r\n" + features), std::string::npos) << view.osd.back().first;
+  EXPECT_EQ(view.text, "Воспроизведение");
+}
+
+// A PAL DVD (720x576, 64/45) measured from the decoder's display dump on a 1920x1080 screen: the screen in
+// the video's pixels is 1352 wide, and the report says how the aspect changed it. A square-pixel video on
+// the same screen changes nothing and gets no such line.
+TEST_F(CropWatcherTest, TheDisplayDumpsAspectShapesTheScreenInVideoPixels) {
+  struct Case {
+    int sarNum, sarDen;
+    int monWidth, monHeight;
+    const char* aspectLine;  // nullptr: none
+  };
+  const Case cases[] = {
+      {64, 45, 1352, 1080, "После корректировки соотношений сторон: 1352x1080 pixels (SAR=1.4222)\r\n"},
+      {16, 15, 1800, 1080, "После корректировки соотношений сторон: 1800x1080 pixels (SAR=1.0667)\r\n"},
+      {1, 1, 1920, 1080, nullptr},
+  };
+  Ini("VarChkDimAndFps=2\r\n");
+  ffdshow.version = "1.3.4533";
+  monitors.width = 1920;
+  monitors.height = 1080;
+  monitors.hz = 50;
+  for (const Case& k : cases) {
+    const std::string name = std::to_string(k.sarNum) + "/" + std::to_string(k.sarDen);
+    emu::DecoderConfig c = Video();
+    c.video.file = "C:\\Video\\dvd" + std::to_string(k.sarNum) + ".vob";
+    c.video.width = 720;
+    c.video.height = 576;
+    c.video.fps = 25;
+    c.video.sarNum = k.sarNum;
+    c.video.sarDen = k.sarDen;
+    for (auto& p : link.players) p->closed = true;
+    link.Add(c);
+    Run(1500);
+    ASSERT_EQ(W().State(), WatchState::Playing) << name << LogText();
+    const MediaInfo& m = W().Session().media;
+    EXPECT_EQ(m.sarText, name);
+    EXPECT_EQ(m.MonWidth, k.monWidth) << name;
+    EXPECT_EQ(m.MonHeight, k.monHeight) << name;
+    const std::string ini = File("Settings\\MediaInfo.ini");
+    EXPECT_NE(ini.find("MonWidth=" + std::to_string(k.monWidth) + "\r\n"), std::string::npos) << name << ini;
+    const std::string report = AnsiToUtf8(File("Logs\\debuginfo.txt"));
+    if (k.aspectLine) {
+      EXPECT_NE(report.find(k.aspectLine), std::string::npos) << name << report;
+    } else {
+      EXPECT_EQ(report.find("После корректировки соотношений сторон:"), std::string::npos) << name << report;
+    }
+  }
 }
 
 }  // namespace

@@ -165,5 +165,17 @@ TEST(WaitTickGap, ALongGapOrAClockGoingBackCountsOnlyOverATimeTheTimerRan) {
   }
 }
 
+TEST(WatchRules, PlayedSecondsAreTheCounterOverTheRate) {
+  struct Case {
+    int64_t counter;
+    double fps;
+    double seconds;
+  };
+  const Case cases[] = {{50, 25, 2},   {30, 29.97, 30 / 29.97}, {0, 25, 0},     {-1, 25, 0},
+                        {100, 0, 0},   {100, -25, 0},           {kLargestFrameCounter + 1, 25, 0},
+                        {kLargestFrameCounter, 60, 86400}};
+  for (const Case& c : cases) EXPECT_DOUBLE_EQ(PlayedSeconds(c.counter, c.fps), c.seconds) << c.counter << " " << c.fps;
+}
+
 }  // namespace
 }  // namespace zir

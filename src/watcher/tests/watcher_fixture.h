@@ -144,7 +144,7 @@ class EmuLink : public DecoderLink, public emu::ReplySink {
   void SetOsdClearedMark() override {}
   bool VideoWindowExists() override { return Alive(); }
   bool PlayerIs64Bit() override { return is64; }
-  void RaisePlayerPriority() override {}
+  void RaisePlayerPriority(int level) override { priorities.push_back(level); }
   int MemoryReminder() override { return memoryReminder; }
   void SetMemoryReminder(int n) override { memoryReminder = n; }
 
@@ -155,6 +155,7 @@ class EmuLink : public DecoderLink, public emu::ReplySink {
   int memoryReminder = 0;
   int searches = 0, reopens = 0;
   std::vector<uint64_t> passedBy;  // the windows passed by, in order
+  std::vector<int> priorities;  // each priority the set-up gave the player
   bool closeOnFrameRead = false;
   std::string reply;
   std::vector<std::string> scripts;
@@ -219,7 +220,7 @@ class FakeCommands : public NullCommandRunner {
   bool writesScript = true;
   bool ends = true;  // false: it did not start or outlived its limit (the runner has stopped smoothing)
 
- private:
+ protected:
   FileSystem& fs_;
 };
 
@@ -248,8 +249,12 @@ class FakeFfdshow : public NullFfdshowSetup {
 // The monitor of the video window refreshes at `hz` (0: unknown).
 class FakeMonitors : public NullMonitors {
  public:
-  void Refresh(VideoSession& s) override { s.media.MonFreqD3D = hz; }
+  void Refresh(VideoSession& s) override {
+    s.media.MonFreqD3D = hz;
+    if (width > 0) s.media.screenWidth = width, s.media.screenHeight = height;
+  }
   double hz = 0;
+  int width = 0, height = 0;  // the monitor's size (0: left as the session has it)
 };
 
 class WatcherTest : public ::testing::Test {
