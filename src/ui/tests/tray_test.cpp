@@ -586,6 +586,7 @@ TEST_F(TrayTest, TheBusyAnimationCyclesIconsThreeToFiveThenShowsTheStateAgain) {
 // refuses, read-only or on a full disk (here a folder that takes no new file), is told in an error box
 // naming the file, besides the log; the file stays as it was.
 TEST_F(TrayTest, AChangeTheSettingsFileRefusesIsToldToTheUser) {
+  rec.gpus = {"Fake GPU A"};  // the GPU switch is offered only with a device
   tray.Register();
   tray.Build();
   struct Writer {
