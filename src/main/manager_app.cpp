@@ -49,7 +49,9 @@ void ManagerApp::Compose() {
   // A test knob like the others: only with the test channel switched on.
   const char* hooks = std::getenv(kTestHooksVariable);
   const char* level = std::getenv("ZIR_TEST_IDLE_LEVEL");
+  const char* mark = std::getenv("ZIR_TEST_CPU_MARK");
   if (hooks && std::strcmp(hooks, "1") == 0 && level) hardware.idleLevel = std::atoi(level);
+  if (hooks && std::strcmp(hooks, "1") == 0 && mark) hardware.givenMark = std::atoi(mark);
   hardware_ = std::make_unique<HardwareDetection>(hardware);
   profiles_ = std::make_unique<ProfileFolderScan>(fs_, log_, tr);
   cropScripts_ = std::make_unique<CommandCropScripts>(*commands_, fs_, state_);

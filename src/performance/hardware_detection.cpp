@@ -107,7 +107,7 @@ std::string HardwareDetection::ProfileSetSubfolder() {
   if (!WaitForIdleMachine()) return "";
   p_.log.Line("Start: " + T("оценка уровня производительности системы"));
   CpuQuickTest cpu(p_.bench);
-  const std::optional<int> mark = BestOfThree(cpu);
+  const std::optional<int> mark = p_.givenMark > 0 ? std::optional<int>(p_.givenMark) : BestOfThree(cpu);
   // Without a measurement the lightest set is the one every machine plays; no mark is stored, so nothing
   // later takes this machine for one that scored 0.
   const int cls = mark ? PerformanceClassOf(*mark) : 1;

@@ -76,6 +76,9 @@ struct HardwareParts {
   BusyAnimation& busy;  // the tray's busy pictures between the benchmark runs
   // The mean idle share of the processors (percent) at which a benchmark may run.
   int idleLevel = 90;
+  // A mark given instead of the quick test's (0: measure). The end-to-end tests give one so that runs on
+  // machines of any load choose the same profile set and the same work for a video.
+  int givenMark = 0;
 };
 
 class HardwareDetection : public HardwareInfo {

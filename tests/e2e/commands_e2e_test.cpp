@@ -97,6 +97,7 @@ TEST_F(CommandsE2E, APlayCommandOutlivingExWaitSecStopsSmoothingWithTheTimeOutMe
 }
 
 TEST_F(CommandsE2E, AFirstStartSeedsTheReferenceSetOfTheBenchmarksClass) {
+  unsetenv("ZIR_TEST_CPU_MARK");  // the quick test itself gives the mark here
   const pid_t pid = Manager();
   const std::string log = bench.Log();
   std::smatch m;

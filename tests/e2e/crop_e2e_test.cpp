@@ -53,6 +53,9 @@ class CropE2E : public PlaybackE2E {
 };
 
 TEST_F(CropE2E, BlackBarsReportedByTheEngineAreCroppedAndTheVideoSetUpAgain) {
+  // A machine fast enough for the 1080p profile as it stands: the engine's bars are measured on the frame it
+  // is given, and a frame made smaller for a slow machine would scale them.
+  setenv("ZIR_TEST_CPU_MARK", "100000", 1);
   CropSettings(true);
   pid_t pid = Manager();
   const std::string j = Emulator("bars", {"--file", "C:\\Videos\\film.mkv", "--size", "1920x1080", "--rate", "25",

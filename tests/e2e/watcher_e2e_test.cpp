@@ -90,6 +90,19 @@ TEST_F(WatcherE2E, AVideoIsFoundAfterTheDelayMeasuredByGrabAndSetUp) {
                         "WithZuvadavovadHeight=", "FPS=", "num=", "den=", "frameorder=", "Fres=", "ExAspect=",
                         "NewAspect=", "MonWidth=", "MonHeight=", "MonFreq=", "MonFreqD3D=", "OptProfile=",
                         "LightsZoom="};
+  // The lighter MVTools2 work chosen for a slow machine comes as optional keys just before LightsZoom; the
+  // choice depends on the quick test's mark on the machine that runs this, so they are taken out here.
+  for (size_t i = 0; i < lines.size();) {
+    const bool lighter = StartsWith(lines[i], "MvBlockSize=") || StartsWith(lines[i], "MvPel=") ||
+                         StartsWith(lines[i], "MvByBlock=");
+    if (lighter) {
+      ASSERT_GT(i, 0u);
+      EXPECT_TRUE(StartsWith(lines[i - 1], "OptProfile=") || StartsWith(lines[i - 1], "Mv")) << ini;
+      lines.erase(lines.begin() + i);
+    } else {
+      ++i;
+    }
+  }
   ASSERT_EQ(lines.size(), 26u) << ini;
   for (size_t i = 0; i < 26; ++i) EXPECT_TRUE(StartsWith(lines[i], keys[i])) << i << ": " << lines[i];
   EXPECT_EQ(lines[1], "FileName=clip.mkv");

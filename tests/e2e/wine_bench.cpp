@@ -78,6 +78,9 @@ WineBench::WineBench() : dist_(Env("ZIR_DIST")), prefix_(Env("WINEPREFIX")) {
   // manager takes that knob only with its test channel on.
   setenv("ZIR_TEST_HOOKS", "1", 1);
   setenv("ZIR_TEST_IDLE_LEVEL", "0", 1);
+  // The quick test's mark of this machine when it is quiet (class 3): the profile set and the work chosen
+  // for a video do not follow the load of the moment. Scenarios about the quick test itself unset it.
+  setenv("ZIR_TEST_CPU_MARK", "1240", 1);
 }
 
 WineBench::~WineBench() {
