@@ -215,13 +215,7 @@ int main(int argc, char** argv) {
         const ProfileChoiceSettings settings;
         const LightSetting own{key("ExDwnResize", "NO_PARAM"), key("ExMulti", "1")};
         RealTimeInput rt;
-        rt.keys.method = key("ExMethod", "");
-        rt.keys.algo = key("ExAlgo", "");
-        rt.keys.blockSize = key("ExBlockSize", "16");
-        rt.keys.pel = key("ExPel", "2");
-        rt.keys.search = key("ExSearch", "2");
-        rt.keys.radius = key("ExRad", "2p");
-        rt.keys.recalc = key("ExRecalc", "false");
+        rt.keys = MvProfileKeysOf(key);
         if (!fixedMark) mark = ManagerMarkOfNative(QuickTestMark());
         rt.runner = {mark, threads, processors};
         const RealTimeChoice work = ChooseRealTimeWork(rt, choices, own, in, settings);

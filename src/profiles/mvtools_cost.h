@@ -37,6 +37,20 @@ struct MvProfileKeys {
   std::string recalc = "false";         // ExRecalc
 };
 
+// The profile's MVTools2 keys, each read by key(name, default) from wherever the profile is held.
+template <typename KeyReader>
+MvProfileKeys MvProfileKeysOf(KeyReader key) {
+  MvProfileKeys k;
+  k.method = key("ExMethod", "");
+  k.algo = key("ExAlgo", "");
+  k.blockSize = key("ExBlockSize", "16");
+  k.pel = key("ExPel", "2");
+  k.search = key("ExSearch", "2");
+  k.radius = key("ExRad", "2p");
+  k.recalc = key("ExRecalc", "false");
+  return k;
+}
+
 // Whether the chain refines its vectors: asked for, and blocks large enough to halve.
 inline bool Refines(const MvForm& f) { return f.recalc && f.block >= 16; }
 

@@ -271,7 +271,7 @@ void VideoSetUp::ChooseLightWork(const ProfileChoiceInput& in, const ProfileChoi
   };
   // Only the MVTools2 chain is modelled: with the method's module in Plugins\ the module does the work.
   RealTimeInput rt;
-  rt.keys.method = key("ExMethod", "");
+  rt.keys = MvProfileKeysOf(key);
   const bool x64 = c_.link.PlayerIs64Bit();
   if (c_.fs.FileExists(c_.cfg.folders.program + (x64 ? "Plugins\\x64\\" : "Plugins\\") +
                        InterpolationModuleFile(rt.keys.method)))
@@ -279,12 +279,6 @@ void VideoSetUp::ChooseLightWork(const ProfileChoiceInput& in, const ProfileChoi
   // Without the quick test's mark the machine's speed is unknown.
   const int64_t mark = c_.settings.Manager().ReadInt("main", "CPU_mark", 0);
   if (mark <= 0) return;
-  rt.keys.algo = key("ExAlgo", "");
-  rt.keys.blockSize = key("ExBlockSize", "16");
-  rt.keys.pel = key("ExPel", "2");
-  rt.keys.search = key("ExSearch", "2");
-  rt.keys.radius = key("ExRad", "2p");
-  rt.keys.recalc = key("ExRecalc", "false");
   rt.dropEven = c_.settings.Manager().ReadBool("main", "DropEven", false);
   rt.runner.cpuMark = static_cast<int>(std::min<int64_t>(mark, 1000000000));
   rt.runner.processors = std::max(1, c_.cfg.logicalProcessors);

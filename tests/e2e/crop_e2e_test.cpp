@@ -39,7 +39,6 @@ class CropE2E : public PlaybackE2E {
       if (e.Get("what") == "engine-pipe" && e.Get("state") == state) ++n;
     return n;
   }
-  std::string MediaInfo() { return WineBench::ReadFile(bench.SettingsRoot() + "Settings/MediaInfo.ini"); }
   size_t PlayRuns() { return Count(WineBench::ReadFile(bench.SettingsRoot() + "Logs/play-runs.txt"), "play"); }
   std::string Dump(const std::string& journal) {
     std::string out = "\njournal:";

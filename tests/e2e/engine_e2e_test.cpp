@@ -32,22 +32,6 @@ class EngineE2E : public PlaybackE2E {
     bench.Run({"mkdir", "-p", dir});
     WineBench::WriteFile(dir + name, text);
   }
-  std::string MediaInfo(const std::string& key) {
-    const std::string ini = WineBench::ReadFile(bench.SettingsRoot() + "Settings/MediaInfo.ini");
-    const size_t at = ini.find("\n" + key + "=");
-    if (at == std::string::npos) return "";
-    const size_t from = at + key.size() + 2;
-    return Trim(ini.substr(from, ini.find_first_of("\r\n", from) - from));
-  }
-  // The output rates the decoder measured since its last build of the generated script.
-  std::vector<emu::JournalEntry> RatesSinceLastImport(const std::string& journal) {
-    std::vector<emu::JournalEntry> rates;
-    for (const auto& e : Journal(journal)) {
-      if (e.Get("what") == "avs-chain") rates.clear();
-      if (e.Get("what") == "avs-rate") rates.push_back(e);
-    }
-    return rates;
-  }
 };
 
 TEST_F(EngineE2E, APlayedVideoIsSmoothedByTheRealEngineAtThePublishedRate) {

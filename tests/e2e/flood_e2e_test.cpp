@@ -12,7 +12,6 @@ namespace {
 
 class FloodE2E : public PlaybackE2E {
  protected:
-  std::string MediaInfo() { return WineBench::ReadFile(bench.SettingsRoot() + "Settings/MediaInfo.ini"); }
   std::string LogBytes() { return WineBench::ReadFile(bench.SettingsRoot() + "Logs/Log.txt"); }
   void CloseEmulator(const std::string& journal) {
     bench.Robot({"emu", "close", "--pid", EmuPid(journal)});

@@ -21,7 +21,6 @@ class HostileE2E : public PlaybackE2E {
     bench.Run({"mkdir", "-p", dir});
     return dir;
   }
-  std::string MediaInfo() { return WineBench::ReadFile(bench.SettingsRoot() + "Settings/MediaInfo.ini"); }
   void CloseEmulator(const std::string& journal) { bench.Robot({"emu", "close", "--pid", EmuPid(journal)}); }
 };
 

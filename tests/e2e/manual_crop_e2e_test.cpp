@@ -24,7 +24,6 @@ class ManualCropE2E : public WindowsE2E {
                                     "ExMulti=MON", "ExMulti=2:1"));
   }
   std::string Script() { return WineBench::ReadFile(bench.SettingsRoot() + "AVS/ffdShow.avs"); }
-  std::string MediaInfo() { return WineBench::ReadFile(bench.SettingsRoot() + "Settings/MediaInfo.ini"); }
   std::string CropList() { return WineBench::ReadFile(bench.SettingsRoot() + "Settings/CropByHand.txt"); }
   // The records the engine received with this command, their arguments in order.
   std::vector<std::string> Received(const std::string& journal, const std::string& cmd) {

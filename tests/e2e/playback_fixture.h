@@ -135,6 +135,25 @@ class PlaybackE2E : public EmulatorE2E {
     const std::vector<emu::JournalEntry> all = ScriptImports(journal);
     return all.empty() ? emu::JournalEntry{} : all.back();
   }
+  // The published MediaInfo.ini, whole.
+  std::string MediaInfo() { return WineBench::ReadFile(bench.SettingsRoot() + "Settings/MediaInfo.ini"); }
+  // One value of the published MediaInfo.ini; empty when the key is not there.
+  std::string MediaInfo(const std::string& key) {
+    const std::string ini = MediaInfo();
+    const size_t at = ini.find("\n" + key + "=");
+    if (at == std::string::npos) return "";
+    const size_t from = at + key.size() + 2;
+    return Trim(ini.substr(from, ini.find_first_of("\r\n", from) - from));
+  }
+  // The output rates the decoder measured since its last build of the generated script.
+  std::vector<emu::JournalEntry> RatesSinceLastImport(const std::string& journal) {
+    std::vector<emu::JournalEntry> rates;
+    for (const auto& e : Journal(journal)) {
+      if (e.Get("what") == "avs-chain") rates.clear();
+      if (e.Get("what") == "avs-rate") rates.push_back(e);
+    }
+    return rates;
+  }
   // The program folder's own command script, which runs the script generator.
   void UseShippedCommand() { PlayCommand(shippedCommand_); }
   // settings.ini and ZIRMgr.ini of the settings root before the first start (seeding keeps them).

@@ -56,21 +56,6 @@ class RealTimeE2E : public PlaybackE2E {
       GTEST_SKIP() << "the engine is not in the test equipment (testbin/AviSynth.dll, avsplugins/MvTools2.dll)";
     bench.RegAdd("HKCU\\Software\\Wine\\X11 Driver", "Managed", "REG_SZ", "N");
   }
-  std::string MediaInfo(const std::string& key) {
-    const std::string ini = WineBench::ReadFile(bench.SettingsRoot() + "Settings/MediaInfo.ini");
-    const size_t at = ini.find("\n" + key + "=");
-    if (at == std::string::npos) return "";
-    const size_t from = at + key.size() + 2;
-    return Trim(ini.substr(from, ini.find_first_of("\r\n", from) - from));
-  }
-  std::vector<emu::JournalEntry> RatesSinceLastImport(const std::string& journal) {
-    std::vector<emu::JournalEntry> rates;
-    for (const auto& e : Journal(journal)) {
-      if (e.Get("what") == "avs-chain") rates.clear();
-      if (e.Get("what") == "avs-rate") rates.push_back(e);
-    }
-    return rates;
-  }
 };
 
 TEST_F(RealTimeE2E, AFullHdFilmTooHeavyForTheProfileIsSetUpLighterAndKeepsThePublishedRate) {

@@ -14,7 +14,6 @@ class TrayE2E : public PlaybackE2E {
   std::string ManagerIni() { return WineBench::ReadFile(bench.SettingsRoot() + "Settings/ZIRMgr.ini"); }
   // Interface level 2: every item shown (level 0 hides the priority and hot-key items).
   static constexpr const char* kFullInterface = "\r\nDefInterface=2\r\n";
-  std::string MediaInfo() { return WineBench::ReadFile(bench.SettingsRoot() + "Settings/MediaInfo.ini"); }
   // A 720p video played beside the manager, once the manager smooths it; its journal, or "" when it does not.
   std::string SmoothedVideo() {
     const std::string journal = Emulator("video", {"--size", "1280x720", "--rate", "23.976", "--playing"});
