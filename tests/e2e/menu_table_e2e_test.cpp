@@ -10,8 +10,6 @@
 namespace zir::e2e {
 namespace {
 
-constexpr const char* kTrayCallback = "0x8001";
-constexpr const char* kRightButtonUp = "0x205";
 constexpr const char* kClose = "0x10";  // WM_CLOSE
 
 class MenuTableE2E : public PlaybackE2E {
@@ -42,40 +40,6 @@ class MenuTableE2E : public PlaybackE2E {
   }
   bool WaitValue(char file, const std::string& key, const std::string& value, int ms = 10000) {
     return bench.WaitFor([&] { return ValueOf(File(file), key) == value; }, ms);
-  }
-  void OpenMenu() {
-    ASSERT_EQ(bench.Robot({"post", kTrayCallback, "0", kRightButtonUp, "--class", "ZIRMgrForm1"}).exitCode, 0);
-    ASSERT_EQ(bench.Robot({"wait", "--class", "#32768", "--visible", "--timeout", "10000"}).exitCode, 0) << bench.Log();
-  }
-  void CloseMenu() {
-    bench.Robot({"post", "0x100", "0x1B", "0", "--class", "#32768", "--visible"});
-    EXPECT_EQ(bench.Robot({"wait-gone", "--class", "#32768", "--visible", "--timeout", "10000"}).exitCode, 0);
-  }
-  std::string Items() {
-    OpenMenu();
-    const std::string out = bench.Robot({"menu-items", "--class", "#32768"}).out;
-    CloseMenu();
-    return out;
-  }
-  // Picks the item reached through `path`, by caption; false when the menu has no such item.
-  bool Pick(const std::vector<std::string>& path) {
-    OpenMenu();
-    std::vector<std::string> args = {"menu-pick"};
-    args.insert(args.end(), path.begin(), path.end());
-    args.insert(args.end(), {"--class", "#32768"});
-    const RunResult r = bench.Robot(args);
-    if (r.exitCode != 0) {
-      ADD_FAILURE() << Joined(path) << ": " << r.out << bench.Robot({"menu-items", "--class", "#32768"}).out;
-      CloseMenu();
-      return false;
-    }
-    EXPECT_EQ(bench.Robot({"wait-gone", "--class", "#32768", "--visible", "--timeout", "10000"}).exitCode, 0);
-    return true;
-  }
-  static std::string Joined(const std::vector<std::string>& path) {
-    std::string s;
-    for (const std::string& p : path) s += (s.empty() ? "" : " > ") + p;
-    return s;
   }
   // A window of the manager opened: waits for it, then closes it as the user would.
   bool WindowOpens(const std::vector<std::string>& which) {

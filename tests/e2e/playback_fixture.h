@@ -154,6 +154,43 @@ class PlaybackE2E : public EmulatorE2E {
     }
     return rates;
   }
+  // The tray's menu, opened by a right click on the icon as a user would.
+  void OpenMenu() {
+    // 0x8001 is the icon's notification message, 0x205 a right button let go.
+    ASSERT_EQ(bench.Robot({"post", "0x8001", "0", "0x205", "--class", "ZIRMgrForm1"}).exitCode, 0);
+    ASSERT_EQ(bench.Robot({"wait", "--class", "#32768", "--visible", "--timeout", "10000"}).exitCode, 0) << bench.Log();
+  }
+  void CloseMenu() {
+    bench.Robot({"post", "0x100", "0x1B", "0", "--class", "#32768", "--visible"});  // Escape
+    EXPECT_EQ(bench.Robot({"wait-gone", "--class", "#32768", "--visible", "--timeout", "10000"}).exitCode, 0);
+  }
+  // The menu's items as the robot lists them.
+  std::string Items() {
+    OpenMenu();
+    const std::string out = bench.Robot({"menu-items", "--class", "#32768"}).out;
+    CloseMenu();
+    return out;
+  }
+  // Picks the item reached through `path`, by caption; false when the menu has no such item.
+  bool Pick(const std::vector<std::string>& path) {
+    OpenMenu();
+    std::vector<std::string> args = {"menu-pick"};
+    args.insert(args.end(), path.begin(), path.end());
+    args.insert(args.end(), {"--class", "#32768"});
+    const RunResult r = bench.Robot(args);
+    if (r.exitCode != 0) {
+      ADD_FAILURE() << Joined(path) << ": " << r.out << bench.Robot({"menu-items", "--class", "#32768"}).out;
+      CloseMenu();
+      return false;
+    }
+    EXPECT_EQ(bench.Robot({"wait-gone", "--class", "#32768", "--visible", "--timeout", "10000"}).exitCode, 0);
+    return true;
+  }
+  static std::string Joined(const std::vector<std::string>& path) {
+    std::string s;
+    for (const std::string& p : path) s += (s.empty() ? "" : " > ") + p;
+    return s;
+  }
   // The program folder's own command script, which runs the script generator.
   void UseShippedCommand() { PlayCommand(shippedCommand_); }
   // settings.ini and ZIRMgr.ini of the settings root before the first start (seeding keeps them).

@@ -13,9 +13,6 @@
 namespace zir::e2e {
 namespace {
 
-constexpr const char* kTrayCallback = "0x8001";
-constexpr const char* kRightButtonUp = "0x205";
-
 class StandInsE2E : public PlaybackE2E {
  protected:
   void SetUp() override {
@@ -39,34 +36,6 @@ class StandInsE2E : public PlaybackE2E {
   static std::string StartedWith(const std::string& standIn) { return WineBench::ReadFile(standIn + ".args.txt"); }
   std::string EditorStarts() { return StartedWith(editor_); }
 
-  void OpenMenu() {
-    ASSERT_EQ(bench.Robot({"post", kTrayCallback, "0", kRightButtonUp, "--class", "ZIRMgrForm1"}).exitCode, 0);
-    ASSERT_EQ(bench.Robot({"wait", "--class", "#32768", "--visible", "--timeout", "10000"}).exitCode, 0) << bench.Log();
-  }
-  void CloseMenu() {
-    bench.Robot({"post", "0x100", "0x1B", "0", "--class", "#32768", "--visible"});
-    bench.Robot({"wait-gone", "--class", "#32768", "--visible", "--timeout", "10000"});
-  }
-  std::string Items() {
-    OpenMenu();
-    const std::string out = bench.Robot({"menu-items", "--class", "#32768"}).out;
-    CloseMenu();
-    return out;
-  }
-  bool Pick(const std::vector<std::string>& path) {
-    OpenMenu();
-    std::vector<std::string> args = {"menu-pick"};
-    args.insert(args.end(), path.begin(), path.end());
-    args.insert(args.end(), {"--class", "#32768"});
-    const RunResult r = bench.Robot(args);
-    if (r.exitCode != 0) {
-      ADD_FAILURE() << path.back() << ": " << r.out << bench.Robot({"menu-items", "--class", "#32768"}).out;
-      CloseMenu();
-      return false;
-    }
-    EXPECT_EQ(bench.Robot({"wait-gone", "--class", "#32768", "--visible", "--timeout", "10000"}).exitCode, 0);
-    return true;
-  }
   // The kind letter menu-items gives the item captioned `caption` ('i', 'g' greyed, 'p' submenu), or 0.
   static char KindOf(const std::string& items, const std::string& caption) {
     std::istringstream in(items);
