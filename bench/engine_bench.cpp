@@ -1,22 +1,21 @@
-// The generated scripts' speed in the real engine (AviSynth+ with MVTools2, native): for each reference
+// The generated scripts' speed in the real engine (AviSynth+ with MVTools2, built natively or for 32-bit
+// Windows and run under Wine, the engine the manager drives): for each reference
 // profile set (cpu) and each profile of 720x576, 1280x720 and 1920x1080 from 23.976 to 59.94 fps, the
 // output rate of the script the generator writes from the profile as it stands, and of the work the
 // manager now chooses for this machine (profiles/realtime_work.h: the model's expected rate must be 1.2
 // times the rate the profile keeps), against the rate the profile must keep (Fres on a 60 Hz display).
 //
-// Rates are output frames per second of processor time (user + system from the kernel, getrusage), so
+// Rates are output frames per second of processor time (user + system from the kernel), so
 // that other programs on the machine do not count: "1 thread" is what one processor of this machine
 // makes. "Prefetch" is measured on the wall clock with the chain on `--threads` engine threads, which
 // other programs do slow down: the load average stands beside it.
 //
 //   engine_bench [--sets "Ref 1,Ref 4"] [--sizes "1920x1080"] [--rates "23.976"] [--seconds S] [--threads N]
-//                [--mark M]   (the CPU_mark the choice uses; default: the native quick test's, in CPU_mark's
+//                [--mark M]   (the CPU_mark the choice uses; default: the quick test's, in CPU_mark's
 //                              scale, measured again before each profile, since the machine's speed follows
 //                              its load)
 //                [--wall]     (the one-thread rate on the wall clock too: under a CPU quota, which limits the
 //                              wall clock and not the processor time a frame takes)
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -26,9 +25,9 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "bench/engine_measure.h"
 #include "common/ini_file.h"
 #include "common/text.h"
 #include "performance/hardware_rules.h"
@@ -37,48 +36,18 @@
 #include "profiles/realtime_work.h"
 #include "tests/engine/avs_runner.h"
 #include "tests/engine/video_case.h"
-#include "zirassist/block_match.h"
 
 namespace {
 
 using namespace zir;
 using namespace zir::enginetest;
-using Clock = std::chrono::steady_clock;
-
-double SecondsSince(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
-
-double CpuSeconds() {
-  rusage u{};
-  getrusage(RUSAGE_SELF, &u);
-  return u.ru_utime.tv_sec + u.ru_utime.tv_usec / 1e6 + u.ru_stime.tv_sec + u.ru_stime.tv_usec / 1e6;
-}
-
-double Load1() {
-  std::ifstream in("/proc/loadavg");
-  double l = 0;
-  in >> l;
-  return l;
-}
+using namespace zir::enginebench;
 
 std::string ReadBytes(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);
   std::stringstream ss;
   ss << in.rdbuf();
   return ss.str();
-}
-
-// The manager's quick test, run natively: the fastest of 60 passes of block matching, 2.5 ms = 1000.
-int QuickTestMark() {
-  static const assist::Frame ref = assist::SyntheticFrame(160, 96, 2026);
-  static const assist::Frame cur = assist::Shifted(ref, 3, -2);
-  // The manager takes the best of three runs of the test, each the fastest of 60 passes.
-  double best = 1e9;
-  for (int i = 0; i < 180; ++i) {
-    const auto t0 = Clock::now();
-    assist::MatchBlocks(ref, cur, 16, 8, 3, -2);
-    best = std::min(best, SecondsSince(t0));
-  }
-  return static_cast<int>(2.5 / (std::max(best, 1e-6) * 1000.0) * 1000.0);
 }
 
 struct Measure {
@@ -91,43 +60,13 @@ struct Measure {
 
 // The rate of `script` over at least `seconds` of processor time (and 8 frames), after two warm-up frames.
 Measure Throughput(const VideoCase& v, const std::string& script, double seconds) {
+  const ScriptRun e = RunScript(v, script, seconds, 8);
   Measure m;
-  Runner engine;
-  if (!engine.ok() || !engine.LoadPlugin(MvToolsPath())) {
-    m.error = engine.error();
-    return m;
-  }
-  // A long source with the object crossing the picture at a film's pace.
-  SceneSpec scene = SceneFor(v);
-  scene.frames = 100000;
-  scene.vx = 4;
-  scene.vy = 2;
-  if (!engine.ProvideSource(scene) || !engine.Run(script)) {
-    m.error = engine.error();
-    return m;
-  }
-  const ClipInfo info = engine.Info();
-  int n = 0;
-  for (; n < 2; ++n)
-    if (!engine.GetFrame(n)) {
-      m.error = engine.error();
-      return m;
-    }
-  m.load = Load1();
-  const double c0 = CpuSeconds();
-  const auto t0 = Clock::now();
-  int counted = 0;
-  while ((CpuSeconds() - c0 < seconds || counted < 8) && n < info.frames) {
-    if (!engine.GetFrame(n++)) {
-      m.error = engine.error();
-      return m;
-    }
-    ++counted;
-  }
-  m.cpuFps = counted / std::max(1e-9, CpuSeconds() - c0);
-  m.wallFps = counted / SecondsSince(t0);
-  m.load = std::max(m.load, Load1());
-  m.ok = true;
+  m.ok = e.ok;
+  m.error = e.error;
+  m.cpuFps = e.CpuFps();
+  m.wallFps = e.WallFps();
+  m.load = e.load;
   return m;
 }
 
@@ -150,7 +89,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> sizes = {"720x576", "1280x720", "1920x1080"};
   std::vector<std::string> rates = {"23.976", "25", "29.97", "50", "59.94"};
   double seconds = 1.0;
-  int threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  int threads = Processors();
   int mark = 0;
   bool wall = false;
   for (int i = 1; i < argc; ++i) {
@@ -163,12 +102,12 @@ int main(int argc, char** argv) {
     else if (value && !std::strcmp(argv[i], "--threads")) threads = std::atoi(argv[++i]);
     else if (value && !std::strcmp(argv[i], "--mark")) mark = std::atoi(argv[++i]);
   }
-  // The choice takes the mark in the scale of CPU_mark (the manager's 32-bit test); the native test run here
-  // reads more, by a constant factor.
-  const int measured = ManagerMarkOfNative(QuickTestMark());
+  // The choice takes the mark in the scale of CPU_mark (the manager's 32-bit test); the native test reads
+  // more, by a constant factor.
+  const int measured = CpuMarkOf(QuickTestMark());
   const bool fixedMark = mark > 0;
   if (!fixedMark) mark = measured;
-  const int processors = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  const int processors = Processors();
   const int cls = PerformanceClassOf(mark);
   const std::string picked = ReferenceSetOf(cls, false);
   std::printf("CPU_mark %d (measured here %d): class %d, the hardware detection picks %s (no OpenCL here)\n", mark,
@@ -216,7 +155,7 @@ int main(int argc, char** argv) {
         const LightSetting own{key("ExDwnResize", "NO_PARAM"), key("ExMulti", "1")};
         RealTimeInput rt;
         rt.keys = MvProfileKeysOf(key);
-        if (!fixedMark) mark = ManagerMarkOfNative(QuickTestMark());
+        if (!fixedMark) mark = CpuMarkOf(QuickTestMark());
         rt.runner = {mark, threads, processors};
         const RealTimeChoice work = ChooseRealTimeWork(rt, choices, own, in, settings);
         const double fres = ApplyConversion(own.exMulti, in, settings).Fres;

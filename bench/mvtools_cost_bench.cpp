@@ -1,8 +1,9 @@
-// The cost of the MVTools2 forms the generator writes, in the real engine (AviSynth+ with MVTools2,
-// native), and the fit of the cost model (profiles/mvtools_cost.h) to it.
+// The cost of the MVTools2 forms the generator writes, in the real engine (AviSynth+ with MVTools2: built
+// natively, or for 32-bit Windows and run under Wine, the engine the manager drives), and the fit of the
+// cost model (profiles/mvtools_cost.h) to it.
 //
 // Each form runs over the synthetic moving picture; its cost is the processor time the process spent
-// (user + system, read from the kernel by getrusage) per source frame, so that other programs running on
+// (user + system, read from the kernel) per source frame, so that other programs running on
 // the machine at the same time do not count, and the load average is printed beside every figure. The
 // coefficients are fitted by least squares on the relative error; the table then shows the model against
 // each measurement.
@@ -16,8 +17,6 @@
 //     one form (1280x720, MBlockFps, blocks 16, pel 2, 5/2): the quick-test mark, the rate the model expects
 //     from that mark taken at P % (a machine with that share of this one's processor time), and the rate
 //     measured on the wall clock (what a CPU quota limits) and in processor time
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -27,42 +26,17 @@
 #include <string>
 #include <vector>
 
+#include "bench/engine_measure.h"
 #include "profiles/mvtools_cost.h"
 #include "tests/engine/avs_runner.h"
 #include "tests/engine/video_case.h"
-#include "zirassist/block_match.h"
 
 namespace {
 
 using namespace zir;
 using namespace zir::enginetest;
+using namespace zir::enginebench;
 using Clock = std::chrono::steady_clock;
-
-double CpuSeconds() {
-  rusage u{};
-  getrusage(RUSAGE_SELF, &u);
-  return u.ru_utime.tv_sec + u.ru_utime.tv_usec / 1e6 + u.ru_stime.tv_sec + u.ru_stime.tv_usec / 1e6;
-}
-
-double Load1() {
-  std::ifstream in("/proc/loadavg");
-  double l = 0;
-  in >> l;
-  return l;
-}
-
-int QuickTestMark() {
-  static const assist::Frame ref = assist::SyntheticFrame(160, 96, 2026);
-  static const assist::Frame cur = assist::Shifted(ref, 3, -2);
-  // The manager takes the best of three runs of the test, each the fastest of 60 passes.
-  double best = 1e9;
-  for (int i = 0; i < 180; ++i) {
-    const auto t0 = Clock::now();
-    assist::MatchBlocks(ref, cur, 16, 8, 3, -2);
-    best = std::min(best, std::chrono::duration<double>(Clock::now() - t0).count());
-  }
-  return static_cast<int>(2.5 / (std::max(best, 1e-6) * 1000.0) * 1000.0);
-}
 
 struct Sample {
   MvForm form;
@@ -97,45 +71,16 @@ struct Run {
   double cpuPerSource = 0, wallRate = 0, cpuRate = 0;
 };
 
-// Output frames of `script` for at least `seconds` of processor time, after two warm-up frames.
+// Output frames of `script` for at least `seconds` of processor time (two source frames' worth at least).
 Run Measure(const VideoCase& v, const std::string& script, double seconds, int outPerSourceNum, int outPerSourceDen) {
   Run r;
-  Runner engine;
-  if (!engine.ok() || !engine.LoadPlugin(MvToolsPath())) {
-    r.error = engine.error();
-    return r;
-  }
-  SceneSpec scene = SceneFor(v);
-  scene.frames = 100000;
-  scene.vx = 4;
-  scene.vy = 2;
-  if (!engine.ProvideSource(scene) || !engine.Run(script)) {
-    r.error = engine.error();
-    return r;
-  }
-  const int total = engine.Info().frames;
-  int n = 0;
-  for (; n < 2; ++n)
-    if (!engine.GetFrame(n)) {
-      r.error = engine.error();
-      return r;
-    }
-  const double c0 = CpuSeconds();
-  const auto t0 = Clock::now();
-  int counted = 0;
-  while ((CpuSeconds() - c0 < seconds || counted < 2 * outPerSourceNum) && n < total) {
-    if (!engine.GetFrame(n++)) {
-      r.error = engine.error();
-      return r;
-    }
-    ++counted;
-  }
-  const double cpu = CpuSeconds() - c0;
-  const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
-  r.cpuPerSource = cpu / (counted * static_cast<double>(outPerSourceDen) / outPerSourceNum);
-  r.wallRate = counted / wall;
-  r.cpuRate = counted / cpu;
-  r.ok = true;
+  const ScriptRun e = RunScript(v, script, seconds, 2 * outPerSourceNum);
+  r.ok = e.ok;
+  r.error = e.error;
+  if (!e.ok) return r;
+  r.cpuPerSource = e.cpu / (e.frames * static_cast<double>(outPerSourceDen) / outPerSourceNum);
+  r.wallRate = e.WallFps();
+  r.cpuRate = e.CpuFps();
   return r;
 }
 
@@ -238,7 +183,7 @@ int Probe(double seconds, int threads, int sharePercent) {
   const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
   const double cpu = CpuSeconds() - c0;
   // A machine with `sharePercent` of this one's processor time has that share of its mark.
-  const int effective = ManagerMarkOfNative(static_cast<int>(static_cast<int64_t>(mark) * sharePercent / 100));
+  const int effective = CpuMarkOf(static_cast<int>(static_cast<int64_t>(mark) * sharePercent / 100));
   const double expected = MvExpectedOutputRate(f, {effective, threads, threads});
   std::printf("mark %d cpu_mark %d expected %.1f wall %.1f cpu %.1f load %.2f\n", mark, effective, expected,
               counted / wall, counted / cpu, std::max(load, Load1()));
@@ -261,9 +206,10 @@ int main(int argc, char** argv) {
   }
   if (probe) return Probe(std::max(seconds, 2.0), std::max(1, threads), std::max(1, share));
   const int mark = QuickTestMark();
-  std::printf("native quick test mark %d at the start (the model's reference: %d, CPU_mark %d); load %.2f\n", mark,
-              kMvCostReferenceNativeMark, kMvCostReferenceMark, Load1());
-  std::printf("processor time per source frame (user+system, getrusage), at least %.1f s of it per form\n\n", seconds);
+  std::printf("quick test mark %d at the start (the model's reference in this build's scale: %d, CPU_mark %d); "
+              "load %.2f\n", mark, ReferenceMarkOfThisBuild(), kMvCostReferenceMark, Load1());
+  std::printf("processor time per source frame (user+system, from the kernel), at least %.1f s of it per form\n\n",
+              seconds);
 
   // The design: every block size and pel of both methods at each size, then the search, the refining and
   // the ratio one at a time around the middle form.
@@ -386,13 +332,13 @@ int main(int argc, char** argv) {
   std::vector<int> marks;
   for (const Sample& p : pts) marks.push_back(p.mark);
   std::sort(marks.begin(), marks.end());
-  const int median = marks.empty() ? kMvCostReferenceMark : marks[marks.size() / 2];
+  const int median = marks.empty() ? ReferenceMarkOfThisBuild() : marks[marks.size() / 2];
   std::printf("\nmedian mark over the run: %d (from %d to %d)\n", median, marks.empty() ? 0 : marks.front(),
               marks.empty() ? 0 : marks.back());
-  for (Sample& p : pts) p.cpuPerSource *= static_cast<double>(median) / kMvCostReferenceNativeMark;
+  for (Sample& p : pts) p.cpuPerSource *= static_cast<double>(median) / ReferenceMarkOfThisBuild();
   const auto coef = Fit(pts);
-  std::printf("\ncoefficients at native mark %d, CPU_mark %d (seconds per source frame per unit of the term):\n",
-              kMvCostReferenceNativeMark, kMvCostReferenceMark);
+  std::printf("\ncoefficients at mark %d of this build, CPU_mark %d (seconds per source frame per unit of the term):\n",
+              ReferenceMarkOfThisBuild(), kMvCostReferenceMark);
   for (int i = 0; i < kMvCostTerms; ++i) std::printf("  %-28s %.6g\n", MvCostTermNames()[i], coef[i]);
   std::printf("  {");
   for (int i = 0; i < kMvCostTerms; ++i) std::printf("%s%.6g", i ? ", " : "", coef[i]);

@@ -92,7 +92,10 @@ zir_engine_win32() {
   # projects set CMAKE_SHARED_LINKER_FLAGS themselves on Windows; the Release flags are left to us.
   local common=(-DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-i686-posix.cmake"
     "-DCMAKE_SHARED_LINKER_FLAGS_RELEASE=-static -static-libgcc -static-libstdc++")
+  # Its version resource, which the project leaves to Visual Studio builds, is compiled in: the product name
+  # is how a host tells AviSynth+ from classic AviSynth.
   zir_engine_part avisynthplus "$tree" install . "${common[@]}" -DENABLE_PLUGINS=OFF \
+    -DCMAKE_PROJECT_INCLUDE="$ROOT/cmake/engine-avisynth-version.cmake" \
     -DCMAKE_INSTALL_PREFIX="$tree" -DCMAKE_INSTALL_LIBDIR=lib || return 1
   # One MVTools2 source includes "Windows.h" by its mixed-case name.
   zir_engine_part mvtools "$tree" MvTools2 . "${common[@]}" \

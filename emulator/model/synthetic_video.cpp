@@ -21,9 +21,16 @@ uint32_t Hash(int32_t x, int32_t y, uint32_t seed) {
 
 // Value noise in 0..1 at a point: random values on a lattice of `cell` pixels, joined bilinearly, so the
 // texture is defined between pixels too.
+// floor() of a lattice coordinate without the library call: the noise is sampled for every pixel the object
+// covers in every source frame. Coordinates stay far inside the int range (frames are at most 65535 wide).
+double Floor(double g) {
+  const double t = static_cast<double>(static_cast<int32_t>(g));
+  return t > g ? t - 1 : t;
+}
+
 double Noise(double x, double y, double cell, uint32_t seed) {
   const double gx = x / cell, gy = y / cell;
-  const double fx = std::floor(gx), fy = std::floor(gy);
+  const double fx = Floor(gx), fy = Floor(gy);
   const auto ix = static_cast<int32_t>(fx), iy = static_cast<int32_t>(fy);
   const double ax = gx - fx, ay = gy - fy;
   auto at = [&](int32_t dx, int32_t dy) { return (Hash(ix + dx, iy + dy, seed) & 0xFFFF) / 65535.0; };
@@ -37,7 +44,9 @@ double Texture(double x, double y, uint32_t seed) {
   return 0.65 * Noise(x, y, 7.0, seed) + 0.35 * Noise(x, y, 2.5, seed + 1);
 }
 
-uint8_t Clamp8(double v) { return static_cast<uint8_t>(std::clamp(std::lround(v), 0L, 255L)); }
+// Rounds half away from zero, as lround does, without the library call (it is made for every pixel the
+// object covers, in every source frame).
+uint8_t Clamp8(double v) { return v <= 0 ? 0 : v >= 255 ? 255 : static_cast<uint8_t>(v + 0.5); }
 
 // A triangle wave between 0 and `range`: back and forth at a constant speed.
 double Bounce(double s, double range) {

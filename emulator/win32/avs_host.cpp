@@ -107,18 +107,47 @@ AVS_Value AVSC_CC ApplySource(AVS_ScriptEnvironment* env, AVS_Value, void* user)
 
 SourceSpec g_source;
 
-// BT.601 studio range to 32-bit BGR.
+// BT.601 studio range to 32-bit BGR, in 16.16 fixed point: the picture is converted once per frame tick at
+// the output size, where a floating-point conversion with library rounding took most of the player's time.
+uint32_t Clamp255(int32_t fixed) {
+  const int32_t v = (fixed + 32768) >> 16;
+  return static_cast<uint32_t>(v < 0 ? 0 : v > 255 ? 255 : v);
+}
+
+uint32_t Bgr(int y, int u, int v) {
+  constexpr int32_t kY = 76284, kBU = 132252, kGV = 53281, kGU = 25625, kRV = 104595;  // 1.164, 2.018, ...
+  const int32_t Y = kY * (y - 16), U = u - 128, V = v - 128;
+  return Clamp255(Y + kBU * U) | Clamp255(Y - kGV * V - kGU * U) << 8 | Clamp255(Y + kRV * V) << 16;
+}
+
 void ToBgr(const uint8_t* y, const uint8_t* u, const uint8_t* v, int w, int h, std::vector<uint32_t>& out) {
   out.resize(static_cast<size_t>(w) * h);
-  for (int row = 0; row < h; ++row)
-    for (int x = 0; x < w; ++x) {
-      const double Y = 1.164 * (y[static_cast<size_t>(row) * w + x] - 16);
-      const size_t c = static_cast<size_t>(row / 2) * (w / 2) + x / 2;
-      const double U = u[c] - 128.0, V = v[c] - 128.0;
-      auto clamp = [](double d) { return static_cast<uint32_t>(std::clamp(std::lround(d), 0L, 255L)); };
-      out[static_cast<size_t>(row) * w + x] =
-          clamp(Y + 2.018 * U) | clamp(Y - 0.813 * V - 0.391 * U) << 8 | clamp(Y + 1.596 * V) << 16;
+  for (int row = 0; row < h; ++row) {
+    const uint8_t* yl = y + static_cast<size_t>(row) * w;
+    const uint8_t* ul = u + static_cast<size_t>(row / 2) * (w / 2);
+    const uint8_t* vl = v + static_cast<size_t>(row / 2) * (w / 2);
+    uint32_t* o = &out[static_cast<size_t>(row) * w];
+    for (int x = 0; x < w; ++x) o[x] = Bgr(yl[x], ul[x / 2], vl[x / 2]);
+  }
+}
+
+// The same picture at another size, nearest pixel, as the window shows it (COLORONCOLOR).
+void ToBgrScaled(const uint8_t* y, const uint8_t* u, const uint8_t* v, int w, int h, int dw, int dh,
+                 std::vector<uint32_t>& out) {
+  out.resize(static_cast<size_t>(dw) * dh);
+  std::vector<int> column(static_cast<size_t>(dw));
+  for (int x = 0; x < dw; ++x) column[static_cast<size_t>(x)] = static_cast<int>(static_cast<int64_t>(x) * w / dw);
+  for (int row = 0; row < dh; ++row) {
+    const int sy = static_cast<int>(static_cast<int64_t>(row) * h / dh);
+    const uint8_t* yl = y + static_cast<size_t>(sy) * w;
+    const uint8_t* ul = u + static_cast<size_t>(sy / 2) * (w / 2);
+    const uint8_t* vl = v + static_cast<size_t>(sy / 2) * (w / 2);
+    uint32_t* o = &out[static_cast<size_t>(row) * dw];
+    for (int x = 0; x < dw; ++x) {
+      const int sx = column[static_cast<size_t>(x)];
+      o[x] = Bgr(yl[sx], ul[sx / 2], vl[sx / 2]);
     }
+  }
 }
 
 std::string RateText(FrameRate r) { return std::to_string(r.num) + "/" + std::to_string(r.den); }
@@ -190,6 +219,7 @@ void AvsHost::Release() {
 
 void AvsHost::Stop() {
   Release();
+  lastY_.clear();
   picture_.clear();
   error_.clear();
 }
@@ -377,15 +407,25 @@ bool AvsHost::Pump() {
     if (clock_.MonotonicMs() - began > kTickBudgetMs) break;
   }
   if (fresh) {
-    ToBgr(y.data(), u.data(), v.data(), outWidth_, outHeight_, picture_);
-    pictureWidth_ = outWidth_;
-    pictureHeight_ = outHeight_;
+    lastY_.swap(y);
+    lastU_.swap(u);
+    lastV_.swap(v);
+    lastWidth_ = outWidth_;
+    lastHeight_ = outHeight_;
+    pictureStale_ = true;
   }
   return fresh;
 }
 
 bool AvsHost::Paint(HDC dc, const RECT& rc) {
-  if (picture_.empty()) return false;
+  const int dw = rc.right - rc.left, dh = rc.bottom - rc.top;
+  if (lastY_.empty() || dw <= 0 || dh <= 0) return false;
+  if (pictureStale_ || pictureWidth_ != dw || pictureHeight_ != dh) {
+    ToBgrScaled(lastY_.data(), lastU_.data(), lastV_.data(), lastWidth_, lastHeight_, dw, dh, picture_);
+    pictureWidth_ = dw;
+    pictureHeight_ = dh;
+    pictureStale_ = false;
+  }
   BITMAPINFO bi{};
   bi.bmiHeader.biSize = sizeof bi.bmiHeader;
   bi.bmiHeader.biWidth = pictureWidth_;
@@ -393,9 +433,7 @@ bool AvsHost::Paint(HDC dc, const RECT& rc) {
   bi.bmiHeader.biPlanes = 1;
   bi.bmiHeader.biBitCount = 32;
   bi.bmiHeader.biCompression = BI_RGB;
-  SetStretchBltMode(dc, COLORONCOLOR);
-  StretchDIBits(dc, 0, 0, rc.right - rc.left, rc.bottom - rc.top, 0, 0, pictureWidth_, pictureHeight_,
-                picture_.data(), &bi, DIB_RGB_COLORS, SRCCOPY);
+  SetDIBitsToDevice(dc, rc.left, rc.top, dw, dh, 0, 0, 0, dh, picture_.data(), &bi, DIB_RGB_COLORS);
   return true;
 }
 

@@ -76,7 +76,12 @@ class AvsHost : public AvsEngine, public ChainPlayer {
   RateMeter meter_{5000};
   bool wasPlaying_ = false;
 
-  std::vector<uint32_t> picture_;  // the latest delivered frame, 32-bit BGR
+  // The latest delivered frame as the engine made it, and its picture at the window's size (32-bit BGR),
+  // converted when painted: the engine may deliver faster than the window repaints.
+  std::vector<uint8_t> lastY_, lastU_, lastV_;
+  int lastWidth_ = 0, lastHeight_ = 0;
+  bool pictureStale_ = false;
+  std::vector<uint32_t> picture_;
   int pictureWidth_ = 0, pictureHeight_ = 0;
   std::string error_;       // the last build's or frame's error, shown on the window
   std::string rateText_;    // the last measured window

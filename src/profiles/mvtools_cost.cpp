@@ -10,13 +10,17 @@ namespace zir {
 namespace {
 
 // Seconds per source frame for each term on the reference machine, fitted by bench/mvtools_cost_bench over
-// 168 measurements (84 forms, two runs) of the native engine on a 2-processor machine: relative error 16 %
-// RMS, 49 % at worst (the largest misses overrate the cost; refining with block frames at 1080p is
-// underrated by up to 28 %). The margin the choice keeps covers the usual error, the index the rest.
-constexpr std::array<double, kMvCostTerms> kCoefficients = {0, 0.000246479, 0.00168663, 0.00284837, 0.000868943,
-                                                           0.00889759, 0, 0.0196208, 0.00654948};
-// The share of one more engine thread that Prefetch turns into output: Prefetch(2) under a quota of two
-// processors made 1.4 to 1.6 times the rate of one thread under a quota of one (bench/quota_check.sh).
+// 168 measurements (84 forms, two runs) of the engine the manager drives (AviSynth+ and MVTools2 built for
+// 32-bit Windows, run under Wine) on a 2-processor machine, with the manager's own quick test beside it:
+// relative error 10.5 % RMS, 26 % at worst (refining at 1080p is underrated by up to a quarter). The 64-bit
+// engine of an x64 player did the same 1080p forms in 0.5 to 0.8 of the time (0.66 on average): the model
+// is on the safe side there. The margin the choice keeps covers the usual error, the index the rest.
+constexpr std::array<double, kMvCostTerms> kCoefficients = {0, 0, 0.00316095, 0.0044958, 0.00120845,
+                                                           0.0101492, 0, 0.0297031, 0.0125018};
+// The share of one more engine thread that Prefetch turns into output: Prefetch(2) on two processors made
+// 1.4 to 2.3 times the rate of one thread (1.8 on average) in the 32-bit engine under Wine, and 1.4 to 1.6
+// times in the native one under CPU quotas (bench/quota_check.sh); a player decoding beside it takes its
+// own share.
 constexpr double kPrefetchShare = 0.6;
 
 bool IsBlockSide(int64_t v) { return v == 4 || v == 8 || v == 16 || v == 32 || v == 64; }

@@ -80,9 +80,9 @@ std::array<double, kMvCostTerms> MvCostTermsOf(const MvForm& form);
 const std::array<const char*, kMvCostTerms>& MvCostTermNames();
 
 // The quick-test mark (CPU_mark: the manager's 32-bit benchmark library) of the machine the coefficients were
-// fitted on, with a processor to itself. The same test built natively for 64 bits, which the benchmarks
-// run beside the native engine, reads kMvCostReferenceNativeMark there: the 32-bit build does without the
-// vector instructions.
+// fitted on, with a processor to itself. The same test built natively for 64 bits, which the native
+// benchmarks run beside the native engine, reads kMvCostReferenceNativeMark there: the 32-bit build does
+// without the vector instructions.
 constexpr int kMvCostReferenceMark = 1240;
 constexpr int kMvCostReferenceNativeMark = 7500;
 // A mark of the native test in the scale of CPU_mark.

@@ -3,10 +3,11 @@
 // generator writes it, and the decoder emulator runs it in the real engine (ffdemu --avs-engine: AviSynth+
 // and MVTools2 under Wine), pulling the frames on its clock at the published Fres.
 //
-// The machine the tests run on may be busy with other work: the player runs at a raised priority, as the
-// manager asks of a player it smooths (Wine leaves Windows priorities out of the Unix scheduler, so the
-// bench raises it). The rate is checked within 1 % over 5 s when the engine comes near it; see the end of
-// the scenario for what the 32-bit engine under Wine makes of a 1080p film on the build machine.
+// The model is fitted on this engine, the 32-bit one the manager drives, and the emulator's own share of the
+// processor (making the source, painting) is small beside it. The machine the tests run on may be busy with
+// other work: the player runs at a raised priority, as the manager asks of a player it smooths (Wine leaves
+// Windows priorities out of the Unix scheduler, so the bench raises it). The rate is checked within 1 %
+// over 5 s.
 #include <sys/resource.h>
 
 #include <chrono>
@@ -126,13 +127,6 @@ TEST_F(RealTimeE2E, AFullHdFilmTooHeavyForTheProfileIsSetUpLighterAndKeepsThePub
                 load);
     return;
   }
-  // The model is fitted on the native 64-bit engine. Under Wine the 32-bit engine inside the emulator makes a
-  // 1080p film many times slower on this machine (4 to 10 fps of 59.94 for blocks of 32 at 1440x808, which
-  // the native engine makes at about 90 per processor second): until the model knows that engine, a rate that
-  // falls far short is reported, not failed. A rate close to Fres must be Fres within 1 %.
-  if (fps < fres * 0.5)
-    GTEST_SKIP() << "the engine under Wine made " << fps << " fps of the " << fres << " the film needs, over "
-                 << rate.Get("ms") << " ms: the 32-bit engine under Wine here is slower than the model's native one";
   EXPECT_LT(std::fabs(fps - fres) / fres, 0.01) << "measured " << fps << " fps over " << rate.Get("ms") << " ms";
   EXPECT_LE(std::atol(rate.Get("behind").c_str()), 2) << "frames due but not yet made";
 }

@@ -1,10 +1,17 @@
 #include "tests/engine/avs_runner.h"
 
+#ifdef _WIN32
+// The Windows engine of the bench is AviSynth+ built by MinGW for 32 bits: its C API is cdecl and exported
+// undecorated, and the runner links avisynth.dll itself.
+#define AVSC_WIN32_GCC32
+#include <windows.h>
+#endif
 #include <avisynth_c.h>
 
 #include <cstdlib>
 #include <utility>
 
+#ifndef _WIN32
 // MVTools2 asks aligned_alloc for sizes that are not a multiple of the alignment. The C library takes
 // them; AddressSanitizer, which the unit tests run under, stops the process. The test executable exports
 // this one (see CMakeLists.txt), so the plug-in's calls come here and get a size rounded up.
@@ -13,6 +20,7 @@ extern "C" void* aligned_alloc(size_t alignment, size_t size) {
   const size_t rounded = alignment ? (size + alignment - 1) / alignment * alignment : size;
   return posix_memalign(&p, alignment < sizeof(void*) ? sizeof(void*) : alignment, rounded) == 0 ? p : nullptr;
 }
+#endif
 
 namespace zir::enginetest {
 
@@ -170,7 +178,18 @@ Frame Runner::GetFrame(int n) {
   return out;
 }
 
+#ifdef _WIN32
+// Beside avisynth.dll, in the test equipment: the plug-in in its autoload folder.
+std::string EngineLibDir() {
+  char path[MAX_PATH] = {};
+  const DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
+  std::string dir(path, n < MAX_PATH ? n : 0);
+  return dir.substr(0, dir.find_last_of("\\/") + 1);
+}
+std::string MvToolsPath() { return EngineLibDir() + "avsplugins\\MvTools2.dll"; }
+#else
 std::string EngineLibDir() { return ZIR_ENGINE_LIB_DIR; }
 std::string MvToolsPath() { return EngineLibDir() + "/libmvtools2.so"; }
+#endif
 
 }  // namespace zir::enginetest

@@ -346,7 +346,7 @@ TEST_F(WatcherTest, ASlowMachineGetsLighterMvToolsWorkBeforeTheVideoPlays) {
       {"a machine like the reference one: frames of whole blocks keep the frame and the ratio", "1240", false, 1280,
        5, "MvBlockSize=32\r\nMvPel=1\r\nMvByBlock=1\r\n",
        "Облегчено: blocks 32, pel 1, MBlockFps, 1280x720 (ExDwnResize=NO_PARAM), 5:2 (ExMulti=5:2:0)"},
-      {"a slower one: a smaller frame too", "400", false, 960, 5, "MvBlockSize=32\r\nMvPel=1\r\nMvByBlock=1\r\n",
+      {"a slower one: a smaller frame too", "600", false, 960, 5, "MvBlockSize=32\r\nMvPel=1\r\nMvByBlock=1\r\n",
        "Облегчено: blocks 32, pel 1, MBlockFps, 960x544 (ExDwnResize=75), 5:2 (ExMulti=5:2:0)"},
       {"a fast one keeps the profile", "35000", false, 1280, 5, "", ""},
       {"no mark yet: nothing is known of the machine", "", false, 1280, 5, "", ""},
@@ -389,7 +389,7 @@ TEST_F(WatcherTest, ASlowMachineGetsLighterMvToolsWorkBeforeTheVideoPlays) {
   // The warning steps down from the work chosen for the machine, not from the profile: at 960x544 only the
   // ratio is left.
   fs.DeleteFile(cfg.folders.program + "Plugins\\zirflow2.dll");
-  settings.Manager().WriteString("main", "CPU_mark", "400");
+  settings.Manager().WriteString("main", "CPU_mark", "600");
   settings.Manager().WriteString("main", "AutoLighten", "1");
   W().StopWatching();
   Run(1500);
