@@ -9,16 +9,22 @@
 # The group gets the largest scheduler weight (cpu.shares), so that on a machine busy with other work it
 # still gets its whole quota: the quota, not the other programs, is what limits it.
 #
-#   bench/quota_check.sh [PROBE]   (default: build/release/bench/mvtools_cost_bench)
+#   bench/quota_check.sh [PROBE] [engine]   (default: build/release/bench/mvtools_cost_bench)
+#
+# A PROBE ending in .exe is the Windows build (dist/testbin/mvtools_cost_bench.exe: the 32-bit engine the
+# manager drives, and the manager's own quick test): it runs under Wine, in the prefix of WINEPREFIX, and
+# engine_bench.exe beside it does the second part.
 set -euo pipefail
 probe="${1:-$(dirname "$0")/../build/release/bench/mvtools_cost_bench}"
+run=() exe=""
+case "$probe" in *.exe) run=(wine) exe=.exe; export WINEDEBUG="${WINEDEBUG:--all}" ;; esac
 base=/sys/fs/cgroup/cpu
 [ -w "$base" ] || { echo "no writable cgroup v1 cpu controller at $base"; exit 1; }
 group="$base/zir-quota-$$"
 mkdir "$group"
 trap 'rmdir "$group" 2>/dev/null || true' EXIT
 echo 262144 >"$group/cpu.shares"
-printf '| quota | period | threads | native mark measured | CPU_mark of the emulated machine | expected fps | measured fps (wall) | measured / expected | load |\n'
+printf '| quota | period | threads | mark measured | CPU_mark of the emulated machine | expected fps | measured fps (wall) | measured / expected | load |\n'
 printf '|---|---|---|---|---|---|---|---|---|\n'
 for period in 100000 4000; do
   for pct in 25 50 100 200; do
@@ -27,7 +33,7 @@ for period in 100000 4000; do
     echo -1 >"$group/cpu.cfs_quota_us"
     echo "$period" >"$group/cpu.cfs_period_us"
     echo $((period * pct / 100)) >"$group/cpu.cfs_quota_us"
-    line=$(sh -c "echo \$\$ >'$group/tasks'; exec '$probe' --probe --threads $threads --share $share --seconds 4")
+    line=$(sh -c "echo \$\$ >'$group/tasks'; exec ${run[*]} '$probe' --probe --threads $threads --share $share --seconds 4" | tr -d '\r')
     read -r _ mark _ effective _ expected _ wall _ cpu _ load <<<"$line"  # effective: in CPU_mark's scale
     ratio=$(awk -v w="$wall" -v e="$expected" 'BEGIN { printf "%.2f", w / e }')
     printf '| %d %% | %d ms | %d | %s | %s | %s | %s | %s | %s |\n' "$pct" $((period / 1000)) "$threads" "$mark" \
@@ -38,8 +44,8 @@ done
 # With "engine" as the second argument: the choice for each emulated machine, and whether its work keeps
 # the rate under that machine's quota (engine_bench on the wall clock, at 23.976 fps, every set and size).
 if [ "${2:-}" = engine ]; then
-  bench="$(dirname "$probe")/engine_bench"
-  mark=$("$probe" --probe --seconds 2 | awk '{ print $4 }')  # CPU_mark's scale
+  bench="$(dirname "$probe")/engine_bench$exe"
+  mark=$("${run[@]}" "$probe" --probe --seconds 2 | tr -d '\r' | awk '{ print $4 }')  # CPU_mark's scale
   echo
   echo "this machine's mark: $mark"
   for pct in 25 50 100 200; do
@@ -50,7 +56,7 @@ if [ "${2:-}" = engine ]; then
     echo $((100000 * pct / 100)) >"$group/cpu.cfs_quota_us"
     echo
     echo "quota $pct % of a processor: the machine of mark $((mark * share / 100)) with $threads engine thread(s)"
-    sh -c "echo \$\$ >'$group/tasks'; exec '$bench' --wall --mark $((mark * share / 100)) --threads $threads \
+    sh -c "echo \$\$ >'$group/tasks'; exec ${run[*]} '$bench' --wall --mark $((mark * share / 100)) --threads $threads \
       --rates 23.976 --seconds 0.5" | sed -n '/^| set/,$p'
   done
 fi

@@ -282,6 +282,11 @@ zir_bench() {
     zir_bench_up
     export ZIR_DIST
     "bench/$name.sh" "$@"
+  elif [[ "$name" == *.exe ]]; then
+    # The Windows build of an engine benchmark: the 32-bit engine the manager drives, under Wine, beside
+    # the emulator's avisynth.dll in the test equipment.
+    zir_bench_up
+    (cd "$ZIR_DIST/../testbin" && wine "./$name" "$@")
   else
     # Native benchmarks run on an optimised tree without sanitizers.
     cmake -S . -B "$ZIR_BUILD/release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZIR_SANITIZE=OFF \
