@@ -66,7 +66,11 @@ TEST_F(ScriptGenE2E, APlayedVideoGetsAnMVToolsScriptThatTheDecoderRuns) {
   EXPECT_EQ(script.find("LoadPlugin"), std::string::npos);
   const auto chain = LastImport(j);
   EXPECT_EQ(chain.Get("check"), "ok") << chain.Get("error");
-  EXPECT_EQ(chain.Get("calls"), "ffdShow_source,MSuper,MAnalyse,MFlowFps,FramerateNumerator,FramerateDenominator");
+  // The player's avisynth.dll names itself AviSynth+ in its version resource: the command is told "avs+"
+  // and the chain runs on the engine's threads.
+  EXPECT_NE(script.substr(0, script.find('\r')).find(", avs+ x86"), std::string::npos) << script;
+  EXPECT_EQ(chain.Get("calls"),
+            "ffdShow_source,MSuper,MAnalyse,MFlowFps,FramerateNumerator,FramerateDenominator,Prefetch");
   EXPECT_FALSE(WineBench::Exists(bench.SettingsRoot() + "Logs/AVSError.txt"));
   EXPECT_EQ(bench.Log().find("Ошибка скрипта"), std::string::npos) << bench.Log();
 }
