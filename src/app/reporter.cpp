@@ -24,4 +24,16 @@ int Reporter::AskError(const std::string& text, unsigned flags) {
   return boxes_.Show(body, flags);
 }
 
+void TellUnsavedChange(const std::vector<std::string>& paths, Log& log, MessageBoxes& boxes, const Translator& tr) {
+  if (paths.empty()) return;
+  const std::string unsaved = tr.Tr("Изменение не сохранено: не удалось записать файл");
+  std::string files;
+  for (const std::string& path : paths) {
+    log.Line(unsaved + " " + path);
+    files += "\r\n" + path;
+  }
+  boxes.Show(unsaved + files + "\r\n" + tr.Tr("Проверьте, что файл не защищен от записи и на диске есть место."),
+             mb::kOk | mb::kIconError | mb::kSetForeground);
+}
+
 }  // namespace zir

@@ -2,9 +2,11 @@
 // in ZIRMgr.ini (read afresh at each call). Boxes carry the applet caption "ZIR Manager" and no owner.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "app/log.h"
 #include "common/ini_file.h"
+#include "common/translate.h"
 
 namespace zir {
 
@@ -38,5 +40,9 @@ class Reporter {
   MessageBoxes& boxes_;
   IniFile* managerIni_ = nullptr;
 };
+
+// A change the user asked for that files refused to keep (read-only, a full disk) would be lost at the next
+// start, or at once: each file is logged and one box names them all. Nothing when `paths` is empty.
+void TellUnsavedChange(const std::vector<std::string>& paths, Log& log, MessageBoxes& boxes, const Translator& tr);
 
 }  // namespace zir

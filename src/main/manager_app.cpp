@@ -101,7 +101,7 @@ void ManagerApp::Compose() {
   resetWindow_ = std::make_unique<ResetProfilesWindow>(
       ResetProfilesParts{fs_, *machineClass_, settings_, boxes_, log_, tr, state_.folders, *resetListener_});
   hotKeyWindow_ = std::make_unique<HotKeyWindow>(*view_, boxes_, tr);
-  cropHost_ = std::make_unique<ManualCropHostAdapter>(*crop_, *engine_, *watcher_);
+  cropHost_ = std::make_unique<ManualCropHostAdapter>(*crop_, *engine_, *watcher_, log_, boxes_, tr);
   cropWindow_ = std::make_unique<Win32ManualCropWindow>(GetModuleHandleW(nullptr), *cropHost_, settings_.Manager(), tr);
   crop_->Listen(*cropWindow_);
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/reporter.h"
 #include "media/crop_detector.h"
 #include "media/manual_crop.h"
 #include "playerlink/engine_link.h"
@@ -15,8 +16,9 @@ namespace zir {
 
 class ManualCropHostAdapter : public ManualCropHost, public ManualCropPreview {
  public:
-  ManualCropHostAdapter(CropDetector& crop, EngineLink& engine, WatcherHost& watcher)
-      : crop_(crop), engine_(engine), watcher_(watcher) {}
+  ManualCropHostAdapter(CropDetector& crop, EngineLink& engine, WatcherHost& watcher, Log& log, MessageBoxes& boxes,
+                        const Translator& tr)
+      : crop_(crop), engine_(engine), watcher_(watcher), log_(log), boxes_(boxes), tr_(tr) {}
 
   View Begin() override {
     View v = Current();
@@ -41,9 +43,11 @@ class ManualCropHostAdapter : public ManualCropHost, public ManualCropPreview {
     crop_.SetManualMode(false);
     PlaybackWatcher* w = watcher_.Watcher();
     if (confirmed && w) {
-      crop_.StoreManualCrop(w->Session(), *confirmed);
+      const std::vector<std::string> refused = crop_.StoreManualCrop(w->Session(), *confirmed);
       // The scripts take the crop from the set-up: the video is set up again with it.
       watcher_.SetUpAgain();
+      // It holds for this playback; the user learns that the next play of the file will not find it.
+      TellUnsavedChange(refused, log_, boxes_, tr_);
       return;
     }
     CropModeChanged();
@@ -67,6 +71,9 @@ class ManualCropHostAdapter : public ManualCropHost, public ManualCropPreview {
   CropDetector& crop_;
   EngineLink& engine_;
   WatcherHost& watcher_;
+  Log& log_;
+  MessageBoxes& boxes_;
+  const Translator& tr_;
 };
 
 }  // namespace zir

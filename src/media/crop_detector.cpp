@@ -1,5 +1,7 @@
 #include "media/crop_detector.h"
 
+#include <algorithm>
+
 #include "common/codepage.h"
 #include "common/outside_text.h"
 #include "common/text.h"
@@ -24,34 +26,70 @@ void CropDetector::FetchManualCrop(VideoSession& s) {
   IniFile& settings = files_.Settings();
   settings.RemoveKey("main", "ExCropByHand");
   perFileCrop_.clear();
-  const std::string path = CropByHandPath();
-  const int64_t size = fs_.Stamp(path).size;
-  if (size < 0) return;
-  if (size > kMaxCropListBytes) {
-    log_.Line("CropByHand.txt: " + std::to_string(size) + " bytes, too large to be a crop list; not read");
-    return;
-  }
-  std::string bytes;
-  if (!fs_.ReadFile(path, bytes)) return;
-  const auto found = FindCropByHand(AnsiToUtf8(bytes), s.media.fileName, s.media.Xish, s.media.Yish);
+  std::optional<std::string> found = UnsavedCrop(s);
+  if (!found) found = ListedCrop(s);
   if (!found) return;
   perFileCrop_ = CropText(ParseCropText(*found));  // whatever the line held, the scripts get four numbers
   if (!manualMode_) settings.WriteString("main", "ExCropByHand", perFileCrop_);
 }
 
-void CropDetector::SaveManualCrop(const VideoSession& s) {
+std::optional<std::string> CropDetector::ListedCrop(const VideoSession& s) {
+  const std::string path = CropByHandPath();
+  const int64_t size = fs_.Stamp(path).size;
+  if (size < 0) return std::nullopt;
+  if (size > kMaxCropListBytes) {
+    log_.Line("CropByHand.txt: " + std::to_string(size) + " bytes, too large to be a crop list; not read");
+    return std::nullopt;
+  }
+  std::string bytes;
+  if (!fs_.ReadFile(path, bytes)) return std::nullopt;
+  return FindCropByHand(AnsiToUtf8(bytes), s.media.fileName, s.media.Xish, s.media.Yish);
+}
+
+std::optional<std::string> CropDetector::UnsavedCrop(const VideoSession& s) const {
+  for (const UnsavedEntry& e : unsaved_)
+    if (e.fileName == s.media.fileName && e.width == s.media.Xish && e.height == s.media.Yish) return e.crop;
+  return std::nullopt;
+}
+
+void CropDetector::KeepUnsaved(const VideoSession& s, const std::string* crop) {
+  unsaved_.erase(std::remove_if(unsaved_.begin(), unsaved_.end(),
+                                [&](const UnsavedEntry& e) {
+                                  return e.fileName == s.media.fileName && e.width == s.media.Xish &&
+                                         e.height == s.media.Yish;
+                                }),
+                 unsaved_.end());
+  if (crop) unsaved_.push_back({s.media.fileName, s.media.Xish, s.media.Yish, *crop});
+}
+
+bool CropDetector::SaveManualCrop(const VideoSession& s) {
+  return SaveCrop(s, Main(files_.Settings(), "ExCropByHand", kNoCrop));
+}
+
+bool CropDetector::SaveCrop(const VideoSession& s, const std::string& crop) {
   std::string bytes;
   const std::string path = CropByHandPath();
   if (fs_.Stamp(path).size <= kMaxCropListBytes) fs_.ReadFile(path, bytes);
-  const std::string crop = Main(files_.Settings(), "ExCropByHand", kNoCrop);
   const std::string text = StoreCropByHand(AnsiToUtf8(bytes), s.media.fileName, s.media.Xish, s.media.Yish, crop);
-  if (!fs_.ReplaceFile(path, Utf8ToAnsi(text))) log_.Line("CropByHand.txt: could not be written");
+  if (fs_.ReplaceFile(path, Utf8ToAnsi(text))) {
+    KeepUnsaved(s, nullptr);
+    return true;
+  }
+  log_.Line("CropByHand.txt: could not be written");
+  KeepUnsaved(s, &crop);
+  return false;
 }
 
-void CropDetector::StoreManualCrop(const VideoSession& s, const std::string& crop) {
+std::vector<std::string> CropDetector::StoreManualCrop(const VideoSession& s, const std::string& crop) {
   perFileCrop_ = CropText(ParseCropText(crop));
-  files_.Settings().WriteString("main", "ExCropByHand", perFileCrop_);
-  SaveManualCrop(s);
+  IniFile& settings = files_.Settings();
+  const uint64_t refusedBefore = settings.FailedWrites();
+  settings.WriteString("main", "ExCropByHand", perFileCrop_);
+  std::vector<std::string> refused;
+  if (settings.FailedWrites() != refusedBefore) refused.push_back(settings.Path());
+  // The list gets the crop confirmed, not settings.ini's, which may have refused it.
+  if (!SaveCrop(s, perFileCrop_)) refused.push_back(CropByHandPath());
+  return refused;
 }
 
 void CropDetector::ClearResult(VideoSession& s) {

@@ -346,17 +346,14 @@ Tray::SaveWatch Tray::WatchSaves() {
 // next start, or at once: the user is told which file, not only the log.
 void Tray::TellUnsaved(const SaveWatch& before) {
   const SaveWatch now = WatchSaves();
-  std::string files;
+  std::vector<std::string> files;
   auto add = [&](uint64_t was, uint64_t is, IniFile& file) {
-    if (is == was) return;
-    files += "\r\n" + file.Path();
-    p_.log.Line(T("Изменение не сохранено: не удалось записать файл") + " " + file.Path());
+    if (is != was) files.push_back(file.Path());
   };
   add(before.settings, now.settings, p_.settings.Settings());
   add(before.manager, now.manager, p_.settings.Manager());
   add(before.defaults, now.defaults, p_.settings.Defaults());
-  if (files.empty()) return;
-  p_.boxes.Show(T("Изменение не сохранено: не удалось записать файл") + files + "\r\n" + T(kCheckTheFile), kErrorBox);
+  TellUnsavedChange(files, p_.log, p_.boxes, p_.language);
 }
 
 // --- hot keys ---

@@ -1,6 +1,8 @@
 // Crops the user sets and the crops the engine finds, as far as the script the decoder runs: the manual
 // crop window with its live mode, CropByHand.txt read back on the next play of the same file, and the
 // accepted automatic crop, each in the AviSynth script the shipped "play" command generates.
+#include <sys/stat.h>
+
 #include "playback_fixture.h"
 
 namespace zir::e2e {
@@ -100,6 +102,37 @@ TEST_F(ManualCropE2E, EscapeLeavesTheStoredCropAndTheScriptAsTheyWere) {
   EXPECT_EQ(CropList(), "\"film.mkv\" 1280 720 0:40:0:40\r\n");
   EXPECT_EQ(Imports(j), importsBefore);  // nothing to set up again
   EXPECT_TRUE(Received(j, "1").empty());  // the live mode was never on
+  bench.Robot({"emu", "close", "--pid", EmuPid(j)});
+  CloseManager(pid);
+}
+
+TEST_F(ManualCropE2E, ACropTheListCannotKeepIsUsedAndTheUserIsTold) {
+  Settings("");
+  Profile();
+  const std::string list = bench.SettingsRoot() + "Settings/CropByHand.txt";
+  bench.Run({"mkdir", "-p", bench.SettingsRoot() + "Settings"});
+  WineBench::WriteFile(list, "\"other.mkv\" 1920 1080 4:4:4:4\r\n");
+  chmod(list.c_str(), 0444);  // Wine shows a file without write permission as read-only
+  const pid_t pid = Manager();
+  const std::string j = Emulator("refused", {"--file", "C:\\Videos\\film.mkv", "--size", "1280x720", "--rate",
+                                            "23.976", "--engine-pipe"});
+  ASSERT_TRUE(bench.WaitFor([&] { return LastImport(j).Get("result") == "ok"; }, 40000)) << Dump();
+  const size_t importsBefore = Imports(j);
+  ASSERT_EQ(ManagerCommand("cropwindow 0:40:0:40"), "ok 1") << bench.Log();
+  EXPECT_EQ(bench.Robot({"command", "1", "--class", kCropWindowClass, "--visible"}).exitCode, 0);
+  const RunResult told =
+      bench.Robot({"msgbox-text", "--class", "#32770", "--caption", "ZIR Manager", "--timeout", "15000"});
+  EXPECT_NE(told.out.find("Изменение не сохранено: не удалось записать файл"), std::string::npos)
+      << told.out << bench.Log();
+  EXPECT_NE(told.out.find("CropByHand.txt"), std::string::npos) << told.out;
+  EXPECT_EQ(bench.Robot({"msgbox-press", "--id", "1", "--class", "#32770", "--caption", "ZIR Manager"}).exitCode, 0);
+  // The crop holds for this playback all the same; the list is as the user left it.
+  ASSERT_TRUE(bench.WaitFor([&] { return Imports(j) > importsBefore && LastImport(j).Get("result") == "ok"; }, 40000))
+      << Dump();
+  EXPECT_NE(Script().find("\r\nCrop(0, 40, 0, -40)\r\n"), std::string::npos) << Dump();
+  EXPECT_EQ(CropList(), "\"other.mkv\" 1920 1080 4:4:4:4\r\n");
+  EXPECT_NE(bench.Log().find("Изменение не сохранено: не удалось записать файл"), std::string::npos) << bench.Log();
+  chmod(list.c_str(), 0644);
   bench.Robot({"emu", "close", "--pid", EmuPid(j)});
   CloseManager(pid);
 }

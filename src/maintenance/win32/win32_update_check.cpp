@@ -149,11 +149,7 @@ UpdateChecker& Win32UpdateCheck::Checker() {
 
 // A check box of the notices that ZIRMgr.ini refused: the user is told, the choice would not last.
 void Win32UpdateCheck::Stored(bool stored) {
-  if (stored) return;
-  const std::string text = p_.tr.Tr("Изменение не сохранено: не удалось записать файл") + "\r\n" + Ini().Path();
-  p_.log.Line(text);
-  p_.boxes.Show(text + "\r\n" + p_.tr.Tr("Проверьте, что файл не защищен от записи и на диске есть место."),
-                mb::kOk | mb::kIconError | mb::kSetForeground);
+  if (!stored) TellUnsavedChange({Ini().Path()}, p_.log, p_.boxes, p_.tr);
 }
 
 void Win32UpdateCheck::AtStartup(bool) { Checker().Start(true); }

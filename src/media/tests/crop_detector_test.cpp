@@ -54,6 +54,59 @@ TEST_F(CropDetectorTest, AManualCropRoundTripsThroughTheList) {
   EXPECT_EQ(Stored(), "0:140:0:140");
 }
 
+TEST_F(CropDetectorTest, AConfirmedCropNamesTheFilesThatRefusedIt) {
+  const std::string list = "C:\\R\\Settings\\CropByHand.txt", ini = "C:\\R\\Settings\\settings.ini";
+  fs.WriteFile(list, "\"other.mkv\" 1920 1080 4:4:4:4\r\n");
+  struct Case {
+    const char* what;
+    const char* crop;
+    std::vector<std::string> readOnly;
+    std::vector<std::string> refused;
+  };
+  const Case cases[] = {
+      {"both written", "0:140:0:140", {}, {}},
+      {"the list is read-only", "8:8:8:8", {list}, {list}},
+      {"both are read-only", "16:16:16:16", {list, ini}, {ini, list}},
+  };
+  // settings.ini refusing the crop does not put its older value into the list.
+  const Case iniOnly = {"settings.ini is read-only", "40:40:40:40", {ini}, {ini}};
+  for (const Case& c : cases) {
+    for (const std::string& p : {list, ini}) fs.SetReadOnly(p, false);
+    for (const std::string& p : c.readOnly) fs.SetReadOnly(p);
+    EXPECT_EQ(detector.StoreManualCrop(s, c.crop), c.refused) << c.what;
+    EXPECT_EQ(detector.PerFileCrop(), c.crop) << c.what;  // it holds for this playback all the same
+  }
+  std::string text, logText;
+  fs.ReadFile(list, text);
+  EXPECT_EQ(text, "\"other.mkv\" 1920 1080 4:4:4:4\r\n\"movie.mkv\" 1920 1080 0:140:0:140\r\n");
+  VideoSession second = s;
+  second.media.fileName = "second.mkv";
+  for (const std::string& p : {list, ini}) fs.SetReadOnly(p, false);
+  fs.SetReadOnly(ini);
+  EXPECT_EQ(detector.StoreManualCrop(second, iniOnly.crop), iniOnly.refused) << iniOnly.what;
+  fs.ReadFile(list, text);
+  EXPECT_NE(text.find("\"second.mkv\" 1920 1080 40:40:40:40\r\n"), std::string::npos) << text;
+  fs.SetReadOnly(list);
+  fs.ReadFile("C:\\R\\Log.txt", logText);
+  EXPECT_NE(logText.find("CropByHand.txt: could not be written"), std::string::npos) << logText;
+
+  // The video set up again, or played again while the manager runs, gets the crop the list refused: the
+  // user's latest choice for it, not the list's older line. Another video does not.
+  fs.SetReadOnly(ini, false);
+  detector.FetchManualCrop(s);
+  EXPECT_EQ(Stored(), "16:16:16:16");
+  VideoSession other = s;
+  other.media.Yish = 1088;
+  detector.FetchManualCrop(other);
+  EXPECT_EQ(Stored(), "(none)");
+  // Once the list keeps a crop for the video, the list is what counts again.
+  fs.SetReadOnly(list, false);
+  EXPECT_TRUE(detector.StoreManualCrop(s, "24:24:24:24").empty());
+  fs.WriteFile(list, "\"movie.mkv\" 1920 1080 32:32:32:32\r\n");
+  detector.FetchManualCrop(s);
+  EXPECT_EQ(Stored(), "32:32:32:32");
+}
+
 TEST_F(CropDetectorTest, ACorruptOrHugeListGivesNoCropAndALogLine) {
   fs.WriteFile("C:\\R\\Settings\\CropByHand.txt", "\"movie.mkv\" 1920 1080 x:-:\x01\r\n");
   detector.FetchManualCrop(s);
