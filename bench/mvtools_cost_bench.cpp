@@ -65,6 +65,20 @@ const char* FpsFor(const MvForm& f) {
   return "25";
 }
 
+// The video whose generated script has the form: its size, the source rate that gives the ratio, the
+// profile that asks for the form.
+VideoCase CaseOf(const MvForm& f, int processors) {
+  VideoCase v;
+  v.width = f.width;
+  v.height = f.height;
+  v.fps = FpsFor(f);
+  v.num = f.num;
+  v.den = f.den;
+  v.profile = ProfileOf(f);
+  v.processors = processors;
+  return v;
+}
+
 struct Run {
   bool ok = false;
   std::string error;
@@ -150,14 +164,7 @@ int Probe(double seconds, int threads, int sharePercent) {
   f.height = 720;
   f.num = 5;
   f.den = 2;
-  VideoCase v;
-  v.width = f.width;
-  v.height = f.height;
-  v.fps = FpsFor(f);
-  v.num = f.num;
-  v.den = f.den;
-  v.profile = ProfileOf(f);
-  v.processors = threads;
+  VideoCase v = CaseOf(f, threads);
   v.avsPlus = threads > 1;
   v.settingsIni = "[main]\r\nExThreads=" + std::to_string(threads) + "\r\n";
   const auto script = GenerateFor(v);
@@ -283,14 +290,7 @@ int main(int argc, char** argv) {
     design.clear();
   }
   for (const MvForm& f : design) {
-    VideoCase v;
-    v.width = f.width;
-    v.height = f.height;
-    v.fps = FpsFor(f);
-    v.num = f.num;
-    v.den = f.den;
-    v.profile = ProfileOf(f);
-    v.processors = 2;
+    VideoCase v = CaseOf(f, 2);
     v.avsPlus = false;
     const auto plain = GenerateFor(v);
     if (!plain.ok) {

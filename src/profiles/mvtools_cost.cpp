@@ -17,10 +17,10 @@ namespace {
 // is on the safe side there. The margin the choice keeps covers the usual error, the index the rest.
 constexpr std::array<double, kMvCostTerms> kCoefficients = {0, 0, 0.00316095, 0.0044958, 0.00120845,
                                                            0.0101492, 0, 0.0297031, 0.0125018};
-// The share of one more engine thread that Prefetch turns into output: Prefetch(2) on two processors made
-// 1.4 to 2.3 times the rate of one thread (1.8 on average) in the 32-bit engine under Wine, and 1.4 to 1.6
-// times in the native one under CPU quotas (bench/quota_check.sh); a player decoding beside it takes its
-// own share.
+// The share of one more engine thread that Prefetch turns into output: on two processors Prefetch(2) made
+// between 1.4 and 2.3 times the rate of one thread (1.8 on average) in the 32-bit engine under Wine, and
+// between 1.4 and 1.6 times in the native one under CPU quotas (bench/quota_check.sh); a player decoding
+// beside it takes its own share.
 constexpr double kPrefetchShare = 0.6;
 
 bool IsBlockSide(int64_t v) { return v == 4 || v == 8 || v == 16 || v == 32 || v == 64; }

@@ -17,16 +17,8 @@ std::string FlowProfile() {
          "Badsad=2000:24\r\nExMulti=2:1\r\nExDwnResize=NO_PARAM\r\nExConvertFps=0\r\nExRecalc=false\r\nTypeDist=0\r\n";
 }
 
-class EngineE2E : public PlaybackE2E {
+class EngineE2E : public RealEngineE2E {
  protected:
-  void SetUp() override {
-    PlaybackE2E::SetUp();
-    if (IsSkipped()) return;
-    if (!WineBench::Exists(bench.Dist() + "/../testbin/AviSynth.dll") ||
-        !WineBench::Exists(bench.Dist() + "/../testbin/avsplugins/MvTools2.dll"))
-      GTEST_SKIP() << "the engine is not in the test equipment (testbin/AviSynth.dll, avsplugins/MvTools2.dll)";
-    bench.RegAdd("HKCU\\Software\\Wine\\X11 Driver", "Managed", "REG_SZ", "N");
-  }
   void OnlyProfile(const std::string& name, const std::string& text) {
     const std::string dir = bench.SettingsRoot() + "Profiles/";
     bench.Run({"mkdir", "-p", dir});

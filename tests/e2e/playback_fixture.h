@@ -226,4 +226,18 @@ class WindowsE2E : public PlaybackE2E {
   }
 };
 
+// Playback with the real engine in the decoder (ffdemu --avs-engine: AviSynth+ and MVTools2 in the test
+// equipment), the player's windows unmanaged so that it paints without waiting on a window manager.
+class RealEngineE2E : public PlaybackE2E {
+ protected:
+  void SetUp() override {
+    PlaybackE2E::SetUp();
+    if (IsSkipped()) return;
+    if (!WineBench::Exists(bench.Dist() + "/../testbin/AviSynth.dll") ||
+        !WineBench::Exists(bench.Dist() + "/../testbin/avsplugins/MvTools2.dll"))
+      GTEST_SKIP() << "the engine is not in the test equipment (testbin/AviSynth.dll, avsplugins/MvTools2.dll)";
+    bench.RegAdd("HKCU\\Software\\Wine\\X11 Driver", "Managed", "REG_SZ", "N");
+  }
+};
+
 }  // namespace zir::e2e

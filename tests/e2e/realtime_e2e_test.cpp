@@ -47,17 +47,7 @@ bool RaisePriority(pid_t pid) {
   return ok;
 }
 
-class RealTimeE2E : public PlaybackE2E {
- protected:
-  void SetUp() override {
-    PlaybackE2E::SetUp();
-    if (IsSkipped()) return;
-    if (!WineBench::Exists(bench.Dist() + "/../testbin/AviSynth.dll") ||
-        !WineBench::Exists(bench.Dist() + "/../testbin/avsplugins/MvTools2.dll"))
-      GTEST_SKIP() << "the engine is not in the test equipment (testbin/AviSynth.dll, avsplugins/MvTools2.dll)";
-    bench.RegAdd("HKCU\\Software\\Wine\\X11 Driver", "Managed", "REG_SZ", "N");
-  }
-};
+using RealTimeE2E = RealEngineE2E;
 
 TEST_F(RealTimeE2E, AFullHdFilmTooHeavyForTheProfileIsSetUpLighterAndKeepsThePublishedRate) {
   Settings("", "DropEven=0\r\n");
