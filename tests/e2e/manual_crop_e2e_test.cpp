@@ -120,12 +120,9 @@ TEST_F(ManualCropE2E, ACropTheListCannotKeepIsUsedAndTheUserIsTold) {
   const size_t importsBefore = Imports(j);
   ASSERT_EQ(ManagerCommand("cropwindow 0:40:0:40"), "ok 1") << bench.Log();
   EXPECT_EQ(bench.Robot({"command", "1", "--class", kCropWindowClass, "--visible"}).exitCode, 0);
-  const RunResult told =
-      bench.Robot({"msgbox-text", "--class", "#32770", "--caption", "ZIR Manager", "--timeout", "15000"});
-  EXPECT_NE(told.out.find("Изменение не сохранено: не удалось записать файл"), std::string::npos)
-      << told.out << bench.Log();
-  EXPECT_NE(told.out.find("CropByHand.txt"), std::string::npos) << told.out;
-  EXPECT_EQ(bench.Robot({"msgbox-press", "--id", "1", "--class", "#32770", "--caption", "ZIR Manager"}).exitCode, 0);
+  const std::string told = BoxText();
+  EXPECT_NE(told.find("Изменение не сохранено: не удалось записать файл"), std::string::npos) << told << bench.Log();
+  EXPECT_NE(told.find("CropByHand.txt"), std::string::npos) << told;
   // The crop holds for this playback all the same; the list is as the user left it.
   ASSERT_TRUE(bench.WaitFor([&] { return Imports(j) > importsBefore && LastImport(j).Get("result") == "ok"; }, 40000))
       << Dump();

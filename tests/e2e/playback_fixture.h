@@ -186,6 +186,16 @@ class PlaybackE2E : public EmulatorE2E {
     EXPECT_EQ(bench.Robot({"wait-gone", "--class", "#32768", "--visible", "--timeout", "10000"}).exitCode, 0);
     return true;
   }
+  // The text of the manager's message box, pressed away with OK; "" when none came within `timeoutMs`.
+  std::string BoxText(int timeoutMs = 15000) {
+    const RunResult text = bench.Robot(
+        {"msgbox-text", "--class", "#32770", "--caption", "ZIR Manager", "--timeout", std::to_string(timeoutMs)});
+    if (text.exitCode != 0) return "";
+    EXPECT_EQ(bench.Robot({"msgbox-press", "--id", "1", "--class", "#32770", "--caption", "ZIR Manager"}).exitCode, 0);
+    EXPECT_EQ(bench.Robot({"wait-gone", "--class", "#32770", "--caption", "ZIR Manager", "--visible", "--timeout", "10000"})
+                  .exitCode, 0);
+    return text.out;
+  }
   static std::string Joined(const std::vector<std::string>& path) {
     std::string s;
     for (const std::string& p : path) s += (s.empty() ? "" : " > ") + p;

@@ -8,8 +8,6 @@
 namespace zir::e2e {
 namespace {
 
-constexpr const char* kTrayCallback = "0x8001";  // the icon's notification message
-constexpr const char* kRightButtonUp = "0x205";
 constexpr const char* kHotKeys = "ZIRMgrHotKeys";
 constexpr const char* kHotKeyLine = "[main]\r\n1008=1|CTRL+SHIFT+O // Вкл/выкл OSD\r\n";
 
@@ -36,28 +34,6 @@ class SavesE2E : public PlaybackE2E {
                       : std::vector<std::string>{Dir() + "/settings.ini", Dir() + "/ZIRMgr.ini", Dir() + "/hotkey.ini"};
     Writable(false);
   }
-  // Opens the popup through the icon's callback and chooses the item reached through `path`.
-  void Pick(std::vector<std::string> path) {
-    ASSERT_EQ(bench.Robot({"post", kTrayCallback, "0", kRightButtonUp, "--class", "ZIRMgrForm1"}).exitCode, 0);
-    ASSERT_EQ(bench.Robot({"wait", "--class", "#32768", "--visible", "--timeout", "10000"}).exitCode, 0) << bench.Log();
-    std::vector<std::string> args = {"menu-pick"};
-    args.insert(args.end(), path.begin(), path.end());
-    args.insert(args.end(), {"--class", "#32768"});
-    const RunResult r = bench.Robot(args);
-    ASSERT_EQ(r.exitCode, 0) << r.out << bench.Robot({"menu-items", "--class", "#32768"}).out;
-    ASSERT_EQ(bench.Robot({"wait-gone", "--class", "#32768", "--visible", "--timeout", "10000"}).exitCode, 0);
-  }
-  // The text of the manager's message box, pressed away with OK; "" when none came.
-  std::string BoxText() {
-    const RunResult text =
-        bench.Robot({"msgbox-text", "--class", "#32770", "--caption", "ZIR Manager", "--timeout", "15000"});
-    if (text.exitCode != 0) return "";
-    EXPECT_EQ(bench.Robot({"msgbox-press", "--id", "1", "--class", "#32770", "--caption", "ZIR Manager"}).exitCode, 0);
-    EXPECT_EQ(bench.Robot({"wait-gone", "--class", "#32770", "--caption", "ZIR Manager", "--visible", "--timeout", "10000"})
-                  .exitCode, 0);
-    return text.out;
-  }
-
   // The scenario: the hot-key window and a menu value, with the settings refused after the start.
   void Scenario(bool folder) {
     Settings("VDelay=0\r\n", "\r\nDefInterface=2\r\n");

@@ -5,8 +5,6 @@
 namespace zir::e2e {
 namespace {
 
-constexpr const char* kTrayCallback = "0x8001";  // the icon's notification message
-constexpr const char* kRightButtonUp = "0x205";
 
 class TrayE2E : public PlaybackE2E {
  protected:
@@ -18,26 +16,6 @@ class TrayE2E : public PlaybackE2E {
   std::string SmoothedVideo() {
     const std::string journal = Emulator("video", {"--size", "1280x720", "--rate", "23.976", "--playing"});
     return bench.WaitFor([&] { return WasShown(journal, "Воспроизведение"); }, 40000) ? journal : "";
-  }
-  // Escape closes the popup without a command.
-  void CloseMenu() {
-    bench.Robot({"post", "0x100", "0x1B", "0", "--class", "#32768", "--visible"});
-    EXPECT_EQ(bench.Robot({"wait-gone", "--class", "#32768", "--visible", "--timeout", "10000"}).exitCode, 0);
-  }
-  // Opens the popup through the icon's callback, as a right click on the icon does.
-  void OpenMenu() {
-    ASSERT_EQ(bench.Robot({"post", kTrayCallback, "0", kRightButtonUp, "--class", "ZIRMgrForm1"}).exitCode, 0);
-    ASSERT_EQ(bench.Robot({"wait", "--class", "#32768", "--visible", "--timeout", "10000"}).exitCode, 0) << bench.Log();
-  }
-  // Opens the popup and chooses the item reached through `path` (submenu captions, then the item's).
-  void Pick(std::vector<std::string> path) {
-    OpenMenu();
-    std::vector<std::string> args = {"menu-pick"};
-    args.insert(args.end(), path.begin(), path.end());
-    args.insert(args.end(), {"--class", "#32768"});
-    const RunResult r = bench.Robot(args);
-    ASSERT_EQ(r.exitCode, 0) << r.out << bench.Robot({"menu-items", "--class", "#32768"}).out;
-    ASSERT_EQ(bench.Robot({"wait-gone", "--class", "#32768", "--visible", "--timeout", "10000"}).exitCode, 0);
   }
   // The value the decoder's parameter was last set to through the remote window, or "".
   std::string LastSet(const std::string& journal, const std::string& param) {
@@ -59,8 +37,7 @@ TEST_F(TrayE2E, SettingsIniMirrorsTheMenuAndTheMenuOpensFromTheIcon) {
   EXPECT_EQ(ini.find("Exit="), std::string::npos) << ini;
 
   // The icon's callback opens the popup; the screenshot shows it.
-  EXPECT_EQ(bench.Robot({"post", kTrayCallback, "0", kRightButtonUp, "--class", "ZIRMgrForm1"}).exitCode, 0);
-  EXPECT_EQ(bench.Robot({"wait", "--class", "#32768", "--visible", "--timeout", "10000"}).exitCode, 0) << bench.Log();
+  OpenMenu();
   sleep(1);
   const std::string shot = std::string(ZIR_SOURCE_DIR) + "/docs/screenshots/tray-menu.png";
   bench.Run({"mkdir", "-p", std::string(ZIR_SOURCE_DIR) + "/docs/screenshots"});
